@@ -1,0 +1,16 @@
+#include "platform/Exceptions.h"
+
+#include "platform/CodePage.h"
+
+std::string Exception::MessageUtf8() const { return AnsiToUtf8(FMessage); }
+
+const char* Exception::what() const noexcept
+{
+    try {
+        if (FUtf8.empty() && !FMessage.empty())
+            FUtf8 = AnsiToUtf8(FMessage);
+        return FUtf8.c_str();
+    } catch (...) {
+        return FMessage.c_str();
+    }
+}

@@ -1,0 +1,146 @@
+#include "platform/Streams.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int64_t TStream::GetSize()
+{
+    const int64_t Position = Seek(0, TSeekOrigin::soCurrent);
+    const int64_t Size = Seek(0, TSeekOrigin::soEnd);
+    Seek(Position, TSeekOrigin::soBeginning);
+    return Size;
+}
+
+void TStream::ReadBuffer(void* Buffer, size_t Count)
+{
+    if (Count != 0 && Read(Buffer, Count) != Count)
+        throw EReadError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* Buffer, size_t Count)
+{
+    if (Count != 0 && Write(Buffer, Count) != Count)
+        throw EWriteError("Stream write error");
+}
+
+namespace {
+
+std::string SystemReason(int Error)
+{
+    return std::strerror(Error);
+}
+
+} // namespace
+
+TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileName(FileName)
+{
+    if (Mode == TFileMode::fmOpenRead) {
+        FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat St;
+        if (FHandle >= 0 && ::fstat(FHandle, &St) == 0 && S_ISDIR(St.st_mode)) {
+            ::close(FHandle);
+            FHandle = -1;
+            errno = EISDIR;
+        }
+        if (FHandle < 0)
+            throw EFOpenError("Cannot open file \"" + FileName + "\". " + SystemReason(errno));
+    } else {
+        FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (FHandle < 0)
+            throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(errno));
+    }
+}
+
+TFileStream::~TFileStream()
+{
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+size_t TFileStream::Read(void* Buffer, size_t Count)
+{
+    size_t Done = 0;
+    while (Done < Count) {
+        const ssize_t N = ::read(FHandle, static_cast<char*>(Buffer) + Done, Count - Done);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0)
+            break;
+        Done += static_cast<size_t>(N);
+    }
+    return Done;
+}
+
+size_t TFileStream::Write(const void* Buffer, size_t Count)
+{
+    size_t Done = 0;
+    while (Done < Count) {
+        const ssize_t N = ::write(FHandle, static_cast<const char*>(Buffer) + Done, Count - Done);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0)
+            break;
+        Done += static_cast<size_t>(N);
+    }
+    return Done;
+}
+
+int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin)
+{
+    const int Whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET
+                       : Origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                          : SEEK_END;
+    const off_t Result = ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
+    return Result < 0 ? -1 : static_cast<int64_t>(Result);
+}
+
+int64_t TFileStream::GetSize()
+{
+    struct stat St;
+    if (::fstat(FHandle, &St) != 0)
+        return TStream::GetSize();
+    return static_cast<int64_t>(St.st_size);
+}
+
+void TFileStream::FlushToDisk()
+{
+    if (::fsync(FHandle) != 0)
+        throw EWriteError("Stream write error");
+}
+
+size_t TMemoryStream::Read(void* Buffer, size_t Count)
+{
+    if (FPosition >= FData.size())
+        return 0;
+    const size_t N = std::min(Count, FData.size() - FPosition);
+    std::memcpy(Buffer, FData.data() + FPosition, N);
+    FPosition += N;
+    return N;
+}
+
+size_t TMemoryStream::Write(const void* Buffer, size_t Count)
+{
+    if (Count == 0)
+        return 0;
+    if (FPosition + Count > FData.size())
+        FData.resize(FPosition + Count);
+    std::memcpy(FData.data() + FPosition, Buffer, Count);
+    FPosition += Count;
+    return Count;
+}
+
+int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin)
+{
+    const int64_t Base = Origin == TSeekOrigin::soBeginning ? 0
+                         : Origin == TSeekOrigin::soCurrent ? static_cast<int64_t>(FPosition)
+                                                            : static_cast<int64_t>(FData.size());
+    int64_t Target = Base + Offset;
+    if (Target < 0)
+        Target = 0;
+    FPosition = static_cast<size_t>(Target);
+    return Target;
+}

@@ -1,0 +1,78 @@
+// A small abstract byte stream (read, write, size, position) with a file and a
+// memory implementation.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/Exceptions.h"
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+public:
+    TStream() = default;
+    TStream(const TStream&) = delete;
+    TStream& operator=(const TStream&) = delete;
+    virtual ~TStream() = default;
+
+    // Reads up to Count bytes; returns how many were read (0 at the end).
+    virtual size_t Read(void* Buffer, size_t Count) = 0;
+    // Writes up to Count bytes; returns how many were written.
+    virtual size_t Write(const void* Buffer, size_t Count) = 0;
+    // Moves the position; returns the new position from the beginning.
+    virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+
+    int64_t GetPosition() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(int64_t Position) { Seek(Position, TSeekOrigin::soBeginning); }
+    virtual int64_t GetSize();
+
+    // Reads exactly Count bytes or throws EReadError "Stream read error".
+    void ReadBuffer(void* Buffer, size_t Count);
+    // Writes exactly Count bytes or throws EWriteError "Stream write error".
+    void WriteBuffer(const void* Buffer, size_t Count);
+};
+
+enum class TFileMode { fmOpenRead, fmCreate };
+
+// A whole file as a stream. fmOpenRead opens an existing file for reading
+// (EFOpenError "Cannot open file \"%s\". %s" on failure); fmCreate creates or
+// truncates it for writing (EFCreateError "Cannot create file \"%s\". %s").
+class TFileStream final : public TStream {
+public:
+    TFileStream(const std::string& FileName, TFileMode Mode);
+    ~TFileStream() override;
+
+    size_t Read(void* Buffer, size_t Count) override;
+    size_t Write(const void* Buffer, size_t Count) override;
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+    int64_t GetSize() override;
+
+    // Pushes written bytes to the disk (fsync); throws EWriteError on failure.
+    void FlushToDisk();
+    const std::string& FileName() const { return FFileName; }
+
+private:
+    std::string FFileName;
+    int FHandle = -1;
+};
+
+// A stream over a growing byte string held in memory.
+class TMemoryStream final : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::string Data) : FData(std::move(Data)) {}
+
+    size_t Read(void* Buffer, size_t Count) override;
+    size_t Write(const void* Buffer, size_t Count) override;
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+    int64_t GetSize() override { return static_cast<int64_t>(FData.size()); }
+
+    const std::string& Data() const { return FData; }
+    std::string& Data() { return FData; }
+
+private:
+    std::string FData;
+    size_t FPosition = 0;
+};

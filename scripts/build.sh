@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Configures and builds one of the two named builds:
+#   scripts/build.sh release   -> build/release (warnings as errors)
+#   scripts/build.sh asan      -> build/asan    (AddressSanitizer + UBSan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind="${1:-release}"
+case "$kind" in
+    release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXTANT_WERROR=ON) ;;
+    asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DLEXTANT_SANITIZE=ON) ;;
+    *) echo "unknown build '$kind' (release or asan)" >&2; exit 2 ;;
+esac
+
+dir="build/$kind"
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$dir" -G Ninja "${flags[@]}"
+fi
+cmake --build "$dir" --parallel "$(nproc)"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: a normal
+# build and one with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Exits non-zero when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+status=0
+for kind in release asan; do
+    echo "=== $kind build ==="
+    scripts/build.sh "$kind"
+    echo "=== $kind tests ==="
+    if ! ctest --test-dir "build/$kind" --output-on-failure --parallel "$(nproc)" --timeout 600; then
+        status=1
+    fi
+done
+exit $status

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/Streams.h"
+
+TEST(Streams, MemoryStreamReadWriteSeek)
+{
+    TMemoryStream S;
+    S.WriteBuffer("hello", 5);
+    EXPECT_EQ(S.GetSize(), 5);
+    S.SetPosition(1);
+    char Buf[8] = {};
+    EXPECT_EQ(S.Read(Buf, 8), 4u);
+    EXPECT_STREQ(Buf, "ello");
+    S.SetPosition(3);
+    S.WriteBuffer("PING", 4);
+    EXPECT_EQ(S.Data(), "helPING");
+    S.SetPosition(6);
+    try {
+        S.ReadBuffer(Buf, 2);
+        FAIL();
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message(), "Stream read error");
+    }
+}
+
+TEST(Streams, FileStreamErrorsNameTheFileAndReason)
+{
+    const std::string Missing = "/nonexistent-dir/x.txt";
+    try {
+        TFileStream F(Missing, TFileMode::fmOpenRead);
+        FAIL();
+    } catch (const EFOpenError& E) {
+        EXPECT_EQ(E.Message(), "Cannot open file \"" + Missing + "\". No such file or directory");
+    }
+    try {
+        TFileStream F(Missing, TFileMode::fmCreate);
+        FAIL();
+    } catch (const EFCreateError& E) {
+        EXPECT_EQ(E.Message(), "Cannot create file \"" + Missing + "\". No such file or directory");
+    }
+}
+
+TEST(Streams, FileStreamWritesAndReadsBack)
+{
+    const auto Path = std::filesystem::temp_directory_path() / ("lextant-stream-" + std::to_string(::getpid()));
+    {
+        TFileStream F(Path.string(), TFileMode::fmCreate);
+        F.WriteBuffer("abc\r\n", 5);
+        F.FlushToDisk();
+    }
+    {
+        TFileStream F(Path.string(), TFileMode::fmOpenRead);
+        EXPECT_EQ(F.GetSize(), 5);
+        char Buf[5];
+        F.ReadBuffer(Buf, 5);
+        EXPECT_EQ(std::string(Buf, 5), "abc\r\n");
+        EXPECT_EQ(F.Read(Buf, 1), 0u);
+    }
+    std::filesystem::remove(Path);
+}
