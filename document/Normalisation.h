@@ -1,0 +1,17 @@
+// Removal of the print layout of an RFC text: page breaks with their footer
+// and header, and runs of blank lines. Both passes compact the list in place in
+// time linear in its length.
+#pragma once
+
+#include "document/DocumentLines.h"
+
+// Deletes every page break (a line holding a form feed) with the page footer
+// above it and the page header below it. A footer is at most one line and a
+// header at most three; a longer run next to a form feed is page text and stays.
+void RemovePageBreaks(TDocumentLines& Lines);
+
+// Reduces every run of blank (empty) lines to its first line.
+void CollapseBlankLines(TDocumentLines& Lines);
+
+// Both passes in their order: page breaks first, then blank runs.
+void NormaliseDocument(TDocumentLines& Lines);
