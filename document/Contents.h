@@ -84,7 +84,7 @@ public:
 
     // Opens an edit bracket; the view may defer showing changes until the matching EndEdit.
     virtual void BeginEdit() = 0;
-    // Closes the bracket opened by the matching BeginEdit.
+    // Closes the bracket opened by the matching BeginEdit; must not throw (guards call it).
     virtual void EndEdit() = 0;
     // Makes the whole line at Index (counted from 0) bold in font
     // CHeadingFontName; size and other properties stay those of the base font.
