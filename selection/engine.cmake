@@ -1,0 +1,8 @@
+# Words filter and RFC directory catalogue with its title cache (no Qt).
+add_library(lextant_selection STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/ByteSearch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WordsFilter.cpp
+)
+target_link_libraries(lextant_selection PUBLIC lextant_platform)
+target_include_directories(lextant_selection PUBLIC ${PROJECT_SOURCE_DIR})
+set_target_properties(lextant_selection PROPERTIES AUTOMOC OFF)
