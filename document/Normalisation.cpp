@@ -1,0 +1,188 @@
+#include "document/Normalisation.h"
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// A page footer is one line (author, page number); a page header one to three
+// lines (RFC number, title, date). A longer run next to a form feed is text.
+constexpr size_t CMaxFooterLines = 1;
+constexpr size_t CMaxHeaderLines = 3;
+
+constexpr char CFormFeed = '\f';
+
+// Blank for the page-break walks: empty or only spaces and tabs.
+bool IsLayoutBlank(std::string_view Line)
+{
+    return Line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool IsPageBreakLine(std::string_view Line)
+{
+    return Line.find(CFormFeed) != std::string_view::npos;
+}
+
+// Text (anything but spaces, tabs and form feeds) before the first form feed.
+bool HasTextBeforeFormFeed(std::string_view Line)
+{
+    return Line.substr(0, Line.find(CFormFeed)).find_first_not_of(" \t") != std::string_view::npos;
+}
+
+// Text after the last form feed.
+bool HasTextAfterFormFeed(std::string_view Line)
+{
+    return Line.substr(Line.rfind(CFormFeed) + 1).find_first_not_of(" \t") != std::string_view::npos;
+}
+
+// One side of a page-break block: the index where the block starts (footer
+// side) or ends (header side), or that the page-break line belongs to page
+// text on that side and the block leaves it and everything on that side alone.
+struct TBlockSide {
+    size_t Index = 0;
+    bool KeepsBreakLine = false;
+};
+
+// Compacts the list in one pass. The lines handed on so far sit at the front
+// of the vector (indices below FKept); the lines still to be scanned are
+// those from FNext on. Indices in the walks are indices of the list as it
+// would be after the deletions made so far: the kept lines, then the rest.
+class TPageBreakRemover final {
+public:
+    explicit TPageBreakRemover(std::vector<std::string>& Lines)
+        : FLines(Lines), FCount(Lines.size())
+    {
+        FBlankFrom.resize(FCount);
+    }
+
+    void Run()
+    {
+        while (FNext < FCount) {
+            if (!IsPageBreakLine(FLines[FNext])) {
+                KeepNext();
+                continue;
+            }
+            const size_t Break = FKept;
+            const TBlockSide Footer = FooterSide(Break);
+            const TBlockSide Header = HeaderSide(Break);
+            const size_t FooterLines = Footer.KeepsBreakLine ? 0 : Break - Footer.Index;
+            const size_t HeaderLines = Header.KeepsBreakLine ? 0 : Header.Index - Break;
+            const bool DeleteBreak = !Footer.KeepsBreakLine && !Header.KeepsBreakLine;
+
+            FKept -= FooterLines;
+            if (DeleteBreak)
+                ++FNext;
+            else
+                KeepNext();
+            FNext += HeaderLines;
+            // The first line after a deleted block is handed on unexamined,
+            // even when it holds a form feed.
+            if ((DeleteBreak || HeaderLines > 0) && FNext < FCount)
+                KeepNext();
+        }
+        FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(FKept), FLines.end());
+    }
+
+private:
+    size_t CurrentCount() const { return FKept + (FCount - FNext); }
+
+    // A line at or after the scan position, by its index in the current list.
+    const std::string& Ahead(size_t Index) const { return FLines[FNext + (Index - FKept)]; }
+
+    bool KeptBlank(size_t Index) const { return FBlankFrom[Index] <= Index; }
+
+    void KeepNext()
+    {
+        if (FKept != FNext)
+            FLines[FKept] = std::move(FLines[FNext]);
+        if (!IsLayoutBlank(FLines[FKept]))
+            FBlankFrom[FKept] = FKept + 1;
+        else if (FKept > 0 && KeptBlank(FKept - 1))
+            FBlankFrom[FKept] = FBlankFrom[FKept - 1];
+        else
+            FBlankFrom[FKept] = FKept;
+        ++FKept;
+        ++FNext;
+    }
+
+    // Walks up from the page-break line at Break (the first line not yet kept):
+    // the blank lines above it, then the footer run, whose blank line above is
+    // the block start. The first line is never passed: the walk stops there.
+    TBlockSide FooterSide(size_t Break) const
+    {
+        if (Break == 0)
+            return {0, false};
+        const bool OwnText = HasTextBeforeFormFeed(Ahead(Break));
+        size_t Run = OwnText ? 1 : 0;
+        size_t S = Break - 1;
+        if (!OwnText && KeptBlank(S)) {
+            const size_t RunStart = FBlankFrom[S];
+            S = RunStart > 0 ? RunStart - 1 : 0;
+        }
+        while (Run <= CMaxFooterLines && S > 0 && !KeptBlank(S)) {
+            ++Run;
+            --S;
+        }
+        if (S == 0 && !KeptBlank(0))
+            ++Run;
+        if (Run > CMaxFooterLines)
+            return OwnText ? TBlockSide{Break, true} : TBlockSide{Break, false};
+        return {S, false};
+    }
+
+    // Walks down from the page-break line: the blank lines below it, then the
+    // header run, whose blank line below is the block end (or the last line).
+    TBlockSide HeaderSide(size_t Break) const
+    {
+        const size_t Count = CurrentCount();
+        const bool OwnText = HasTextAfterFormFeed(Ahead(Break));
+        size_t Run = OwnText ? 1 : 0;
+        size_t E = Break + 1;
+        if (!OwnText)
+            while (E < Count && IsLayoutBlank(Ahead(E)))
+                ++E;
+        while (Run <= CMaxHeaderLines && E < Count && !IsLayoutBlank(Ahead(E))) {
+            ++Run;
+            ++E;
+        }
+        if (Run > CMaxHeaderLines)
+            return OwnText ? TBlockSide{Break, true} : TBlockSide{Break, false};
+        return {E < Count ? E : Count - 1, false};
+    }
+
+    std::vector<std::string>& FLines;
+    const size_t FCount;
+    size_t FKept = 0;
+    size_t FNext = 0;
+    // For each kept line: where the run of blank lines ending at it starts
+    // (its own index + 1 when it is not blank), so that a walk up passes a
+    // long blank run in one step and the whole pass stays linear.
+    std::vector<size_t> FBlankFrom;
+};
+
+} // namespace
+
+void RemovePageBreaks(TDocumentLines& Lines)
+{
+    TPageBreakRemover(Lines.Lines()).Run();
+}
+
+void CollapseBlankLines(TDocumentLines& Lines)
+{
+    std::vector<std::string>& L = Lines.Lines();
+    size_t Kept = 0;
+    for (size_t I = 0; I < L.size(); ++I) {
+        if (IsBlankLine(L[I]) && Kept > 0 && IsBlankLine(L[Kept - 1]))
+            continue;
+        if (Kept != I)
+            L[Kept] = std::move(L[I]);
+        ++Kept;
+    }
+    L.erase(L.begin() + static_cast<std::ptrdiff_t>(Kept), L.end());
+}
+
+void NormaliseDocument(TDocumentLines& Lines)
+{
+    RemovePageBreaks(Lines);
+    CollapseBlankLines(Lines);
+}

@@ -1,0 +1,93 @@
+#include "platform/TextFiles.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Streams.h"
+
+namespace {
+
+// Where the line starting at Begin ends: at CR, LF, NUL or End.
+const char* FindLineBreakOrNul(const char* Begin, const char* End)
+{
+    const char* P = Begin;
+    while (P < End && *P != '\n' && *P != '\r' && *P != '\0')
+        ++P;
+    return P;
+}
+
+} // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view Bytes)
+{
+    if (Bytes.starts_with(CUtf8Bom))
+        Bytes.remove_prefix(CUtf8Bom.size());
+
+    std::vector<std::string> Lines;
+    Lines.reserve(static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1);
+
+    const char* P = Bytes.data();
+    const char* const End = P + Bytes.size();
+    while (P < End) {
+        const char* Q = FindLineBreakOrNul(P, End);
+        if (Q < End && *Q == '\0') {
+            // Rare: the line holds NUL bytes, which are dropped.
+            std::string Line(P, Q);
+            for (; Q < End && *Q != '\n' && *Q != '\r'; ++Q)
+                if (*Q != '\0')
+                    Line.push_back(*Q);
+            Lines.push_back(std::move(Line));
+        } else {
+            Lines.emplace_back(P, Q);
+        }
+        if (Q == End)
+            break;
+        if (*Q == '\r' && Q + 1 < End && Q[1] == '\n')
+            ++Q;
+        P = Q + 1;
+    }
+    return Lines;
+}
+
+TTextEncoding DetectTextEncoding(std::string_view Bytes)
+{
+    if (Bytes.starts_with(CUtf8Bom))
+        return TTextEncoding::teUtf8;
+    if (HasHighBytes(Bytes) && IsValidUtf8(Bytes))
+        return TTextEncoding::teUtf8;
+    return TTextEncoding::teAnsi;
+}
+
+std::string ReadFileBytes(const std::string& FileName)
+{
+    TFileStream Stream(FileName, TFileMode::fmOpenRead);
+    // The size from the file system is read in one piece, so that a failing
+    // read surfaces; anything the file has grown by since is read after it.
+    std::string Bytes;
+    const int64_t Size = Stream.GetSize();
+    if (Size > 0) {
+        Bytes.resize(static_cast<size_t>(Size));
+        Stream.ReadBuffer(Bytes.data(), Bytes.size());
+    }
+    char Buffer[65536];
+    for (;;) {
+        const size_t N = Stream.Read(Buffer, sizeof Buffer);
+        if (N == 0)
+            break;
+        Bytes.append(Buffer, N);
+    }
+    return Bytes;
+}
+
+TTextFileLines ReadTextBytes(std::string_view Bytes)
+{
+    TTextFileLines Result;
+    Result.Encoding = DetectTextEncoding(Bytes);
+    Result.Lines = SplitTextLines(Bytes);
+    return Result;
+}
+
+TTextFileLines ReadTextFile(const std::string& FileName)
+{
+    return ReadTextBytes(ReadFileBytes(FileName));
+}

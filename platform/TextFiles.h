@@ -1,0 +1,38 @@
+// Reading a text file into lines: the bytes of a whole file split at line
+// terminators, with the encoding the bytes are to be shown in.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/CodePage.h"
+
+// The bytes of the UTF-8 byte-order mark.
+inline constexpr std::string_view CUtf8Bom = "\xEF\xBB\xBF";
+
+// Splits Bytes into lines: a line ends at CR LF, a lone LF or a lone CR, the
+// terminators are not kept, a terminator at the very end adds no empty line,
+// NUL bytes are dropped, a form feed is an ordinary byte; empty Bytes give no lines.
+// A UTF-8 byte-order mark at the very start is not part of the text.
+std::vector<std::string> SplitTextLines(std::string_view Bytes);
+
+// UTF-8 when Bytes start with the byte-order mark, or are valid UTF-8 holding
+// at least one byte above 127; Windows-1251 otherwise.
+TTextEncoding DetectTextEncoding(std::string_view Bytes);
+
+// The whole content of a file; throws EFOpenError when it cannot be opened and
+// EReadError when it cannot be read in full.
+std::string ReadFileBytes(const std::string& FileName);
+
+// The lines of a text file and its encoding.
+struct TTextFileLines {
+    std::vector<std::string> Lines;
+    TTextEncoding Encoding = TTextEncoding::teAnsi;
+};
+
+// Reads a text file into lines (SplitTextLines) and decides its encoding
+// (DetectTextEncoding); throws as ReadFileBytes does.
+TTextFileLines ReadTextFile(const std::string& FileName);
+// The same for bytes already in memory.
+TTextFileLines ReadTextBytes(std::string_view Bytes);

@@ -1,0 +1,1 @@
+target_sources(lextant_platform PRIVATE TextFiles.cpp)
