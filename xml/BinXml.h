@@ -1,0 +1,211 @@
+// Binary XML: the byte-level writer and reader classes (packed integers,
+// 8-bit, UTF-16 and node strings, values) and the record layouts of the name
+// table and the node tree, over streams and strings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TStream;
+
+// The 14 bytes that open every binary XML document.
+inline constexpr std::string_view BinXmlSignature{"< binary-xml >", 14};
+// Signature and options word: the smallest binary document header.
+inline constexpr size_t BinXmlHeaderSize = 14 + 4;
+// Buffer capacity of the stream and string readers and writers of documents.
+inline constexpr size_t BinXmlBlockSize = 65536;
+// Option bit: node strings (names, CDATA, comments, instruction data) are UTF-16.
+inline constexpr uint32_t BinXmlWideNodeStrings = 1;
+
+// The messages of the binary form (Windows-1251).
+extern const char* const SBinXmlDataReadError;      // data ended early or a count is wrong
+extern const char* const SBinXmlReadNodeTypeError;  // unknown node type byte
+extern const char* const SBinXmlWriteNodeTypeError; // node of a kind the format has no record for
+extern const char* const SBinXmlReadValueTypeError; // unknown value type code
+extern const char* const SBinXmlWriteValueTypeError;
+
+// Raises the library's error with Message.
+[[noreturn]] void RaiseBinXmlError(const char* Message);
+
+// Writes the binary form through WriteBytes. Derived classes own a buffer that
+// the base fills directly; bytes that do not fit go to WriteSpilled.
+class TBinXmlWriter {
+public:
+    TBinXmlWriter(const TBinXmlWriter&) = delete;
+    TBinXmlWriter& operator=(const TBinXmlWriter&) = delete;
+    virtual ~TBinXmlWriter() = default;
+
+    // The options word given at creation.
+    uint32_t Options() const { return FOptions; }
+
+    // Appends Count bytes to the output.
+    void WriteBytes(const void* Bytes, size_t Count)
+    {
+        if (Count <= static_cast<size_t>(FEnd - FPos)) {
+            if (Count != 0)
+                std::memcpy(FPos, Bytes, Count);
+            FPos += Count;
+        } else {
+            WriteSpilled(Bytes, Count);
+        }
+    }
+    void WriteByte(uint8_t Value) { WriteBytes(&Value, 1); }
+    // A signed 32-bit value in 1, 2 or 5 bytes (0..127, 128..32511, other).
+    void WritePacked(int32_t Value);
+    // Little-endian raw integers.
+    void WriteInt16(uint16_t Value);
+    void WriteInt32(uint32_t Value);
+    void WriteInt64(uint64_t Value);
+    // Packed length, then the bytes.
+    void WriteAnsi(std::string_view S);
+    // Packed length in UTF-16 units, then the units little-endian.
+    void WriteWide(std::u16string_view S);
+    // An 8-bit string, or its UTF-16 form when option bit 0 is set.
+    void WriteNodeString(std::string_view S);
+
+protected:
+    explicit TBinXmlWriter(uint32_t Options, size_t Capacity);
+    // Writes the signature and the options word.
+    void WriteHeader();
+    // Takes bytes that do not fit into the buffer's free space.
+    virtual void WriteSpilled(const void* Bytes, size_t Count) = 0;
+
+    std::unique_ptr<char[]> FBuffer;
+    char* FStart = nullptr;
+    char* FPos = nullptr;
+    char* FEnd = nullptr;
+
+private:
+    uint32_t FOptions;
+};
+
+// Writes to a stream it does not own. Complete only after Flush or destruction.
+class TStmXmlWriter final : public TBinXmlWriter {
+public:
+    // Writes the signature and the options word at once (into the buffer).
+    TStmXmlWriter(TStream& Stream, uint32_t Options, size_t Capacity = BinXmlBlockSize);
+    // Writes out what is still buffered; errors are swallowed here, call Flush to see them.
+    ~TStmXmlWriter() override;
+
+    // Writes out the buffered bytes; throws the stream's write error.
+    void Flush();
+
+protected:
+    void WriteSpilled(const void* Bytes, size_t Count) override;
+
+private:
+    TStream& FStream;
+};
+
+// Builds the binary form in a string. The result is complete only after Flush.
+class TStrXmlWriter final : public TBinXmlWriter {
+public:
+    explicit TStrXmlWriter(uint32_t Options, size_t Capacity = BinXmlBlockSize);
+
+    // Moves the buffered bytes to the result.
+    void Flush();
+    const std::string& Result() const { return FResult; }
+    std::string TakeResult() { return std::move(FResult); }
+
+protected:
+    void WriteSpilled(const void* Bytes, size_t Count) override;
+
+private:
+    std::string FResult;
+};
+
+// Reads the binary form through ReadBytes. Derived classes expose a window of
+// bytes that the base reads directly; requests beyond it go to ReadSpilled.
+class TBinXmlReader {
+public:
+    TBinXmlReader(const TBinXmlReader&) = delete;
+    TBinXmlReader& operator=(const TBinXmlReader&) = delete;
+    virtual ~TBinXmlReader() = default;
+
+    // The options word read from the data.
+    uint32_t Options() const { return FOptions; }
+
+    // Copies exactly Count bytes; SBinXmlDataReadError when fewer remain.
+    void ReadBytes(void* Dest, size_t Count)
+    {
+        if (Count <= static_cast<size_t>(FEnd - FPos)) {
+            if (Count != 0)
+                std::memcpy(Dest, FPos, Count);
+            FPos += Count;
+        } else {
+            ReadSpilled(Dest, Count);
+        }
+    }
+    uint8_t ReadByte()
+    {
+        if (FPos != FEnd)
+            return static_cast<uint8_t>(*FPos++);
+        uint8_t Value;
+        ReadSpilled(&Value, 1);
+        return Value;
+    }
+    int32_t ReadPacked();
+    uint16_t ReadInt16();
+    uint32_t ReadInt32();
+    uint64_t ReadInt64();
+    // Reads a packed count and checks it against the data left: negative, or
+    // more than the remaining bytes could hold at MinBytesEach per item, gives
+    // SBinXmlDataReadError before anything is allocated.
+    int32_t ReadCount(size_t MinBytesEach);
+    std::string ReadAnsi();
+    std::u16string ReadWide();
+    // An 8-bit string, or a UTF-16 string converted back when option bit 0 is set.
+    std::string ReadNodeString();
+
+    // Bytes not yet read (buffered and unbuffered together).
+    uint64_t Remaining() const { return static_cast<uint64_t>(FEnd - FPos) + UnbufferedLeft(); }
+
+protected:
+    TBinXmlReader() = default;
+    // Reads the 4-byte options word.
+    void ReadOptions();
+    // Serves a request for more bytes than the window holds.
+    virtual void ReadSpilled(void* Dest, size_t Count) = 0;
+    // Bytes of the data beyond the window.
+    virtual uint64_t UnbufferedLeft() const = 0;
+
+    const char* FPos = nullptr;
+    const char* FEnd = nullptr;
+
+private:
+    uint32_t FOptions = 0;
+};
+
+// Reads a stream it does not own, positioned just after the signature.
+class TStmXmlReader final : public TBinXmlReader {
+public:
+    // Reads the options word; the data is what lies between the position and the end.
+    TStmXmlReader(TStream& Stream, size_t Capacity = BinXmlBlockSize);
+
+protected:
+    void ReadSpilled(void* Dest, size_t Count) override;
+    uint64_t UnbufferedLeft() const override { return FLeft; }
+
+private:
+    void Refill();
+
+    TStream& FStream;
+    std::unique_ptr<char[]> FBuffer;
+    size_t FCapacity;
+    uint64_t FLeft = 0; // stream bytes not yet in the buffer
+};
+
+// Reads a string it keeps a reference to; the first 14 bytes are passed over
+// unread (not compared with the signature).
+class TStrXmlReader final : public TBinXmlReader {
+public:
+    explicit TStrXmlReader(std::string_view Data);
+
+protected:
+    void ReadSpilled(void* Dest, size_t Count) override;
+    uint64_t UnbufferedLeft() const override { return 0; }
+};
