@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document/DocumentLines.h"
+#include "document/Normalisation.h"
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+TLines AfterRemovePageBreaks(TLines Input)
+{
+    TDocumentLines Lines;
+    Lines.Assign(std::move(Input));
+    RemovePageBreaks(Lines);
+    return Lines.Lines();
+}
+
+TLines AfterCollapseBlankLines(TLines Input)
+{
+    TDocumentLines Lines;
+    Lines.Assign(std::move(Input));
+    CollapseBlankLines(Lines);
+    return Lines.Lines();
+}
+
+// The page-break walks written the plain way, deleting from the list with
+// every block, to check the one-pass compaction against.
+class TReferencePageBreaks {
+public:
+    static void Run(TLines& L)
+    {
+        size_t P = 0;
+        for (;;) {
+            size_t F = P;
+            while (F < L.size() && L[F].find('\f') == std::string::npos)
+                ++F;
+            if (F >= L.size())
+                return;
+            bool FooterKeeps = false;
+            size_t S = F;
+            if (F > 0) {
+                const bool Own = TextBefore(L[F]);
+                size_t Run = Own ? 1 : 0;
+                S = F - 1;
+                if (!Own)
+                    while (S > 0 && Blank(L[S]))
+                        --S;
+                while (S > 0 && !Blank(L[S])) {
+                    ++Run;
+                    --S;
+                }
+                if (S == 0 && !Blank(L[0]))
+                    ++Run;
+                if (Run > 1) {
+                    FooterKeeps = Own;
+                    S = Own ? F + 1 : F;
+                }
+            }
+            bool HeaderKeeps = false;
+            const bool Own = TextAfter(L[F]);
+            size_t Run = Own ? 1 : 0;
+            size_t E = F + 1;
+            if (!Own)
+                while (E < L.size() && Blank(L[E]))
+                    ++E;
+            while (E < L.size() && !Blank(L[E])) {
+                ++Run;
+                ++E;
+            }
+            if (E >= L.size())
+                E = L.size() - 1;
+            if (Run > 3) {
+                HeaderKeeps = Own;
+                E = F;
+            }
+            // The deleted lines, First to Last inclusive (none when Last < First).
+            using TIndex = long long;
+            const TIndex Fi = static_cast<TIndex>(F);
+            TIndex First = static_cast<TIndex>(S);
+            TIndex Last = static_cast<TIndex>(E);
+            if (FooterKeeps) {
+                First = Fi + 1;
+                if (HeaderKeeps)
+                    Last = Fi;
+            } else if (HeaderKeeps) {
+                Last = Fi - 1;
+            }
+            const bool Deleted = Last >= First;
+            if (Deleted)
+                L.erase(L.begin() + First, L.begin() + Last + 1);
+            P = Deleted ? static_cast<size_t>(First) + 1 : F + 1;
+        }
+    }
+
+private:
+    static bool Blank(const std::string& S) { return S.find_first_not_of(" \t") == std::string::npos; }
+    static bool TextBefore(const std::string& S)
+    {
+        return S.substr(0, S.find('\f')).find_first_not_of(" \t") != std::string::npos;
+    }
+    static bool TextAfter(const std::string& S)
+    {
+        return S.substr(S.rfind('\f') + 1).find_first_not_of(" \t") != std::string::npos;
+    }
+};
+
+struct TRow {
+    const char* Name;
+    TLines Input;
+    TLines Expected;
+};
+
+void CheckRows(const std::vector<TRow>& Rows)
+{
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(AfterRemovePageBreaks(Row.Input), Row.Expected);
+        TLines Reference = Row.Input;
+        TReferencePageBreaks::Run(Reference);
+        EXPECT_EQ(Reference, Row.Expected) << "reference walk";
+    }
+}
+
+TEST(RemovePageBreaks, UsualPageLayouts)
+{
+    CheckRows({
+        {"no form feed", {"a", "", "b", "   "}, {"a", "", "b", "   "}},
+        {"empty list", {}, {}},
+        {"typical break: lowest filler, footer, form feed, header, blank go",
+         {"end of paragraph", "", "", "Author  [Page 1]", "\f", "RFC 1  Title  1969", "", "next"},
+         {"end of paragraph", "", "next"}},
+        {"three-line header",
+         {"a", "", "foot", "\f", "h1", "h2", "h3", "", "b"},
+         {"a", "b"}},
+        {"blank lines between footer and form feed",
+         {"a", "", "foot", "", "", "\f", "", "head", "", "b"},
+         {"a", "b"}},
+        {"one-line last paragraph without footer is taken as the footer",
+         {"p1", "", "para", "", "\f", "hdr", "", "x"},
+         {"p1", "x"}},
+        {"form feed on the last line", {"a", "", "foot", "\f"}, {"a"}},
+        {"form feed followed only by blank lines", {"a", "", "foot", "\f", "", ""}, {"a"}},
+        {"short header running to the end", {"a", "", "foot", "\f", "h1", "h2"}, {"a"}},
+        {"two consecutive form-feed lines", {"a", "", "foot", "\f", "\f", "h", "", "b"}, {"a", "b"}},
+        {"form feed on the second line", {"x", "\f", "h", "", "b"}, {"b"}},
+        {"form feed on the first line", {"\f", "h", "", "b"}, {"b"}},
+        {"form feed right after a deleted block is not examined",
+         {"a", "", "foot", "\f", "h", "", "\f", "b"},
+         {"a", "\f", "b"}},
+        {"scanning goes on after the unexamined line",
+         {"a", "", "f1", "\f", "h1", "", "x", "y", "", "f2", "\f", "h2", "", "z"},
+         {"a", "x", "y", "z"}},
+    });
+}
+
+TEST(RemovePageBreaks, NeverDeletesPageText)
+{
+    CheckRows({
+        {"space-only filler lines count as blank in the walks",
+         {"para", "    ", "foot", "\f", "head", " \t", "next"},
+         {"para", "next"}},
+        {"header on the form-feed line: no blank skipped below it",
+         {"text", "", "", "Simpson  [Page 1]", "\fRFC 1661  PPP  July 1994", "", "1. Intro", "", "More"},
+         {"text", "", "1. Intro", "", "More"}},
+        {"footer on the form-feed line: no blank skipped above it",
+         {"text", "", "Author [Page 1]\f", "RFC 9  Title", "", "next"},
+         {"text", "next"}},
+        {"last paragraph of two lines is page text; blanks above the break stay",
+         {"p1", "", "para a", "para b", "", "\f", "hdr", "", "x"},
+         {"p1", "", "para a", "para b", "", "x"}},
+        {"first paragraph of four lines is page text",
+         {"a", "", "foot", "\f", "", "l1", "l2", "l3", "l4", "", "b"},
+         {"a", "", "l1", "l2", "l3", "l4", "", "b"}},
+        {"page text without any blank line after the form feed",
+         {"a", "", "foot", "\f", "t1", "t2", "t3", "t4"},
+         {"a", "t1", "t2", "t3", "t4"}},
+        {"text before the form feed ending a longer run keeps the line",
+         {"p1", "p2\f", "hdr", "", "next"},
+         {"p1", "p2\f", "next"}},
+        {"text after the form feed starting a longer run keeps the line",
+         {"a", "", "foot", "\fl1", "l2", "l3", "l4"},
+         {"a", "\fl1", "l2", "l3", "l4"}},
+        {"both sides page text: nothing deleted, the next break still found",
+         {"p1", "p2\fl1", "l2", "l3", "l4", "", "foot", "\f", "h", "", "x"},
+         {"p1", "p2\fl1", "l2", "l3", "l4", "x"}},
+        {"the first line counts in the footer run",
+         {"A", "B", "\f", "h", "", "x"},
+         {"A", "B", "x"}},
+        {"a long blank run above a long footer run stays",
+         {"A", "B", "", "", "", "\f", "h", "", "C"},
+         {"A", "B", "", "", "", "C"}},
+    });
+}
+
+TEST(RemovePageBreaks, MatchesThePlainWalkOnRandomPages)
+{
+    const std::string Pieces[] = {"", "", "", " ", "\t ", "x", "y z", "\f", "\f", "a\f", "\fb", "c\fd", "\f\f"};
+    std::mt19937 Random(12345);
+    std::uniform_int_distribution<size_t> Piece(0, std::size(Pieces) - 1);
+    std::uniform_int_distribution<size_t> Length(0, 24);
+    for (int Round = 0; Round < 20000; ++Round) {
+        TLines Input(Length(Random));
+        for (std::string& Line : Input)
+            Line = Pieces[Piece(Random)];
+        TLines Reference = Input;
+        TReferencePageBreaks::Run(Reference);
+        const TLines Result = AfterRemovePageBreaks(Input);
+        if (Result != Reference) {
+            std::string Shown;
+            for (const std::string& Line : Input)
+                Shown += "[" + Line + "]";
+            FAIL() << "input " << Shown;
+        }
+    }
+}
+
+TEST(RemovePageBreaks, MatchesThePlainWalkOnRealRfcs)
+{
+    size_t Files = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_RFC_DIR)) {
+        if (Entry.path().extension() != ".txt")
+            continue;
+        SCOPED_TRACE(Entry.path().filename().string());
+        TDocumentLines Lines;
+        Lines.LoadFromFile(Entry.path().string());
+        TLines Reference = Lines.Lines();
+        TReferencePageBreaks::Run(Reference);
+        RemovePageBreaks(Lines);
+        EXPECT_EQ(Lines.Lines(), Reference);
+        ++Files;
+    }
+    EXPECT_GT(Files, 10u);
+}
+
+TEST(CollapseBlankLines, KeepsTheFirstLineOfEachBlankRun)
+{
+    const TRow Rows[] = {
+        {"empty list", {}, {}},
+        {"three blank lines at the start", {"", "", "", "a"}, {"", "a"}},
+        {"middle and end", {"a", "", "", "b", "", "", ""}, {"a", "", "b", ""}},
+        {"only blank lines", {"", ""}, {""}},
+        {"lines of spaces and form feeds are not blank", {"a", " ", " ", "", "", "\f", "\f"}, {"a", " ", " ", "", "\f", "\f"}},
+        {"nothing to do", {"a", "", "b"}, {"a", "", "b"}},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(AfterCollapseBlankLines(Row.Input), Row.Expected);
+    }
+}
+
+TEST(NormaliseDocument, RemovesPageBreaksThenCollapses)
+{
+    TDocumentLines Lines;
+    Lines.Assign({"", "", "a", "", "", "", "foot", "\f", "head", "", "", "b", "", ""});
+    NormaliseDocument(Lines);
+    EXPECT_EQ(Lines.Lines(), (TLines{"", "a", "", "b", ""}));
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "platform/TextFiles.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct TSplitRow {
+    const char* Name;
+    std::string Bytes;
+    std::vector<std::string> Lines;
+};
+
+TEST(SplitTextLines, LineRules)
+{
+    const TSplitRow Rows[] = {
+        {"empty", "", {}},
+        {"no terminator", "a", {"a"}},
+        {"LF at end adds no line", "a\n", {"a"}},
+        {"CR LF at end", "a\r\n", {"a"}},
+        {"lone CR at end", "a\r", {"a"}},
+        {"empty line before end", "a\n\n", {"a", ""}},
+        {"lone terminators", "a\r\rb\n\rc", {"a", "", "b", "", "c"}},
+        {"LF CR is two breaks", "a\n\r", {"a", ""}},
+        {"only a terminator", "\n", {""}},
+        {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"form feed is ordinary", "a\fb\n\f\n", {"a\fb", "\f"}},
+        {"NUL bytes dropped, text after kept", "a\0b\n\0\0\nc\0"s, {"ab", "", "c"}},
+        {"NUL run before a form feed", "end.\n\0\0\0\fPage 2\n"s, {"end.", "\fPage 2"}},
+        {"BOM alone on the first line", "\xEF\xBB\xBF\nText", {"", "Text"}},
+        {"BOM before text", "\xEF\xBB\xBFText", {"Text"}},
+        {"BOM only", "\xEF\xBB\xBF", {}},
+        {"BOM later is text", "x\n\xEF\xBB\xBF", {"x", "\xEF\xBB\xBF"}},
+        {"part of a BOM is text", "\xEF\xBBx", {"\xEF\xBBx"}},
+        {"high bytes kept", "\xC0\xFF\x80", {"\xC0\xFF\x80"}},
+    };
+    for (const TSplitRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(SplitTextLines(Row.Bytes), Row.Lines);
+    }
+}
+
+struct TEncodingRow {
+    const char* Name;
+    std::string Bytes;
+    TTextEncoding Encoding;
+};
+
+TEST(DetectTextEncoding, Utf8OnlyWithBomOrValidHighBytes)
+{
+    const TEncodingRow Rows[] = {
+        {"empty", "", TTextEncoding::teAnsi},
+        {"ASCII", "RFC 791\r\n", TTextEncoding::teAnsi},
+        {"ASCII with NUL", "a\0b"s, TTextEncoding::teAnsi},
+        {"BOM", "\xEF\xBB\xBF\nabc", TTextEncoding::teUtf8},
+        {"BOM with invalid bytes after it", "\xEF\xBB\xBF\xE9", TTextEncoding::teUtf8},
+        {"valid UTF-8", "Caf\xC3\xA9", TTextEncoding::teUtf8},
+        {"valid UTF-8 after NUL", "a\0\xC3\xA9"s, TTextEncoding::teUtf8},
+        {"Windows-1251 letters", "\xCF\xF0\xE8\xE2\xE5\xF2", TTextEncoding::teAnsi},
+        {"one stray high byte", "page \xA7 3", TTextEncoding::teAnsi},
+        {"overlong form", "\xC0\x80", TTextEncoding::teAnsi},
+        {"truncated sequence at end", "ok \xE2\x82", TTextEncoding::teAnsi},
+    };
+    for (const TEncodingRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(DetectTextEncoding(Row.Bytes), Row.Encoding);
+    }
+}
+
+TEST(ReadTextFile, ReadsLinesAndEncodingOfAFile)
+{
+    const TTextFileLines File = ReadTextFile(LEXTANT_TEST_DATA "/document/crlf-utf8.txt");
+    EXPECT_EQ(File.Encoding, TTextEncoding::teUtf8);
+    const std::vector<std::string> Expected = {"", "Line one", "Stra\xC3\x9F" "e", "", "end"};
+    EXPECT_EQ(File.Lines, Expected);
+}
+
+TEST(ReadTextFile, MissingFileRaisesOpenError)
+{
+    const std::string Name = LEXTANT_TEST_DATA "/document/no-such-file.txt";
+    try {
+        ReadTextFile(Name);
+        FAIL() << "no exception";
+    } catch (const EFOpenError& E) {
+        EXPECT_EQ(E.Message(), "Cannot open file \"" + Name + "\". No such file or directory");
+    }
+}
+
+TEST(ReadTextFile, DirectoryRaisesOpenError)
+{
+    const std::string Name = LEXTANT_TEST_DATA "/document";
+    try {
+        ReadTextFile(Name);
+        FAIL() << "no exception";
+    } catch (const EFOpenError& E) {
+        EXPECT_EQ(E.Message(), "Cannot open file \"" + Name + "\". Is a directory");
+    }
+}
+
+TEST(ReadFileBytes, ReadsAllBytesOfALargeFile)
+{
+    const std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                       ("lextant-textfiles-" + std::to_string(::getpid()) + ".txt");
+    std::string Bytes;
+    for (int I = 0; I < 200000; ++I)
+        Bytes += "line " + std::to_string(I) + "\r\n";
+    {
+        std::ofstream Out(Path, std::ios::binary);
+        Out << Bytes;
+    }
+    const std::string Read = ReadFileBytes(Path.string());
+    std::filesystem::remove(Path);
+    EXPECT_EQ(Read, Bytes);
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+lextant_add_test(document_tests
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/TextFilesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/NormalisationTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ContentsTest.cpp
+    LIBS lextant_document)

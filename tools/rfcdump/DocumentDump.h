@@ -1,0 +1,15 @@
+// The text forms rfcdump prints for a document.
+#pragma once
+
+#include <string>
+
+#include "document/DocumentLines.h"
+
+// Normalises the lines, builds the contents and returns: "lines N", then one
+// line per contents node in pre-order, indented by two spaces per level,
+// "COMPONENT|LINE|TITLE", and last "emphasised" with the emphasised line
+// indices in order; each line ends with LF.
+std::string DumpContents(TDocumentLines& Lines);
+
+// Normalises the lines and returns them, each followed by LF.
+std::string DumpLines(TDocumentLines& Lines);

@@ -1,0 +1,106 @@
+// rfcdump: shows what the viewer makes of an RFC text file, without the GUI.
+//   rfcdump FILE           line count, contents tree, emphasised heading lines
+//   rfcdump --lines FILE   the normalised lines
+// Errors go to standard error as one line; the exit status is then 1.
+#include <cstdio>
+#include <exception>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/DocumentLines.h"
+#include "platform/Exceptions.h"
+#include "tools/rfcdump/DocumentDump.h"
+
+namespace {
+
+// A command line that names no known form.
+class EUsageError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+using TArguments = std::span<const std::string>;
+
+std::string RunContents(TArguments Args)
+{
+    TDocumentLines Lines;
+    Lines.LoadFromFile(Args[0]);
+    return DumpContents(Lines);
+}
+
+std::string RunLines(TArguments Args)
+{
+    TDocumentLines Lines;
+    Lines.LoadFromFile(Args[0]);
+    return DumpLines(Lines);
+}
+
+// One form of the command line: an option (empty for the default form), the
+// number of arguments after it, and what it prints.
+struct TCommand {
+    std::string_view Option;
+    size_t MinArgs;
+    size_t MaxArgs;
+    std::string_view ArgsUsage;
+    std::string (*Run)(TArguments Args);
+};
+
+const TCommand CCommands[] = {
+    {"", 1, 1, "FILE", RunContents},
+    {"--lines", 1, 1, "FILE", RunLines},
+};
+
+std::string UsageText()
+{
+    std::string Text = "usage:";
+    bool First = true;
+    for (const TCommand& Command : CCommands) {
+        Text += First ? " rfcdump " : " | rfcdump ";
+        First = false;
+        if (!Command.Option.empty()) {
+            Text += Command.Option;
+            Text += ' ';
+        }
+        Text += Command.ArgsUsage;
+    }
+    return Text;
+}
+
+const TCommand& FindCommand(const std::vector<std::string>& Args, TArguments& Rest)
+{
+    const bool HasOption = !Args.empty() && Args[0].starts_with("--");
+    const std::string_view Option = HasOption ? std::string_view(Args[0]) : std::string_view();
+    for (const TCommand& Command : CCommands) {
+        if (Command.Option != Option)
+            continue;
+        Rest = TArguments(Args).subspan(HasOption ? 1 : 0);
+        if (Rest.size() < Command.MinArgs || Rest.size() > Command.MaxArgs)
+            throw EUsageError(UsageText());
+        return Command;
+    }
+    throw EUsageError("unknown option " + std::string(Option) + "; " + UsageText());
+}
+
+void WriteOut(const std::string& Text)
+{
+    if (std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size() || std::fflush(stdout) != 0)
+        throw Exception("cannot write to standard output");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const std::vector<std::string> Args(argv + 1, argv + argc);
+        TArguments Rest;
+        const TCommand& Command = FindCommand(Args, Rest);
+        WriteOut(Command.Run(Rest));
+        return 0;
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "rfcdump: %s\n", E.what());
+        return 1;
+    }
+}
