@@ -1,0 +1,118 @@
+// The base of every object of the XML library: an intrusive, atomically
+// changed reference count, the counted handle type behind the I... names, and
+// the library's one error kind.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "platform/Exceptions.h"
+
+// Every failure of the XML library: the message is Windows-1251 bytes
+// (Message()); MessageUtf8() and what() give it for display.
+class EXmlError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A reference-counted library object. A new object has the count 0; the first
+// handle that takes it raises the count to 1. When the count falls back to 0
+// the object is destroyed; objects whose destruction is set off by another
+// destruction are queued and destroyed one after the other, so freeing a
+// deeply nested tree does not recurse once per level.
+class TXmlBase {
+public:
+    TXmlBase() = default;
+    TXmlBase(const TXmlBase&) = delete;
+    TXmlBase& operator=(const TXmlBase&) = delete;
+    virtual ~TXmlBase() = default;
+
+    // The object itself (what a handle of any of the library's types leads to).
+    TXmlBase* GetObject() noexcept { return this; }
+
+    void AddRef() noexcept { FRefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Drops one reference; the last one destroys the object.
+    void Release() noexcept
+    {
+        if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Destroy(this);
+    }
+    // The current count (for tests and diagnostics).
+    int32_t GetRefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
+
+private:
+    static void Destroy(TXmlBase* Object) noexcept;
+
+    std::atomic<int32_t> FRefCount{0};
+};
+
+// A counted handle to a library object: copying adds a reference, destroying
+// or resetting releases it. Handles convert implicitly from a derived to a
+// base type; the As... operations of TXmlNode convert the other way.
+template <class T>
+class TXmlPtr {
+public:
+    TXmlPtr() noexcept = default;
+    TXmlPtr(std::nullptr_t) noexcept {}
+    // Takes a new reference to Object (none for nullptr).
+    TXmlPtr(T* Object) noexcept : FPtr(Object)
+    {
+        if (FPtr)
+            FPtr->AddRef();
+    }
+    TXmlPtr(const TXmlPtr& Other) noexcept : TXmlPtr(Other.FPtr) {}
+    TXmlPtr(TXmlPtr&& Other) noexcept : FPtr(std::exchange(Other.FPtr, nullptr)) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    TXmlPtr(const TXmlPtr<U>& Other) noexcept : TXmlPtr(Other.Get())
+    {
+    }
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    TXmlPtr(TXmlPtr<U>&& Other) noexcept : FPtr(Other.Detach())
+    {
+    }
+    ~TXmlPtr()
+    {
+        if (FPtr)
+            FPtr->Release();
+    }
+
+    TXmlPtr& operator=(TXmlPtr Other) noexcept
+    {
+        std::swap(FPtr, Other.FPtr);
+        return *this;
+    }
+
+    T* operator->() const noexcept { return FPtr; }
+    T& operator*() const noexcept { return *FPtr; }
+    // The object behind the handle (nullptr for none); no reference is taken.
+    T* Get() const noexcept { return FPtr; }
+    T* GetObject() const noexcept { return FPtr; }
+    explicit operator bool() const noexcept { return FPtr != nullptr; }
+
+    // Gives up the reference without releasing it.
+    T* Detach() noexcept { return std::exchange(FPtr, nullptr); }
+    // Takes over a reference the caller already holds (no AddRef).
+    static TXmlPtr Adopt(T* Object) noexcept
+    {
+        TXmlPtr Result;
+        Result.FPtr = Object;
+        return Result;
+    }
+
+    template <class U>
+    bool operator==(const TXmlPtr<U>& Other) const noexcept
+    {
+        return static_cast<const void*>(FPtr) == static_cast<const void*>(Other.Get());
+    }
+    bool operator==(std::nullptr_t) const noexcept { return FPtr == nullptr; }
+
+private:
+    T* FPtr = nullptr;
+};
+
+using IXmlBase = TXmlPtr<TXmlBase>;

@@ -1,0 +1,73 @@
+// The name table: interns element and attribute names as dense integer ids.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/XmlBase.h"
+
+// The ids of one hash bucket, in the order they were added.
+using TNameIndexArray = std::vector<int32_t>;
+
+class TXmlNameTable final : public TXmlBase {
+public:
+    // A table with BucketCount buckets (at least 1) holding the five built-in
+    // names with the ids 0 to 4.
+    explicit TXmlNameTable(int32_t BucketCount);
+
+    // The id of Name, interned if new; the empty name gives -1 and interns nothing.
+    int32_t GetNameID(std::string_view Name);
+    // The name of an id; "" for an id below 0 or one the table never issued.
+    // The reference stays valid for the table's life.
+    const std::string& GetName(int32_t ID) const noexcept
+    {
+        return ID >= 0 && static_cast<size_t>(ID) < FNames.size() ? FNames[static_cast<size_t>(ID)] : FEmptyName;
+    }
+    // The id of Name when it is interned, -1 otherwise; interns nothing.
+    int32_t FindNameID(std::string_view Name) const noexcept;
+
+    int32_t GetTextID() const noexcept { return FTextID; }
+    int32_t GetCDataSectionID() const noexcept { return FCDataSectionID; }
+    int32_t GetCommentID() const noexcept { return FCommentID; }
+    int32_t GetDocumentID() const noexcept { return FDocumentID; }
+    int32_t GetXmlID() const noexcept { return FXmlID; }
+
+    // The hash of a name: h := h * 33 + byte, modulo 2^32, from 0.
+    static uint32_t HashName(std::string_view Name) noexcept;
+
+    // Low-level access for the binary form: the names in id order, the
+    // buckets in index order.
+    int32_t GetNameCount() const noexcept { return static_cast<int32_t>(FNames.size()); }
+    int32_t GetBucketCount() const noexcept { return static_cast<int32_t>(FBuckets.size()); }
+    const TNameIndexArray& GetBucket(int32_t Index) const noexcept { return FBuckets[static_cast<size_t>(Index)]; }
+    // Replaces names and buckets by stored ones, taken as they are (no
+    // hashing). The caller guarantees Buckets is not empty and every id in it
+    // is below Names.size(); later names are hashed modulo Buckets.size().
+    // The built-in ids 0 to 4 are kept.
+    void Restore(std::vector<std::string>&& Names, std::vector<TNameIndexArray>&& Buckets);
+
+private:
+    std::deque<std::string> FNames; // a deque keeps references to names stable
+    std::vector<TNameIndexArray> FBuckets;
+    int32_t FTextID;
+    int32_t FCDataSectionID;
+    int32_t FCommentID;
+    int32_t FDocumentID;
+    int32_t FXmlID;
+    static const std::string FEmptyName;
+};
+
+using IXmlNameTable = TXmlPtr<TXmlNameTable>;
+
+// A new table with BucketCount buckets (values below 1 are taken as 1).
+IXmlNameTable CreateNameTable(int32_t BucketCount);
+
+// Buckets of the process-wide table and of every table a binary load creates.
+inline constexpr int32_t DefaultNameTableBuckets = 4096;
+
+// The process-wide table (4096 buckets) shared by documents created without
+// a table of their own; created on first use, released at exit.
+TXmlNameTable* DefaultNameTable();
