@@ -1,0 +1,351 @@
+#include "controls/XRichEdits.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+#include "platform/QtText.h"
+
+namespace {
+
+// Interaction of the view outside edit brackets: select and move the caret
+// with mouse and keyboard, never type.
+constexpr Qt::TextInteractionFlags CReadOnlyInteraction =
+    Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+
+// Text mode bits: rich or plain text, multi- or single-level undo, multiple or single code page.
+constexpr int CModePlainText = 1;
+constexpr int CModeRichText = 2;
+constexpr int CModeSingleLevelUndo = 4;
+constexpr int CModeMultiLevelUndo = 8;
+constexpr int CModeSingleCodePage = 16;
+constexpr int CModeMultiCodePage = 32;
+
+bool IsWordChar(QChar C)
+{
+    return C.isLetterOrNumber();
+}
+
+// The first match of Text in Line at or after From, or -1.
+qsizetype FindInLine(const QString& Line, const QString& Text, qsizetype From, TFindOptions Options)
+{
+    const Qt::CaseSensitivity Case = Options.MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    while (From <= Line.size()) {
+        const qsizetype Index = Line.indexOf(Text, From, Case);
+        if (Index < 0)
+            return -1;
+        const qsizetype End = Index + Text.size();
+        if (!Options.WholeWord
+            || ((Index == 0 || !IsWordChar(Line.at(Index - 1))) && (End == Line.size() || !IsWordChar(Line.at(End)))))
+            return Index;
+        From = Index + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+TCustomXRichEdit::TCustomXRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
+{
+    resize(185, 89);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    document()->setUndoRedoEnabled(false);
+    ApplyReadOnly(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabChangesFocus(false);
+    FEditCursor = QTextCursor(document());
+    UpdateTextMode();
+    ApplyDefaultTabStop();
+
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { DoChange(); });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { SelectionMayHaveChanged(); });
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] { SelectionMayHaveChanged(); });
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) { ScrollActionTriggered(); });
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int) { ScrollValueChanged(); });
+}
+
+TCustomXRichEdit::~TCustomXRichEdit() = default;
+
+void TCustomXRichEdit::ApplyReadOnly(bool ReadOnly)
+{
+    setReadOnly(ReadOnly);
+    // setReadOnly(true) leaves only mouse selection; the caret must follow the keyboard too.
+    if (ReadOnly)
+        setTextInteractionFlags(CReadOnlyInteraction);
+}
+
+void TCustomXRichEdit::BeginEdit()
+{
+    if (++FEditCount == 1) {
+        ApplyReadOnly(false);
+        FEditCursor.beginEditBlock();
+    }
+}
+
+void TCustomXRichEdit::EndEdit() noexcept
+{
+    if (FEditCount <= 0)
+        return;
+    if (--FEditCount == 0) {
+        FEditCursor.endEditBlock();
+        ApplyReadOnly(true);
+    }
+}
+
+namespace {
+
+// Keeps an edit bracket of the view open for the guard's lifetime.
+class TViewEditGuard final {
+public:
+    explicit TViewEditGuard(TCustomXRichEdit& View) : FView(View) { FView.BeginEdit(); }
+    ~TViewEditGuard() { FView.EndEdit(); }
+    TViewEditGuard(const TViewEditGuard&) = delete;
+    TViewEditGuard& operator=(const TViewEditGuard&) = delete;
+
+private:
+    TCustomXRichEdit& FView;
+};
+
+} // namespace
+
+void TCustomXRichEdit::SetAllText(std::string_view Text, TTextEncoding Encoding)
+{
+    const QString Decoded = ToQString(Text, Encoding);
+    TViewEditGuard Guard(*this);
+    FEncoding = Encoding;
+    setPlainText(Decoded);
+}
+
+std::string TCustomXRichEdit::GetAllText() const
+{
+    QString Text = toPlainText();
+    Text.replace(QChar(u'\n'), QStringLiteral("\r\n"));
+    if (FEncoding == TTextEncoding::teUtf8) {
+        const QByteArray Bytes = Text.toUtf8();
+        return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
+    }
+    return FromQString(Text);
+}
+
+void TCustomXRichEdit::UpdateTextMode()
+{
+    FTextMode = (FPlainText ? CModePlainText : CModeRichText) + (FSingleLevelUndo ? CModeSingleLevelUndo : CModeMultiLevelUndo)
+              + (FSingleCodePage ? CModeSingleCodePage : CModeMultiCodePage);
+    ++FTextModeUpdates;
+}
+
+void TCustomXRichEdit::SetPlainText(bool Value)
+{
+    if (Value != FPlainText) {
+        FPlainText = Value;
+        UpdateTextMode();
+    }
+}
+
+void TCustomXRichEdit::SetSingleLevelUndo(bool Value)
+{
+    if (Value != FSingleLevelUndo) {
+        FSingleLevelUndo = Value;
+        UpdateTextMode();
+    }
+}
+
+void TCustomXRichEdit::SetSingleCodePage(bool Value)
+{
+    if (Value != FSingleCodePage) {
+        FSingleCodePage = Value;
+        UpdateTextMode();
+    }
+}
+
+void TCustomXRichEdit::SetDefaultTabStop(float Points)
+{
+    if (Points != FDefaultTabStop) {
+        FDefaultTabStop = Points;
+        ApplyDefaultTabStop();
+    }
+}
+
+void TCustomXRichEdit::ApplyDefaultTabStop()
+{
+    setTabStopDistance(static_cast<qreal>(FDefaultTabStop) * logicalDpiX() / 72.0);
+}
+
+QTextCursor TCustomXRichEdit::RangeCursor(TTextRange Range) const
+{
+    const int Last = std::max(0, document()->characterCount() - 1);
+    QTextCursor Cursor(document());
+    Cursor.setPosition(std::clamp(Range.Start, 0, Last));
+    Cursor.setPosition(std::clamp(Range.End, 0, Last), QTextCursor::KeepAnchor);
+    return Cursor;
+}
+
+TTextRange TCustomXRichEdit::LineRange(int Line) const
+{
+    const QTextBlock Block = Line >= 1 ? document()->findBlockByNumber(Line - 1) : QTextBlock();
+    if (!Block.isValid())
+        throw EXRichEditError("Line index out of bounds (" + std::to_string(Line) + ")");
+    return {Block.position(), Block.position() + Block.length() - 1};
+}
+
+void TCustomXRichEdit::MergeRangeFormat(TTextRange Range, const QTextCharFormat& Format)
+{
+    RangeCursor(Range).mergeCharFormat(Format);
+}
+
+void TCustomXRichEdit::SetRangeBold(TTextRange Range, bool Bold)
+{
+    QTextCharFormat Format;
+    Format.setFontWeight(Bold ? QFont::Bold : QFont::Normal);
+    MergeRangeFormat(Range, Format);
+}
+
+void TCustomXRichEdit::SetRangeFontName(TTextRange Range, const QString& Name, QFont::StyleHint Hint)
+{
+    QTextCharFormat Format;
+    Format.setFontFamilies(QStringList{Name});
+    // Without its own hint a missing face would take the view's (monospace) fallback.
+    Format.setFontStyleHint(Hint);
+    MergeRangeFormat(Range, Format);
+}
+
+QTextCharFormat TCustomXRichEdit::FormatAt(int Position) const
+{
+    QTextCursor Cursor = RangeCursor({Position, Position});
+    // A cursor reports the format of the character before it.
+    Cursor.movePosition(QTextCursor::NextCharacter);
+    return Cursor.charFormat();
+}
+
+void TCustomXRichEdit::ScrollRangeToTop(TTextRange Range)
+{
+    const QTextBlock Block = document()->findBlock(std::max(0, Range.Start));
+    if (Block.isValid())
+        verticalScrollBar()->setValue(Block.firstLineNumber());
+}
+
+int TCustomXRichEdit::FirstVisibleLine() const
+{
+    return firstVisibleBlock().blockNumber();
+}
+
+TTextRange TCustomXRichEdit::VisibleRange() const
+{
+    QTextBlock Block = firstVisibleBlock();
+    if (!Block.isValid())
+        return {};
+    const QPointF Offset = contentOffset();
+    const qreal Height = viewport()->height();
+    QTextBlock Last = Block;
+    for (QTextBlock B = Block; B.isValid(); B = B.next()) {
+        if (blockBoundingGeometry(B).translated(Offset).top() >= Height)
+            break;
+        Last = B;
+    }
+    return {Block.position(), Last.position() + Last.length() - 1};
+}
+
+TTextRange TCustomXRichEdit::Selection() const
+{
+    const QTextCursor Cursor = textCursor();
+    return {Cursor.selectionStart(), Cursor.selectionEnd()};
+}
+
+void TCustomXRichEdit::SetSelection(TTextRange Range)
+{
+    setTextCursor(RangeCursor(Range));
+}
+
+int TCustomXRichEdit::CaretLine() const
+{
+    return document()->findBlock(textCursor().selectionStart()).blockNumber() + 1;
+}
+
+bool TCustomXRichEdit::IsSelectionInView() const
+{
+    const TTextRange Visible = VisibleRange();
+    const TTextRange Selected = Selection();
+    return Selected.Start >= Visible.Start && Selected.End <= Visible.End;
+}
+
+bool TCustomXRichEdit::FindFrom(int From, const QString& Text, TFindOptions Options, TTextRange& Match) const
+{
+    for (QTextBlock Block = document()->findBlock(From); Block.isValid(); Block = Block.next()) {
+        QString Line = Block.text();
+        Line.replace(QChar::Nbsp, QChar(u' '));
+        const qsizetype Index = FindInLine(Line, Text, std::max(0, From - Block.position()), Options);
+        if (Index >= 0) {
+            Match = {Block.position() + static_cast<int>(Index), Block.position() + static_cast<int>(Index + Text.size())};
+            return true;
+        }
+    }
+    return false;
+}
+
+int TCustomXRichEdit::FindText(const QString& Text, TFindOptions Options)
+{
+    if (Text.isEmpty())
+        return 0;
+    const TTextRange Selected = Selection();
+    TTextRange Match;
+    if (!FindFrom(Selected.Start, Text, Options, Match))
+        return 0;
+    // When the selection itself is the match, the next one starts after its first character.
+    if (Match == Selected && !FindFrom(Selected.Start + 1, Text, Options, Match))
+        return 0;
+    SetSelection(Match);
+    return Match.Length();
+}
+
+void TCustomXRichEdit::DoChange()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TCustomXRichEdit::DoVScroll()
+{
+    if (OnVScroll)
+        OnVScroll(this);
+}
+
+void TCustomXRichEdit::DoSelectionChange()
+{
+    if (OnSelectionChange)
+        OnSelectionChange(this);
+}
+
+void TCustomXRichEdit::ScrollActionTriggered()
+{
+    // The action has moved the slider position but not yet the value; the value
+    // follows at once, and only a real change is a scroll.
+    const QScrollBar* Bar = verticalScrollBar();
+    FUserScrollPending = Bar->sliderPosition() != Bar->value();
+}
+
+void TCustomXRichEdit::ScrollValueChanged()
+{
+    if (!FUserScrollPending)
+        return;
+    FUserScrollPending = false;
+    DoVScroll();
+}
+
+void TCustomXRichEdit::SelectionMayHaveChanged()
+{
+    const QTextCursor Cursor = textCursor();
+    if (Cursor.anchor() == FLastAnchor && Cursor.position() == FLastPosition)
+        return;
+    FLastAnchor = Cursor.anchor();
+    FLastPosition = Cursor.position();
+    // Listeners look at what is in view: bring the caret there first, as the
+    // widget would do only after this notice.
+    if (FEditCount == 0)
+        ensureCursorVisible();
+    DoSelectionChange();
+}

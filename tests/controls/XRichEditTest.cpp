@@ -1,0 +1,409 @@
+#include <QApplication>
+#include <QFontInfo>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "controls/XRichEdits.h"
+
+namespace {
+
+// Lines "line 1" ... "line N", each followed by CR LF.
+std::string NumberedLines(int Count)
+{
+    std::string Text;
+    for (int I = 1; I <= Count; ++I)
+        Text += "line " + std::to_string(I) + "\r\n";
+    return Text;
+}
+
+class XRichEditTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        View = std::make_unique<TXRichEdit>();
+        View->resize(400, 200);
+    }
+
+    // Shows the view so that scrolling and the visible range work as on screen.
+    void Show()
+    {
+        View->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(View.get()));
+    }
+
+    std::unique_ptr<TXRichEdit> View;
+};
+
+TEST_F(XRichEditTest, StartsReadOnlyWithoutWrapAndWithItsDefaults)
+{
+    TXRichEdit Fresh;
+    EXPECT_EQ(Fresh.size(), QSize(185, 89));
+    EXPECT_TRUE(Fresh.isReadOnly());
+    EXPECT_EQ(Fresh.lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(Fresh.textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    EXPECT_TRUE(Fresh.textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_FALSE(Fresh.textInteractionFlags() & Qt::TextEditable);
+    EXPECT_EQ(Fresh.focusPolicy(), Qt::StrongFocus);
+    EXPECT_FLOAT_EQ(Fresh.DefaultTabStop(), 14.173228f);
+    EXPECT_FALSE(Fresh.PlainText());
+    EXPECT_FALSE(Fresh.SingleLevelUndo());
+    EXPECT_FALSE(Fresh.SingleCodePage());
+    EXPECT_EQ(Fresh.TextMode(), 42);
+    EXPECT_EQ(Fresh.EditCount(), 0);
+}
+
+TEST_F(XRichEditTest, EditBracketsNestAndOnlyTheOutermostTouchesReadOnly)
+{
+    View->BeginEdit();
+    EXPECT_FALSE(View->isReadOnly());
+    View->BeginEdit();
+    View->EndEdit();
+    EXPECT_FALSE(View->isReadOnly());
+    EXPECT_EQ(View->EditCount(), 1);
+    View->EndEdit();
+    EXPECT_TRUE(View->isReadOnly());
+    EXPECT_TRUE(View->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    View->EndEdit(); // unmatched: nothing happens
+    EXPECT_EQ(View->EditCount(), 0);
+    EXPECT_TRUE(View->isReadOnly());
+}
+
+TEST_F(XRichEditTest, UserKeysDoNotEditTheText)
+{
+    Show();
+    View->SetAllText("abc\r\n");
+    View->setFocus();
+    QTest::keyClicks(View.get(), QStringLiteral("xyz"));
+    QTest::keyClick(View.get(), Qt::Key_Delete);
+    QTest::keyClick(View.get(), Qt::Key_Return);
+    EXPECT_EQ(View->GetAllText(), "abc\r\n");
+}
+
+TEST_F(XRichEditTest, AllTextIsDecodedByItsEncodingAndComesBackAsBytes)
+{
+    struct TRow {
+        const char* Name;
+        std::string Bytes;
+        TTextEncoding Encoding;
+        QString Shown;
+    };
+    const TRow Rows[] = {
+        {"Windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2\r\nb\r\n", TTextEncoding::teAnsi,
+         QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\nb\n")},
+        {"UTF-8", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x80\x94 x\r\n", TTextEncoding::teUtf8,
+         QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e \xE2\x80\x94 x\n")},
+        {"empty", "", TTextEncoding::teAnsi, QString()},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        View->SetAllText(Row.Bytes, Row.Encoding);
+        EXPECT_EQ(View->toPlainText(), Row.Shown);
+        EXPECT_EQ(View->GetAllText(), Row.Bytes);
+        EXPECT_EQ(View->TextEncoding(), Row.Encoding);
+        EXPECT_TRUE(View->isReadOnly());
+        EXPECT_EQ(View->EditCount(), 0);
+    }
+}
+
+TEST_F(XRichEditTest, SetAllTextResetsFormattingAndPutsTheCaretAtTheStart)
+{
+    View->SetAllText("one\r\ntwo\r\n");
+    View->SetRangeBold(View->LineRange(1));
+    View->SetSelection({5, 7});
+    View->SetAllText("three\r\nfour\r\n");
+    EXPECT_NE(View->FormatAt(0).fontWeight(), QFont::Bold);
+    EXPECT_EQ(View->Selection(), (TTextRange{0, 0}));
+}
+
+TEST_F(XRichEditTest, LinesCountFromOneAndExcludeTheirLineBreak)
+{
+    View->SetAllText("first\r\nsecond\r\n\r\nlast\r\n");
+    EXPECT_EQ(View->LineRange(1), (TTextRange{0, 5}));
+    EXPECT_EQ(View->LineRange(2), (TTextRange{6, 12}));
+    EXPECT_EQ(View->LineRange(3), (TTextRange{13, 13}));
+    EXPECT_EQ(View->LineRange(4), (TTextRange{14, 18}));
+    for (int Line : {0, -1, 6}) {
+        SCOPED_TRACE(Line);
+        try {
+            View->LineRange(Line);
+            ADD_FAILURE() << "no error";
+        } catch (const EXRichEditError& E) {
+            EXPECT_EQ(E.Message(), "Line index out of bounds (" + std::to_string(Line) + ")");
+        }
+    }
+}
+
+TEST_F(XRichEditTest, BoldAndFaceNameChangeOnlyTheirRange)
+{
+    QFont Base(QStringLiteral("Courier New"));
+    Base.setStyleHint(QFont::Monospace);
+    Base.setPixelSize(15);
+    View->setFont(Base);
+    View->SetAllText("plain\r\nheading\r\nplain\r\n");
+    const TTextRange Heading = View->LineRange(2);
+    View->SetRangeBold(Heading);
+    View->SetRangeFontName(Heading, QStringLiteral("Verdana"), QFont::SansSerif);
+
+    const QTextCharFormat Emphasised = View->FormatAt(Heading.Start);
+    EXPECT_EQ(Emphasised.fontWeight(), QFont::Bold);
+    EXPECT_EQ(Emphasised.fontFamilies().toStringList(), QStringList{QStringLiteral("Verdana")});
+    EXPECT_EQ(Emphasised.fontStyleHint(), QFont::SansSerif);
+    EXPECT_EQ(View->FormatAt(Heading.End - 1).fontWeight(), QFont::Bold);
+    for (int Position : {0, 4, Heading.End + 1}) {
+        SCOPED_TRACE(Position);
+        EXPECT_NE(View->FormatAt(Position).fontWeight(), QFont::Bold);
+        EXPECT_FALSE(View->FormatAt(Position).hasProperty(QTextFormat::FontFamilies));
+    }
+    // The face falls back to a proportional font although the view's base font is monospace.
+    QFont Shown = View->document()->defaultFont();
+    Shown = Emphasised.font().resolve(Shown);
+    EXPECT_FALSE(QFontInfo(Shown).fixedPitch()) << QFontInfo(Shown).family().toStdString();
+    EXPECT_EQ(QFontInfo(Shown).pixelSize(), 15);
+}
+
+TEST_F(XRichEditTest, ChangesInsideOneBracketReachTheLayoutOnce)
+{
+    View->SetAllText(NumberedLines(50));
+    QSignalSpy Changes(View->document(), &QTextDocument::contentsChange);
+    View->BeginEdit();
+    for (int Line = 2; Line <= 50; Line += 4)
+        View->SetRangeBold(View->LineRange(Line));
+    EXPECT_EQ(Changes.count(), 0);
+    View->EndEdit();
+    EXPECT_EQ(Changes.count(), 1);
+}
+
+TEST_F(XRichEditTest, ScrollsALineToTheTopAsFarAsTheTextAllows)
+{
+    View->SetAllText(NumberedLines(200));
+    Show();
+    EXPECT_EQ(View->FirstVisibleLine(), 0);
+    View->ScrollRangeToTop(View->LineRange(51));
+    EXPECT_EQ(View->FirstVisibleLine(), 50);
+    EXPECT_EQ(View->VisibleRange().Start, View->LineRange(51).Start);
+
+    View->ScrollRangeToTop(View->LineRange(200));
+    const int Top = View->FirstVisibleLine();
+    EXPECT_LT(Top, 199);
+    EXPECT_GT(Top, 150);
+    EXPECT_EQ(View->VisibleRange().End, View->LineRange(201).End);
+
+    View->ScrollRangeToTop({0, 0});
+    EXPECT_EQ(View->FirstVisibleLine(), 0);
+}
+
+TEST_F(XRichEditTest, TheSelectionIsInViewOnlyWhollyInsideTheVisibleLines)
+{
+    View->SetAllText(NumberedLines(200));
+    Show();
+    View->ScrollRangeToTop(View->LineRange(41));
+    const TTextRange Visible = View->VisibleRange();
+    ASSERT_EQ(Visible.Start, View->LineRange(41).Start);
+
+    struct TRow {
+        const char* Name;
+        TTextRange Selection;
+        bool InView;
+    };
+    const TRow Rows[] = {
+        {"caret on the top line", {Visible.Start, Visible.Start}, true},
+        {"caret at the end of the last visible line", {Visible.End, Visible.End}, true},
+        {"caret on the line above", {Visible.Start - 1, Visible.Start - 1}, false},
+        {"caret after the last visible line", {Visible.End + 1, Visible.End + 1}, false},
+        {"selection reaching above", {Visible.Start - 2, Visible.Start + 2}, false},
+        {"selection inside", {Visible.Start + 1, Visible.End - 1}, true},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        // Selecting programmatically scrolls the caret into view; put the view back first.
+        View->SetSelection(Row.Selection);
+        View->verticalScrollBar()->setValue(40);
+        EXPECT_EQ(View->IsSelectionInView(), Row.InView);
+    }
+    View->SetSelection({View->LineRange(45).Start + 2, View->LineRange(47).Start});
+    EXPECT_EQ(View->CaretLine(), 45);
+}
+
+TEST_F(XRichEditTest, FindSearchesForwardFromTheSelectionStart)
+{
+    View->SetAllText("The Internet protocol\r\ninternetwork INTERNET\r\ninter net\r\n");
+    struct TRow {
+        const char* Name;
+        TTextRange Selection;
+        const char* Text;
+        TFindOptions Options;
+        TTextRange Expected; // {0, 0}: not found
+    };
+    const TRow Rows[] = {
+        {"case ignored", {0, 0}, "internet", {}, {4, 12}},
+        {"from the caret", {5, 5}, "internet", {}, {22, 30}},
+        {"match at the caret", {22, 22}, "internet", {}, {22, 30}},
+        {"selected match goes on", {22, 30}, "internet", {}, {35, 43}},
+        {"match case", {0, 0}, "internet", {true, false}, {22, 30}},
+        {"whole word", {0, 0}, "internet", {false, true}, {4, 12}},
+        {"whole word skips part of a word", {5, 5}, "internet", {false, true}, {35, 43}},
+        {"case and word", {0, 0}, "INTERNET", {true, true}, {35, 43}},
+        {"not across lines", {0, 0}, "internet\r\ninter", {}, {0, 0}},
+        {"after the last", {35, 43}, "internet", {}, {0, 0}},
+        {"empty text", {0, 0}, "", {}, {0, 0}},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        View->SetSelection(Row.Selection);
+        const int Length = View->FindText(QString::fromUtf8(Row.Text), Row.Options);
+        if (Row.Expected.Length() == 0) {
+            EXPECT_EQ(Length, 0);
+            EXPECT_EQ(View->Selection(), Row.Selection);
+        } else {
+            EXPECT_EQ(Length, Row.Expected.Length());
+            EXPECT_EQ(View->Selection(), Row.Expected);
+        }
+    }
+}
+
+TEST_F(XRichEditTest, FindNextWalksOverlappingMatchesOneByOne)
+{
+    View->SetAllText("aaaa\r\n");
+    View->SetSelection({0, 0});
+    for (int Start : {0, 1, 2}) {
+        SCOPED_TRACE(Start);
+        ASSERT_EQ(View->FindText(QStringLiteral("aa")), 2);
+        EXPECT_EQ(View->Selection(), (TTextRange{Start, Start + 2}));
+    }
+    EXPECT_EQ(View->FindText(QStringLiteral("aa")), 0);
+    EXPECT_EQ(View->Selection(), (TTextRange{2, 4}));
+}
+
+TEST_F(XRichEditTest, SelectionEventsFollowTheProgramAndTheKeyboard)
+{
+    View->SetAllText(NumberedLines(100));
+    Show();
+    View->setFocus();
+    int Raised = 0;
+    View->OnSelectionChange = [&](TCustomXRichEdit* Sender) {
+        EXPECT_EQ(Sender, View.get());
+        ++Raised;
+    };
+    View->SetSelection({3, 3});
+    EXPECT_EQ(Raised, 1);
+    View->SetSelection({3, 3});
+    EXPECT_EQ(Raised, 1);
+
+    QTest::keyClick(View.get(), Qt::Key_Down);
+    EXPECT_EQ(Raised, 2);
+    EXPECT_EQ(View->CaretLine(), 2);
+    QTest::keyClick(View.get(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Raised, 3);
+    EXPECT_GT(View->Selection().Length(), 0);
+    QTest::keyClick(View.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(View->CaretLine(), 101);
+    // The caret is in view when the event arrives.
+    EXPECT_TRUE(View->IsSelectionInView());
+    QTest::keyClick(View.get(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(View->CaretLine(), 1);
+    EXPECT_EQ(View->FirstVisibleLine(), 0);
+    QTest::keyClick(View.get(), Qt::Key_PageDown);
+    EXPECT_GT(View->CaretLine(), 5);
+}
+
+TEST_F(XRichEditTest, CaretMovedBelowTheViewIsInViewWhenTheEventArrives)
+{
+    View->SetAllText(NumberedLines(100));
+    Show();
+    View->setFocus();
+    bool InView = false;
+    int Top = -1;
+    View->OnSelectionChange = [&](TCustomXRichEdit*) {
+        InView = View->IsSelectionInView();
+        Top = View->FirstVisibleLine();
+    };
+    const TTextRange Visible = View->VisibleRange();
+    View->SetSelection({Visible.End, Visible.End});
+    QTest::keyClick(View.get(), Qt::Key_Down);
+    EXPECT_TRUE(InView);
+    EXPECT_GT(Top, 0);
+}
+
+TEST_F(XRichEditTest, ScrollEventsComeOnlyFromTheUser)
+{
+    View->SetAllText(NumberedLines(300));
+    Show();
+    int Raised = 0;
+    View->OnVScroll = [&](TCustomXRichEdit*) { ++Raised; };
+
+    View->ScrollRangeToTop(View->LineRange(100));
+    View->verticalScrollBar()->setValue(10);
+    EXPECT_EQ(Raised, 0);
+
+    View->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Raised, 1);
+    EXPECT_EQ(View->FirstVisibleLine(), 11);
+
+    QWheelEvent Wheel(QPointF(50, 50), View->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(View->viewport(), &Wheel);
+    EXPECT_EQ(Raised, 2);
+    EXPECT_GT(View->FirstVisibleLine(), 11);
+
+    // At the top already: the action scrolls nothing and raises nothing, also later.
+    View->verticalScrollBar()->setValue(0);
+    View->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    View->verticalScrollBar()->setValue(5);
+    EXPECT_EQ(Raised, 2);
+}
+
+TEST_F(XRichEditTest, ChangeEventFollowsTheText)
+{
+    int Raised = 0;
+    View->OnChange = [&](TCustomXRichEdit*) { ++Raised; };
+    View->SetAllText("x\r\n");
+    EXPECT_GE(Raised, 1);
+}
+
+TEST_F(XRichEditTest, LongLinesAreNotWrapped)
+{
+    View->SetAllText(std::string(2000, 'x') + "\r\nshort\r\n");
+    Show();
+    EXPECT_EQ(View->document()->lineCount(), 3);
+    EXPECT_GT(View->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(XRichEditTest, ModeAndTabStopSettersActOnlyOnAChange)
+{
+    const int Updates = View->TextModeUpdates();
+    View->SetPlainText(false);
+    View->SetSingleLevelUndo(false);
+    View->SetSingleCodePage(false);
+    EXPECT_EQ(View->TextModeUpdates(), Updates);
+
+    struct TRow {
+        const char* Name;
+        void (TCustomXRichEdit::*Setter)(bool);
+        int Mode;
+    };
+    const TRow Rows[] = {
+        {"plain text", &TCustomXRichEdit::SetPlainText, 41},
+        {"single-level undo", &TCustomXRichEdit::SetSingleLevelUndo, 38},
+        {"single code page", &TCustomXRichEdit::SetSingleCodePage, 26},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        TXRichEdit Fresh;
+        (Fresh.*Row.Setter)(true);
+        EXPECT_EQ(Fresh.TextMode(), Row.Mode);
+    }
+
+    const qreal Distance = View->tabStopDistance();
+    View->SetDefaultTabStop(14.173228f);
+    EXPECT_EQ(View->tabStopDistance(), Distance);
+    View->SetDefaultTabStop(28.346456f);
+    EXPECT_NEAR(View->tabStopDistance(), 2 * Distance, 0.01);
+}
+
+} // namespace
