@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Streams.h"
+#include "xml/XmlBase.h"
 
 const char* const SBinXmlDataReadError =
     "\xCE\xF8\xE8\xE1\xEA\xE0 \xF7\xF2\xE5\xED\xE8\xFF \xE4\xE0\xED\xED\xFB\xF5.";
@@ -283,4 +284,4 @@ TStrXmlReader::TStrXmlReader(std::string_view Data)
 
 void TStrXmlReader::ReadSpilled(void*, size_t) { RaiseBinXmlError(SBinXmlDataReadError); }
 
-void RaiseBinXmlError(const char* Message) { throw Exception(Message); }
+void RaiseBinXmlError(const char* Message) { throw EXmlError(Message); }

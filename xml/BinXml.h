@@ -11,6 +11,10 @@
 #include <string_view>
 
 class TStream;
+class Variant;
+class TXmlNameTable;
+class TXmlNode;
+class TXmlNodeList;
 
 // The 14 bytes that open every binary XML document.
 inline constexpr std::string_view BinXmlSignature{"< binary-xml >", 14};
@@ -20,6 +24,10 @@ inline constexpr size_t BinXmlHeaderSize = 14 + 4;
 inline constexpr size_t BinXmlBlockSize = 65536;
 // Option bit: node strings (names, CDATA, comments, instruction data) are UTF-16.
 inline constexpr uint32_t BinXmlWideNodeStrings = 1;
+// Most hash buckets a stored name table may have. The tables of the library
+// have 4096; the bound keeps damaged data from allocating gigabytes of empty
+// buckets (each costs a few machine words) from a count of five bytes.
+inline constexpr int32_t BinXmlMaxBuckets = 1 << 20;
 
 // The messages of the binary form (Windows-1251).
 extern const char* const SBinXmlDataReadError;      // data ended early or a count is wrong
@@ -27,6 +35,7 @@ extern const char* const SBinXmlReadNodeTypeError;  // unknown node type byte
 extern const char* const SBinXmlWriteNodeTypeError; // node of a kind the format has no record for
 extern const char* const SBinXmlReadValueTypeError; // unknown value type code
 extern const char* const SBinXmlWriteValueTypeError;
+extern const char* const SBinXmlNestingError;       // nodes nested deeper than kMaxXmlNesting
 
 // Raises the library's error with Message.
 [[noreturn]] void RaiseBinXmlError(const char* Message);
@@ -66,6 +75,16 @@ public:
     void WriteWide(std::u16string_view S);
     // An 8-bit string, or its UTF-16 form when option bit 0 is set.
     void WriteNodeString(std::string_view S);
+    // The type code and the payload of Value.
+    void WriteValue(const Variant& Value);
+    // The whole table: names in id order, the bucket count, the non-empty buckets.
+    void WriteNameTable(const TXmlNameTable& Table);
+    // Node's attributes, then the count and records of its children. Works
+    // without recursion, so a tree of any depth can be written; a child of a
+    // kind the format has no record for gives SBinXmlWriteNodeTypeError.
+    void WriteNodeBody(const TXmlNode& Node);
+    // The records of the items of List.
+    void WriteNodeRecords(const TXmlNodeList& List);
 
 protected:
     explicit TBinXmlWriter(uint32_t Options, size_t Capacity);
@@ -160,6 +179,20 @@ public:
     std::u16string ReadWide();
     // An 8-bit string, or a UTF-16 string converted back when option bit 0 is set.
     std::string ReadNodeString();
+    // A value of any type code of the format; an unknown code gives SBinXmlReadValueTypeError.
+    void ReadValue(Variant& Value);
+    // Replaces the names and buckets of Table by the stored ones, without
+    // hashing. A bucket count below 1 or above BinXmlMaxBuckets, a bucket
+    // index outside the buckets and an id outside the stored names give
+    // SBinXmlDataReadError.
+    void ReadNameTable(TXmlNameTable& Table);
+    // Replaces Node's attributes by the stored ones and reads its children
+    // (nodes are created on Node's name table). Name ids outside the table
+    // give SBinXmlDataReadError; more than kMaxXmlNesting nested bodies give
+    // the library's nesting error. Nodes read before an error stay in the tree.
+    void ReadNodeBody(TXmlNode& Node);
+    // Clears List and reads Count node records into it.
+    void ReadNodeRecords(TXmlNodeList& List, int32_t Count);
 
     // Bytes not yet read (buffered and unbuffered together).
     uint64_t Remaining() const { return static_cast<uint64_t>(FEnd - FPos) + UnbufferedLeft(); }

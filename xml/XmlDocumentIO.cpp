@@ -1,38 +1,136 @@
 // Creating documents, the binary form, loading and saving.
+#include <cstring>
+
 #include "platform/Streams.h"
+#include "xml/BinXml.h"
+#include "xml/XmlFiles.h"
 #include "xml/XmlNodes.h"
+#include "xml/XmlResources.h"
 
 namespace {
 
-[[noreturn]] void NotImplemented() { throw EXmlError("not implemented"); }
+bool StartsWithSignature(const char* Bytes, size_t Count)
+{
+    return Count >= BinXmlSignature.size() && std::memcmp(Bytes, BinXmlSignature.data(), BinXmlSignature.size()) == 0;
+}
 
 } // namespace
 
-IXmlDocument CreateXmlDocument(std::string_view, std::string_view, std::string_view, const IXmlNameTable&)
+IXmlDocument CreateXmlDocument(std::string_view RootName, std::string_view Version, std::string_view Encoding,
+                               const IXmlNameTable& NameTable)
 {
-    NotImplemented();
+    const IXmlDocument Document = new TXmlDocument(NameTable.Get());
+    if (!RootName.empty())
+        Document->NewDocument(Version, Encoding, RootName);
+    return Document;
 }
 
-IXmlElement TXmlDocument::NewDocument(std::string_view, std::string_view, int32_t) { NotImplemented(); }
+IXmlElement TXmlDocument::NewDocument(std::string_view Version, std::string_view Encoding, int32_t RootNameID)
+{
+    RemoveAllChildren();
+    std::string Data;
+    Data.reserve(Version.size() + Encoding.size() + 23);
+    Data.append("version=\"").append(Version).append("\" encoding=\"").append(Encoding).append("\"");
+    const IXmlProcessingInstruction Declaration = CreateProcessingInstruction(FNameTable->GetXmlID(), std::move(Data));
+    const IXmlElement Root = CreateElement(RootNameID);
+    TXmlNodeList& Children = *GetChildList();
+    Children.Insert(Declaration.Get(), 0);
+    Children.Insert(Root.Get(), 1);
+    return Root;
+}
 
-IXmlElement TXmlDocument::NewDocument(std::string_view, std::string_view, std::string_view) { NotImplemented(); }
+IXmlElement TXmlDocument::NewDocument(std::string_view Version, std::string_view Encoding, std::string_view RootName)
+{
+    return NewDocument(Version, Encoding, FNameTable->GetNameID(RootName));
+}
 
-std::string TXmlDocument::GetBinaryXml() { NotImplemented(); }
+std::string TXmlDocument::GetBinaryXml()
+{
+    TStrXmlWriter Writer(0, BinXmlBlockSize);
+    Writer.WriteNameTable(*FNameTable);
+    Writer.WriteNodeBody(*this);
+    Writer.Flush();
+    return Writer.TakeResult();
+}
 
-void TXmlDocument::LoadXml(const std::string&) { NotImplemented(); }
+void TXmlDocument::LoadXml(const std::string& Text)
+{
+    if (StartsWithSignature(Text.data(), Text.size())) {
+        LoadBinaryXml(Text);
+        return;
+    }
+    RemoveAllChildren();
+    RemoveAllAttributes();
+    ParseXmlString(*GetChildList(), Text, *FNameTable, FKeepWhitespace);
+}
 
-void TXmlDocument::LoadBinaryXml(const std::string&) { NotImplemented(); }
+void TXmlDocument::LoadBinaryXml(const std::string& Data)
+{
+    RemoveAllChildren();
+    RemoveAllAttributes();
+    TStrXmlReader Reader(Data);
+    ReplaceNameTable(CreateNameTable(DefaultNameTableBuckets).Get());
+    Reader.ReadNameTable(*FNameTable);
+    Reader.ReadNodeBody(*this);
+}
 
-void TXmlDocument::Load(TStream&) { NotImplemented(); }
+void TXmlDocument::Load(TStream& Stream)
+{
+    RemoveAllChildren();
+    RemoveAllAttributes();
+    // Only what lies after the position counts: a short text at the end of a
+    // larger stream is still parsed as text.
+    const int64_t Position = Stream.GetPosition();
+    if (Stream.GetSize() - Position > static_cast<int64_t>(BinXmlSignature.size())) {
+        char Head[BinXmlSignature.size()];
+        Stream.ReadBuffer(Head, sizeof Head);
+        if (StartsWithSignature(Head, sizeof Head)) {
+            ReplaceNameTable(CreateNameTable(DefaultNameTableBuckets).Get());
+            TStmXmlReader Reader(Stream, BinXmlBlockSize);
+            Reader.ReadNameTable(*FNameTable);
+            Reader.ReadNodeBody(*this);
+            return;
+        }
+        Stream.Seek(-static_cast<int64_t>(sizeof Head), TSeekOrigin::soCurrent);
+    }
+    ParseXmlStream(*GetChildList(), Stream, BinXmlBlockSize, *FNameTable, FKeepWhitespace);
+}
 
-void TXmlDocument::Load(const std::string&) { NotImplemented(); }
+void TXmlDocument::Load(const std::string& FileName)
+{
+    TFileStream File(FileName, TFileMode::fmOpenRead);
+    Load(File);
+}
 
-void TXmlDocument::LoadFromResource(const std::string&, const std::string&) { NotImplemented(); }
+void TXmlDocument::LoadFromResource(const std::string& ResourceType, const std::string& ResourceName)
+{
+    const std::string* Resource = FindXmlResource(ResourceType, ResourceName);
+    if (Resource == nullptr || Resource->empty())
+        return;
+    const std::string Data = *Resource;
+    LoadXml(Data);
+}
 
-void TXmlDocument::Save(TStream&) { NotImplemented(); }
+void TXmlDocument::Save(TStream& Stream)
+{
+    const std::string Text = GetXml();
+    Stream.WriteBuffer(Text.data(), Text.size());
+}
 
-void TXmlDocument::Save(const std::string&) { NotImplemented(); }
+void TXmlDocument::Save(const std::string& FileName)
+{
+    SaveFileReplacing(FileName, [this](TStream& Stream) { Save(Stream); });
+}
 
-void TXmlDocument::SaveBinary(TStream&, uint32_t) { NotImplemented(); }
+void TXmlDocument::SaveBinary(TStream& Stream, uint32_t Options)
+{
+    TStmXmlWriter Writer(Stream, Options, BinXmlBlockSize);
+    Writer.WriteNameTable(*FNameTable);
+    Writer.WriteNodeBody(*this);
+    Writer.Flush();
+}
 
-void TXmlDocument::SaveBinary(const std::string&, uint32_t) { NotImplemented(); }
+void TXmlDocument::SaveBinary(const std::string& FileName, uint32_t Options)
+{
+    SaveFileReplacing(FileName, [this, Options](TStream& Stream) { SaveBinary(Stream, Options); });
+}

@@ -1,0 +1,351 @@
+// Values, the name table and the node tree in the binary form.
+#include <climits>
+#include <vector>
+
+#include "xml/BinXml.h"
+#include "xml/XmlNodes.h"
+#include "xml/XmlParser.h"
+
+const char* const SBinXmlNestingError =
+    "\xCF\xF0\xE5\xE2\xFB\xF8\xE5\xED\xE0 \xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
+    "\xE3\xEB\xF3\xE1\xE8\xED\xE0 \xE2\xEB\xEE\xE6\xE5\xED\xED\xEE\xF1\xF2\xE8 "
+    "\xFD\xEB\xE5\xEC\xE5\xED\xF2\xEE\xE2";
+
+namespace {
+
+// Bytes of the smallest record: a type byte and one byte of fields (a text
+// node's empty value, an empty CDATA section or comment).
+constexpr size_t MinNodeRecordBytes = 2;
+// A name id and the one-byte code of an empty value.
+constexpr size_t MinAttributeBytes = 2;
+// A bucket record: its index, its length and one id.
+constexpr size_t MinBucketRecordBytes = 1 + 1 + 4;
+
+int32_t StoredCount(size_t Count)
+{
+    if (Count > static_cast<size_t>(INT32_MAX))
+        RaiseBinXmlError(SBinXmlWriteValueTypeError);
+    return static_cast<int32_t>(Count);
+}
+
+// Writes a subtree with an explicit stack of the children lists being written.
+class TTreeWriter {
+public:
+    explicit TTreeWriter(TBinXmlWriter& Writer) : FWriter(Writer) {}
+
+    void Body(const TXmlNode& Node)
+    {
+        const int32_t AttrCount = Node.GetAttributeCount();
+        FWriter.WritePacked(AttrCount);
+        for (int32_t I = 0; I < AttrCount; ++I) {
+            const TXmlAttrData& Attr = Node.GetAttr(I);
+            FWriter.WritePacked(Attr.NameID);
+            FWriter.WriteValue(Attr.Value);
+        }
+        const TXmlNodeList* Children = Node.GetExistingChildList();
+        const int32_t ChildCount = Children ? Children->GetCount() : 0;
+        FWriter.WritePacked(ChildCount);
+        if (ChildCount > 0)
+            FStack.push_back({Children, 0});
+    }
+
+    void Records(const TXmlNodeList& List)
+    {
+        if (List.GetCount() > 0)
+            FStack.push_back({&List, 0});
+        Run();
+    }
+
+    void Run()
+    {
+        static const Variant Empty;
+        while (!FStack.empty()) {
+            TFrame& Frame = FStack.back();
+            if (Frame.Index == Frame.List->GetCount()) {
+                FStack.pop_back();
+                continue;
+            }
+            const TXmlNode* Node = Frame.List->Item(Frame.Index++);
+            switch (Node->GetNodeType()) {
+            case ntElement: {
+                const auto* Element = static_cast<const TXmlElement*>(Node);
+                FWriter.WriteByte(ntElement);
+                FWriter.WritePacked(Element->GetNodeNameID());
+                FWriter.WriteValue(Element->HasChildNodes() ? Empty : Element->GetOwnValue());
+                Body(*Element);
+                break;
+            }
+            case ntText:
+                FWriter.WriteByte(ntText);
+                FWriter.WriteValue(static_cast<const TXmlText*>(Node)->GetValueRef());
+                break;
+            case ntCDATASection:
+            case ntComment:
+                FWriter.WriteByte(static_cast<uint8_t>(Node->GetNodeType()));
+                FWriter.WriteNodeString(static_cast<const TXmlCharacterData*>(Node)->GetData());
+                break;
+            case ntProcessingInstruction: {
+                const auto* Instruction = static_cast<const TXmlProcessingInstruction*>(Node);
+                FWriter.WriteByte(ntProcessingInstruction);
+                FWriter.WritePacked(Instruction->GetTargetID());
+                FWriter.WriteNodeString(Instruction->GetData());
+                Body(*Instruction);
+                break;
+            }
+            default:
+                RaiseBinXmlError(SBinXmlWriteNodeTypeError);
+            }
+        }
+    }
+
+private:
+    struct TFrame {
+        const TXmlNodeList* List;
+        int32_t Index;
+    };
+
+    TBinXmlWriter& FWriter;
+    std::vector<TFrame> FStack;
+};
+
+// Reads a subtree with an explicit stack of the children lists being filled.
+// The stack holds the document's list and one list per open element or
+// instruction, so its size is the nesting level of the record being read.
+class TTreeReader {
+public:
+    TTreeReader(TBinXmlReader& Reader, TXmlNameTable& Table)
+        : FReader(Reader), FTable(Table), FNameCount(Table.GetNameCount())
+    {
+    }
+
+    void Body(TXmlNode& Node)
+    {
+        Node.RemoveAllAttributes();
+        const int32_t AttrCount = FReader.ReadCount(MinAttributeBytes);
+        Node.SetAttrCapacity(AttrCount);
+        for (int32_t I = 0; I < AttrCount; ++I) {
+            const int32_t NameID = NameID_();
+            Variant Value;
+            FReader.ReadValue(Value);
+            Node.AppendAttribute(NameID, std::move(Value));
+        }
+        const int32_t ChildCount = FReader.ReadCount(MinNodeRecordBytes);
+        if (ChildCount > 0)
+            Records(*Node.GetChildList(), ChildCount);
+    }
+
+    void Records(TXmlNodeList& List, int32_t Count)
+    {
+        List.Clear();
+        List.SetCapacity(Count);
+        FStack.push_back({&List, Count});
+    }
+
+    void Run()
+    {
+        while (!FStack.empty()) {
+            TFrame& Frame = FStack.back();
+            if (Frame.Left == 0) {
+                FStack.pop_back();
+                continue;
+            }
+            --Frame.Left;
+            TXmlNodeList& List = *Frame.List;
+            switch (FReader.ReadByte()) {
+            case ntElement: {
+                CheckNesting();
+                const IXmlElement Element = new TXmlElement(&FTable, NameID_());
+                List.Add(Element.Get());
+                Variant Value;
+                FReader.ReadValue(Value);
+                Element->SetOwnValue(std::move(Value));
+                Body(*Element);
+                break;
+            }
+            case ntText: {
+                const IXmlText Text = new TXmlText(&FTable, Variant());
+                List.Add(Text.Get());
+                Variant Value;
+                FReader.ReadValue(Value);
+                Text->SetValue(std::move(Value));
+                break;
+            }
+            case ntCDATASection: {
+                const IXmlCDATASection Section = new TXmlCDATASection(&FTable, FReader.ReadNodeString());
+                List.Add(Section.Get());
+                break;
+            }
+            case ntComment: {
+                const IXmlComment Comment = new TXmlComment(&FTable, FReader.ReadNodeString());
+                List.Add(Comment.Get());
+                break;
+            }
+            case ntProcessingInstruction: {
+                CheckNesting();
+                const int32_t TargetID = NameID_();
+                const IXmlProcessingInstruction Instruction =
+                    new TXmlProcessingInstruction(&FTable, TargetID, FReader.ReadNodeString());
+                List.Add(Instruction.Get());
+                Body(*Instruction);
+                break;
+            }
+            default:
+                RaiseBinXmlError(SBinXmlReadNodeTypeError);
+            }
+        }
+    }
+
+private:
+    struct TFrame {
+        TXmlNodeList* List;
+        int32_t Left;
+    };
+
+    // A stored name id, which must refer to one of the table's names.
+    int32_t NameID_()
+    {
+        const int32_t ID = FReader.ReadPacked();
+        if (ID < 0 || ID >= FNameCount)
+            RaiseBinXmlError(SBinXmlDataReadError);
+        return ID;
+    }
+
+    void CheckNesting() const
+    {
+        if (FStack.size() > static_cast<size_t>(kMaxXmlNesting))
+            RaiseBinXmlError(SBinXmlNestingError);
+    }
+
+    TBinXmlReader& FReader;
+    TXmlNameTable& FTable;
+    const int32_t FNameCount;
+    std::vector<TFrame> FStack;
+};
+
+} // namespace
+
+// ---- values ----
+
+void TBinXmlWriter::WriteValue(const Variant& Value)
+{
+    const int32_t Code = Value.VarType();
+    if (Variant::IsFixedSize(Code)) {
+        WritePacked(Code);
+        const uint64_t Bits = Value.RawBits();
+        WriteBytes(&Bits, static_cast<size_t>(Variant::FixedSize(Code)));
+    } else if (Code == varOleStr) {
+        WritePacked(Code);
+        WriteWide(Value.WideValue());
+    } else if (Code == varString) {
+        WritePacked(Code);
+        WriteAnsi(Value.StringValue());
+    } else if (Code == varByteArray) {
+        const std::string& Bytes = Value.ByteArrayValue();
+        WritePacked(Code);
+        WritePacked(StoredCount(Bytes.size()));
+        WriteBytes(Bytes.data(), Bytes.size());
+    } else {
+        RaiseBinXmlError(SBinXmlWriteValueTypeError);
+    }
+}
+
+void TBinXmlReader::ReadValue(Variant& Value)
+{
+    Value.Clear();
+    const int32_t Code = ReadPacked();
+    if (Variant::IsFixedSize(Code)) {
+        uint64_t Bits = 0;
+        ReadBytes(&Bits, static_cast<size_t>(Variant::FixedSize(Code)));
+        Value = Variant::FromRawBits(Code, Bits);
+    } else if (Code == varOleStr) {
+        Value = Variant(ReadWide());
+    } else if (Code == varString) {
+        Value = Variant(ReadAnsi());
+    } else if (Code == varByteArray) {
+        const size_t Count = static_cast<size_t>(ReadCount(1));
+        std::string Bytes(Count, '\0');
+        ReadBytes(Bytes.data(), Count);
+        Value = Variant::FromByteArray(std::move(Bytes));
+    } else {
+        RaiseBinXmlError(SBinXmlReadValueTypeError);
+    }
+}
+
+// ---- name table ----
+
+void TBinXmlWriter::WriteNameTable(const TXmlNameTable& Table)
+{
+    const int32_t NameCount = Table.GetNameCount();
+    WritePacked(NameCount);
+    for (int32_t ID = 0; ID < NameCount; ++ID)
+        WriteNodeString(Table.GetName(ID));
+    const int32_t BucketCount = Table.GetBucketCount();
+    WritePacked(BucketCount);
+    int32_t Used = 0;
+    for (int32_t I = 0; I < BucketCount; ++I)
+        Used += Table.GetBucket(I).empty() ? 0 : 1;
+    WritePacked(Used);
+    for (int32_t I = 0; I < BucketCount; ++I) {
+        const TNameIndexArray& Bucket = Table.GetBucket(I);
+        if (Bucket.empty())
+            continue;
+        WritePacked(I);
+        WritePacked(StoredCount(Bucket.size()));
+        WriteBytes(Bucket.data(), Bucket.size() * sizeof(int32_t));
+    }
+}
+
+void TBinXmlReader::ReadNameTable(TXmlNameTable& Table)
+{
+    const int32_t NameCount = ReadCount(1);
+    std::vector<std::string> Names;
+    Names.reserve(static_cast<size_t>(NameCount));
+    for (int32_t I = 0; I < NameCount; ++I)
+        Names.push_back(ReadNodeString());
+
+    const int32_t BucketCount = ReadPacked();
+    if (BucketCount < 1 || BucketCount > BinXmlMaxBuckets)
+        RaiseBinXmlError(SBinXmlDataReadError);
+    std::vector<TNameIndexArray> Buckets(static_cast<size_t>(BucketCount));
+    const int32_t Used = ReadCount(MinBucketRecordBytes);
+    for (int32_t I = 0; I < Used; ++I) {
+        const int32_t Index = ReadPacked();
+        if (Index < 0 || Index >= BucketCount)
+            RaiseBinXmlError(SBinXmlDataReadError);
+        const int32_t Length = ReadCount(sizeof(int32_t));
+        TNameIndexArray& Bucket = Buckets[static_cast<size_t>(Index)];
+        Bucket.resize(static_cast<size_t>(Length));
+        ReadBytes(Bucket.data(), Bucket.size() * sizeof(int32_t));
+        for (int32_t ID : Bucket) {
+            if (ID < 0 || ID >= NameCount)
+                RaiseBinXmlError(SBinXmlDataReadError);
+        }
+    }
+    Table.Restore(std::move(Names), std::move(Buckets));
+}
+
+// ---- node tree ----
+
+void TBinXmlWriter::WriteNodeBody(const TXmlNode& Node)
+{
+    TTreeWriter Tree(*this);
+    Tree.Body(Node);
+    Tree.Run();
+}
+
+void TBinXmlWriter::WriteNodeRecords(const TXmlNodeList& List) { TTreeWriter(*this).Records(List); }
+
+void TBinXmlReader::ReadNodeBody(TXmlNode& Node)
+{
+    TTreeReader Tree(*this, *Node.GetNameTableObject());
+    Tree.Body(Node);
+    Tree.Run();
+}
+
+void TBinXmlReader::ReadNodeRecords(TXmlNodeList& List, int32_t Count)
+{
+    TXmlNode* Owner = List.GetOwnerNode();
+    TTreeReader Tree(*this, Owner ? *Owner->GetNameTableObject() : *DefaultNameTable());
+    Tree.Records(List, Count);
+    Tree.Run();
+}
