@@ -108,6 +108,28 @@ void DrawRaisedInner(QPainter& Painter, TPaneRect& R, const QPalette& Palette, i
     DrawEdge(Painter, R, Palette.color(QPalette::Light), Palette.color(QPalette::Dark), Sides);
 }
 
+// The dotted drag line: a child laid over the panes and their controls, so the
+// line shows across them; the pattern's gaps let what is beneath show through.
+class TDragLineWidget final : public QWidget {
+public:
+    explicit TDragLineWidget(QWidget* Parent)
+        : QWidget(Parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter Painter(this);
+        // The pattern keeps its phase with the frame, so the dots do not crawl.
+        Painter.setBrushOrigin(-pos());
+        Painter.fillRect(rect(), QBrush(palette().color(QPalette::WindowText), Qt::Dense4Pattern));
+    }
+};
+
 } // namespace
 
 bool TPaneRect::Contains(QPoint P) const
@@ -640,7 +662,11 @@ void TPaneFrame::ShowDragLine()
         return;
     FDragLine = ComputeDragLine();
     FDragLineShown = true;
-    update(FDragLine.ToQRect());
+    if (FDragLineWidget == nullptr)
+        FDragLineWidget = new TDragLineWidget(this);
+    FDragLineWidget->setGeometry(FDragLine.ToQRect());
+    FDragLineWidget->raise();
+    FDragLineWidget->show();
 }
 
 void TPaneFrame::HideDragLine()
@@ -648,7 +674,7 @@ void TPaneFrame::HideDragLine()
     if (!FDragLineShown)
         return;
     FDragLineShown = false;
-    update(FDragLine.ToQRect());
+    FDragLineWidget->hide();
 }
 
 void TPaneFrame::ApplyDrag(QPoint Point)
@@ -793,9 +819,6 @@ void TPaneFrame::paintEvent(QPaintEvent* Event)
             }
         }
     }
-
-    if (FDragLineShown)
-        Painter.fillRect(FDragLine.ToQRect(), QBrush(Pal.color(QPalette::WindowText), Qt::Dense4Pattern));
 }
 
 void TPaneFrame::PaintPane(QPainter& Painter, const TPane& Pane, const TPaneRects& Rects)

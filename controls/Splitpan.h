@@ -319,5 +319,6 @@ private:
     int FDragHigh = 0;
     bool FDragLineShown = false;
     TPaneRect FDragLine;
+    QWidget* FDragLineWidget = nullptr;
     QTimer FHoverTimer;
 };

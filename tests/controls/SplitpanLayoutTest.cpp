@@ -279,7 +279,7 @@ TEST(SplitpanLayout, ProportionsFollowTheFrameSize)
     M.Frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&M.Frame));
     M.Frame.resize(1000, 415);
-    QTRY_COMPARE(M.Content->Size(), 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return M.Content->Size() == 300; }));
     EXPECT_EQ(M.Text->Start(), 303);
     EXPECT_EQ(M.Text->Size(), 697);
     EXPECT_EQ(M.TextControl->geometry(), QRect(304, 21, 694, 392));
