@@ -1,0 +1,567 @@
+#include "xml/XmlParser.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/XmlChars.h"
+#include "xml/XmlNodes.h"
+
+namespace {
+
+// Ожидается число
+constexpr char kMsgNumberExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xF7\xE8\xF1\xEB\xEE";
+// Имя должно начинаться с буквы или "_"
+constexpr char kMsgNameStart[] =
+    "\xC8\xEC\xFF \xE4\xEE\xEB\xE6\xED\xEE \xED\xE0\xF7\xE8\xED\xE0\xF2\xFC\xF1\xFF \xF1 \xE1\xF3\xEA\xE2\xFB "
+    "\xE8\xEB\xE8 \"_\"";
+// Ожидается шестнадцатеричное число
+constexpr char kMsgHexExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF "
+                                   "\xF8\xE5\xF1\xF2\xED\xE0\xE4\xF6\xE0\xF2\xE5\xF0\xE8\xF7\xED\xEE\xE5 "
+                                   "\xF7\xE8\xF1\xEB\xEE";
+// Ожидается "#" или имя упрамляющего символа
+constexpr char kMsgReferenceExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"#\" \xE8\xEB\xE8 \xE8\xEC\xFF "
+                                         "\xF3\xEF\xF0\xE0\xEC\xEB\xFF\xFE\xF9\xE5\xE3\xEE "
+                                         "\xF1\xE8\xEC\xE2\xEE\xEB\xE0";
+// Некорректное имя управляющего символа
+constexpr char kMsgBadEntityName[] = "\xCD\xE5\xEA\xEE\xF0\xF0\xE5\xEA\xF2\xED\xEE\xE5 \xE8\xEC\xFF "
+                                     "\xF3\xEF\xF0\xE0\xE2\xEB\xFF\xFE\xF9\xE5\xE3\xEE "
+                                     "\xF1\xE8\xEC\xE2\xEE\xEB\xE0";
+// Символ "<" не может использоваться в значениях атрибутов
+constexpr char kMsgLtInAttribute[] = "\xD1\xE8\xEC\xE2\xEE\xEB \"<\" \xED\xE5 \xEC\xEE\xE6\xE5\xF2 "
+                                     "\xE8\xF1\xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xFC\xF1\xFF \xE2 "
+                                     "\xE7\xED\xE0\xF7\xE5\xED\xE8\xFF\xF5 \xE0\xF2\xF0\xE8\xE1\xF3\xF2\xEE\xE2";
+// Ожидается значение атрибута
+constexpr char kMsgAttrValueExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF "
+                                         "\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5 \xE0\xF2\xF0\xE8\xE1\xF3\xF2\xE0";
+// Ожидается строковая константа
+constexpr char kMsgStringExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF "
+                                      "\xF1\xF2\xF0\xEE\xEA\xEE\xE2\xE0\xFF \xEA\xEE\xED\xF1\xF2\xE0\xED\xF2\xE0";
+// Не завершено определение элемента
+constexpr char kMsgElementUnfinished[] = "\xCD\xE5 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED\xEE "
+                                         "\xEE\xEF\xF0\xE5\xE4\xE5\xEB\xE5\xED\xE8\xE5 \xFD\xEB\xE5\xEC\xE5\xED\xF2\xE0";
+// Некорретный символ в имени элемента
+constexpr char kMsgBadElementNameChar[] = "\xCD\xE5\xEA\xEE\xF0\xF0\xE5\xF2\xED\xFB\xE9 "
+                                          "\xF1\xE8\xEC\xE2\xEE\xEB \xE2 \xE8\xEC\xE5\xED\xE8 "
+                                          "\xFD\xEB\xE5\xEC\xE5\xED\xF2\xE0";
+// Ожидается "
+constexpr char kMsgExpectedPrefix[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"";
+// Код символа не помещается в 32 бита
+constexpr char kMsgCharCodeTooLarge[] = "\xCA\xEE\xE4 \xF1\xE8\xEC\xE2\xEE\xEB\xE0 \xED\xE5 "
+                                        "\xEF\xEE\xEC\xE5\xF9\xE0\xE5\xF2\xF1\xFF \xE2 32 \xE1\xE8\xF2\xE0";
+// Превышена допустимая глубина вложенности элементов
+constexpr char kMsgNestingTooDeep[] = "\xCF\xF0\xE5\xE2\xFB\xF8\xE5\xED\xE0 \xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
+                                      "\xE3\xEB\xF3\xE1\xE8\xED\xE0 \xE2\xEB\xEE\xE6\xE5\xED\xED\xEE\xF1\xF2\xE8 "
+                                      "\xFD\xEB\xE5\xEC\xE5\xED\xF2\xEE\xE2";
+
+// Character classes, one bit each.
+enum : unsigned char {
+    ccBlank = 1,      // codes up to 32
+    ccNameStart = 2,  // "_" or a letter of the code page
+    ccNameChar = 4,   // "-", ".", ":", "_", a letter or a digit
+    ccTextStop = 8,   // "<" and "&": end a run of character data
+    ccQuoteStop = 16, // "<", "&" and the double quote: end a run of a "..." value
+    ccAposStop = 32,  // "<", "&" and the apostrophe: end a run of a '...' value
+};
+
+struct TCharClasses {
+    std::array<unsigned char, 256> Bits{};
+
+    TCharClasses()
+    {
+        for (int C = 0; C < 256; ++C) {
+            const auto U = static_cast<unsigned char>(C);
+            unsigned char B = 0;
+            if (IsXmlBlank(U))
+                B |= ccBlank;
+            if (IsXmlNameStart(U))
+                B |= ccNameStart;
+            if (IsXmlNameChar(U))
+                B |= ccNameChar;
+            if (U == '<' || U == '&')
+                B |= ccTextStop | ccQuoteStop | ccAposStop;
+            if (U == '"')
+                B |= ccQuoteStop;
+            if (U == '\'')
+                B |= ccAposStop;
+            Bits[U] = B;
+        }
+    }
+};
+
+const TCharClasses& CharClasses()
+{
+    static const TCharClasses Classes;
+    return Classes;
+}
+
+[[noreturn]] void Fail(const char* Message)
+{
+    throw EXmlError(Message);
+}
+
+[[noreturn]] void FailExpected(std::string_view What)
+{
+    std::string Message(kMsgExpectedPrefix);
+    Message.append(What);
+    Message.push_back('"');
+    throw EXmlError(std::move(Message));
+}
+
+// An element whose end tag is still to come.
+struct TOpenElement {
+    TXmlNodeList* List; // its children list
+    int32_t NameID;
+};
+
+// Puts a new node at the end of List; the list takes the only reference.
+void Append(TXmlNodeList& List, TXmlNode* Node)
+{
+    const IXmlNode Hold(Node); // frees the node should the list fail to take it
+    List.Add(Node);
+}
+
+class TXmlTextParser {
+public:
+    TXmlTextParser(TXmlSource& Source, TXmlNameTable& NameTable, bool KeepWhitespace)
+        : S(Source), FNames(NameTable), FKeepWhitespace(KeepWhitespace), FBits(CharClasses().Bits)
+    {
+    }
+
+    void ParseContent(TXmlNodeList& List);
+
+private:
+    bool Is(char C, unsigned char Class) const { return (FBits[static_cast<unsigned char>(C)] & Class) != 0; }
+    // Length of the run of characters in the window that are not of Class.
+    size_t RunWithout(unsigned char Class) const
+    {
+        const char* P = S.Window();
+        const char* End = P + S.WindowSize();
+        const char* Q = P;
+        while (Q != End && !Is(*Q, Class))
+            ++Q;
+        return static_cast<size_t>(Q - P);
+    }
+    size_t RunOf(unsigned char Class) const
+    {
+        const char* P = S.Window();
+        const char* End = P + S.WindowSize();
+        const char* Q = P;
+        while (Q != End && Is(*Q, Class))
+            ++Q;
+        return static_cast<size_t>(Q - P);
+    }
+
+    void SkipSpace();
+    void RequireChar(char C);
+    void RequireString(std::string_view Text);
+    // Length of the name starting at the current character inside the
+    // window; throws when the current character cannot start a name.
+    size_t NameRun() const;
+    std::string ScanName();
+    // ScanName, interned.
+    int32_t ScanNameID();
+    uint32_t ScanDecimal();
+    uint32_t ScanHex();
+    char ScanReference();
+    std::string ScanQuoted(char Quote);
+    void ScanAttributes(TXmlNode& Node);
+    std::string ScanUntil(std::string_view Term);
+
+    bool IsBlankText(const char* Text, size_t Size) const;
+    void ParseText(TXmlNodeList& List);
+    void ParseInstruction(TXmlNodeList& List);
+    void ParseComment(TXmlNodeList& List);
+    void ParseCData(TXmlNodeList& List);
+    void SkipDoctype();
+    // Reads a start tag; returns the children list to go on with when the
+    // element has content, or nullptr when it is empty ("/>").
+    TXmlNodeList* ParseElement(TXmlNodeList& List, int32_t& NameID);
+
+    TXmlSource& S;
+    TXmlNameTable& FNames;
+    bool FKeepWhitespace;
+    const std::array<unsigned char, 256>& FBits;
+    std::vector<TOpenElement> FOpen;
+};
+
+void TXmlTextParser::SkipSpace()
+{
+    while (!S.IsEnd() && Is(S.Current(), ccBlank)) {
+        const size_t Run = RunOf(ccBlank);
+        S.Skip(Run);
+    }
+}
+
+void TXmlTextParser::RequireChar(char C)
+{
+    if (S.IsEnd() || S.Current() != C)
+        FailExpected(std::string_view(&C, 1));
+    S.Next();
+}
+
+void TXmlTextParser::RequireString(std::string_view Text)
+{
+    for (size_t I = 0; I < Text.size(); ++I) {
+        if (S.Current() != Text[I] || S.IsEnd())
+            FailExpected(Text.substr(I));
+        S.Next();
+    }
+}
+
+size_t TXmlTextParser::NameRun() const
+{
+    if (S.IsEnd() || !Is(S.Current(), ccNameStart))
+        Fail(kMsgNameStart);
+    const char* P = S.Window() + 1;
+    const char* End = S.Window() + S.WindowSize();
+    while (P != End && Is(*P, ccNameChar))
+        ++P;
+    return static_cast<size_t>(P - S.Window());
+}
+
+std::string TXmlTextParser::ScanName()
+{
+    const size_t Run = NameRun();
+    // A name that ends inside the window is taken from it directly.
+    if (Run < S.WindowSize()) {
+        std::string Name(S.Window(), Run);
+        S.Skip(Run);
+        return Name;
+    }
+    S.PushToken();
+    do
+        S.PutChar(S.Current());
+    while (S.Next() && Is(S.Current(), ccNameChar));
+    return S.PopTokenText();
+}
+
+int32_t TXmlTextParser::ScanNameID()
+{
+    const size_t Run = NameRun();
+    if (Run < S.WindowSize()) {
+        const int32_t ID = FNames.GetNameID(std::string_view(S.Window(), Run));
+        S.Skip(Run);
+        return ID;
+    }
+    return FNames.GetNameID(ScanName());
+}
+
+uint32_t TXmlTextParser::ScanDecimal()
+{
+    bool Any = false;
+    uint64_t Value = 0;
+    while (!S.IsEnd() && S.Current() >= '0' && S.Current() <= '9') {
+        Value = Value * 10 + static_cast<uint64_t>(S.Current() - '0');
+        if (Value > UINT32_MAX)
+            Fail(kMsgCharCodeTooLarge);
+        Any = true;
+        S.Next();
+    }
+    if (!Any)
+        Fail(kMsgNumberExpected);
+    return static_cast<uint32_t>(Value);
+}
+
+uint32_t TXmlTextParser::ScanHex()
+{
+    bool Any = false;
+    uint64_t Value = 0;
+    while (!S.IsEnd()) {
+        const char C = S.Current();
+        unsigned Digit;
+        if (C >= '0' && C <= '9')
+            Digit = static_cast<unsigned>(C - '0');
+        else if (C >= 'A' && C <= 'F')
+            Digit = static_cast<unsigned>(C - 'A' + 10);
+        else if (C >= 'a' && C <= 'f')
+            Digit = static_cast<unsigned>(C - 'a' + 10);
+        else
+            break;
+        Value = Value * 16 + Digit;
+        if (Value > UINT32_MAX)
+            Fail(kMsgCharCodeTooLarge);
+        Any = true;
+        S.Next();
+    }
+    if (!Any)
+        Fail(kMsgHexExpected);
+    return static_cast<uint32_t>(Value);
+}
+
+char TXmlTextParser::ScanReference()
+{
+    if (!S.Next())
+        Fail(kMsgReferenceExpected);
+    if (S.Current() == '#') {
+        if (!S.Next())
+            Fail(kMsgNumberExpected);
+        uint32_t Code;
+        if (S.Current() == 'x') {
+            S.Next();
+            Code = ScanHex();
+        } else {
+            Code = ScanDecimal();
+        }
+        RequireChar(';');
+        return static_cast<char>(Code & 0xFF);
+    }
+    const std::string Name = ScanName();
+    RequireChar(';');
+    if (Name == "amp")
+        return '&';
+    if (Name == "quot")
+        return '"';
+    if (Name == "lt")
+        return '<';
+    if (Name == "gt")
+        return '>';
+    if (Name == "apos")
+        return '\'';
+    Fail(kMsgBadEntityName);
+}
+
+std::string TXmlTextParser::ScanQuoted(char Quote)
+{
+    const unsigned char Stop = Quote == '"' ? ccQuoteStop : ccAposStop;
+    S.Next();
+    // The common value: no reference, closed inside the window.
+    const size_t First = RunWithout(Stop);
+    if (First < S.WindowSize() && S.Window()[First] == Quote) {
+        std::string Value(S.Window(), First);
+        S.Skip(First + 1);
+        return Value;
+    }
+    S.PushToken();
+    while (!S.IsEnd() && S.Current() != Quote) {
+        const char C = S.Current();
+        if (C == '&') {
+            S.PutChar(ScanReference());
+        } else if (C == '<') {
+            Fail(kMsgLtInAttribute);
+        } else {
+            const size_t Run = RunWithout(Stop);
+            S.PutChars(S.Window(), Run);
+            S.Skip(Run);
+        }
+    }
+    if (S.IsEnd())
+        FailExpected(std::string_view(&Quote, 1));
+    S.Next();
+    return S.PopTokenText();
+}
+
+void TXmlTextParser::ScanAttributes(TXmlNode& Node)
+{
+    SkipSpace();
+    while (!S.IsEnd() && Is(S.Current(), ccNameStart)) {
+        const int32_t NameID = ScanNameID();
+        SkipSpace();
+        RequireChar('=');
+        SkipSpace();
+        if (S.IsEnd())
+            Fail(kMsgAttrValueExpected);
+        const char Quote = S.Current();
+        if (Quote != '\'' && Quote != '"')
+            Fail(kMsgStringExpected);
+        std::string Value = ScanQuoted(Quote);
+        Node.SetAttribute(NameID, std::move(Value));
+        SkipSpace();
+    }
+}
+
+std::string TXmlTextParser::ScanUntil(std::string_view Term)
+{
+    // Border[K]: length of the longest proper suffix of Term[0, K) that is
+    // also a prefix of Term; the terms are at most three characters long.
+    size_t Border[8] = {};
+    for (size_t K = 2; K <= Term.size() && K < 8; ++K) {
+        size_t B = Border[K - 1];
+        while (B > 0 && Term[K - 1] != Term[B])
+            B = Border[B];
+        Border[K] = Term[K - 1] == Term[B] ? B + 1 : 0;
+    }
+    S.PushToken();
+    size_t Matched = 0;
+    while (!S.IsEnd()) {
+        const char C = S.Current();
+        if (C == Term[Matched]) {
+            ++Matched;
+            S.Next();
+            if (Matched == Term.size())
+                return S.PopTokenText();
+        } else if (Matched > 0) {
+            const size_t Keep = Border[Matched];
+            S.PutChars(Term.data(), Matched - Keep);
+            Matched = Keep;
+        } else {
+            const void* Hit = std::memchr(S.Window(), Term[0], S.WindowSize());
+            const size_t Run = Hit ? static_cast<size_t>(static_cast<const char*>(Hit) - S.Window()) : S.WindowSize();
+            S.PutChars(S.Window(), Run);
+            S.Skip(Run);
+        }
+    }
+    FailExpected(Term);
+}
+
+bool TXmlTextParser::IsBlankText(const char* Text, size_t Size) const
+{
+    for (size_t I = 0; I < Size; ++I)
+        if (!Is(Text[I], ccBlank))
+            return false;
+    return true;
+}
+
+void TXmlTextParser::ParseText(TXmlNodeList& List)
+{
+    std::string Text;
+    const size_t First = RunWithout(ccTextStop);
+    if (First < S.WindowSize() && S.Window()[First] == '<') {
+        // The common run: no reference, ended by markup inside the window.
+        if (First == 0)
+            return;
+        if (!FKeepWhitespace && IsBlankText(S.Window(), First)) {
+            S.Skip(First);
+            return;
+        }
+        Text.assign(S.Window(), First);
+        S.Skip(First);
+        Append(List, new TXmlText(&FNames, Variant(std::move(Text))));
+        return;
+    } else {
+        S.PushToken();
+        while (!S.IsEnd() && S.Current() != '<') {
+            if (S.Current() == '&') {
+                S.PutChar(ScanReference());
+            } else {
+                const size_t Run = RunWithout(ccTextStop);
+                S.PutChars(S.Window(), Run);
+                S.Skip(Run);
+            }
+        }
+        Text = S.PopTokenText();
+        if (Text.empty())
+            return;
+    }
+    if (!FKeepWhitespace && IsBlankText(Text.data(), Text.size()))
+        return;
+    Append(List, new TXmlText(&FNames, Variant(std::move(Text))));
+}
+
+void TXmlTextParser::ParseInstruction(TXmlNodeList& List)
+{
+    S.Next();
+    const int32_t Target = ScanNameID();
+    auto* Instruction = new TXmlProcessingInstruction(&FNames, Target, std::string());
+    Append(List, Instruction);
+    if (Target == FNames.GetXmlID()) {
+        ScanAttributes(*Instruction);
+        RequireString("?>");
+    } else {
+        SkipSpace();
+        Instruction->SetData(ScanUntil("?>"));
+    }
+}
+
+void TXmlTextParser::ParseComment(TXmlNodeList& List)
+{
+    RequireString("--");
+    Append(List, new TXmlComment(&FNames, ScanUntil("-->")));
+}
+
+void TXmlTextParser::ParseCData(TXmlNodeList& List)
+{
+    RequireString("[CDATA[");
+    Append(List, new TXmlCDATASection(&FNames, ScanUntil("]]>")));
+}
+
+void TXmlTextParser::SkipDoctype()
+{
+    RequireString("DOCTYPE");
+    ScanUntil(">");
+}
+
+TXmlNodeList* TXmlTextParser::ParseElement(TXmlNodeList& List, int32_t& NameID)
+{
+    if (FOpen.size() >= static_cast<size_t>(kMaxXmlNesting))
+        Fail(kMsgNestingTooDeep);
+    NameID = ScanNameID();
+    if (S.IsEnd())
+        Fail(kMsgElementUnfinished);
+    const char C = S.Current();
+    if (!Is(C, ccBlank) && C != '/' && C != '>')
+        Fail(kMsgBadElementNameChar);
+    auto* Element = new TXmlElement(&FNames, NameID);
+    Append(List, Element);
+    ScanAttributes(*Element);
+    if (S.Current() == '/' && !S.IsEnd()) {
+        RequireString("/>");
+        return nullptr;
+    }
+    RequireChar('>');
+    return Element->GetChildList();
+}
+
+void TXmlTextParser::ParseContent(TXmlNodeList& Top)
+{
+    TXmlNodeList* List = &Top;
+    for (;;) {
+        if (S.IsEnd()) {
+            // The input stops inside an element's content: its end tag is missing.
+            if (!FOpen.empty())
+                RequireChar('/');
+            return;
+        }
+        ParseText(*List);
+        if (S.IsEnd())
+            continue;
+        // The current character is "<"; one at the very end is dropped.
+        if (!S.Next())
+            continue;
+        switch (S.Current()) {
+        case '/': {
+            if (FOpen.empty())
+                return;
+            const TOpenElement Closed = FOpen.back();
+            RequireChar('/');
+            RequireString(FNames.GetName(Closed.NameID));
+            SkipSpace();
+            RequireChar('>');
+            FOpen.pop_back();
+            List = FOpen.empty() ? &Top : FOpen.back().List;
+            break;
+        }
+        case '?':
+            ParseInstruction(*List);
+            break;
+        case '!':
+            if (!S.Next())
+                continue;
+            if (S.Current() == '-')
+                ParseComment(*List);
+            else if (S.Current() == '[')
+                ParseCData(*List);
+            else
+                SkipDoctype();
+            break;
+        default: {
+            int32_t NameID = -1;
+            if (TXmlNodeList* Children = ParseElement(*List, NameID)) {
+                FOpen.push_back({Children, NameID});
+                List = Children;
+            }
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+void ParseContent(TXmlNodeList& List, TXmlSource& Source, TXmlNameTable& NameTable, bool KeepWhitespace)
+{
+    TXmlTextParser Parser(Source, NameTable, KeepWhitespace);
+    Parser.ParseContent(List);
+}

@@ -1,0 +1,361 @@
+#include "xml/XmlWriter.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "xml/XmlNodes.h"
+#include "xml/XmlValues.h"
+
+namespace {
+
+int GIndentLevel = 0;
+
+// Sets the indentation level back to what it was at construction, also when
+// an error interrupts the writing.
+class TIndentLevelRestore final {
+public:
+    TIndentLevelRestore() : FSaved(GIndentLevel) {}
+    ~TIndentLevelRestore() { GIndentLevel = FSaved; }
+    TIndentLevelRestore(const TIndentLevelRestore&) = delete;
+    TIndentLevelRestore& operator=(const TIndentLevelRestore&) = delete;
+
+private:
+    int FSaved;
+};
+
+enum : unsigned char {
+    ecEscape = 1, // '"', '&', '<', '>'
+    ecBreak = 2,  // CR, LF
+};
+
+struct TEscapeClasses {
+    std::array<unsigned char, 256> Bits{};
+    TEscapeClasses()
+    {
+        Bits['"'] = Bits['&'] = Bits['<'] = Bits['>'] = ecEscape;
+        Bits['\r'] = Bits['\n'] = ecBreak;
+    }
+};
+
+const std::array<unsigned char, 256>& EscapeBits()
+{
+    static const TEscapeClasses Classes;
+    return Classes.Bits;
+}
+
+std::string_view EntityOf(char C)
+{
+    switch (C) {
+    case '"':
+        return "&quot;";
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    default:
+        return "&gt;";
+    }
+}
+
+// Builds the text of one node and its subtree in one buffer. The indented
+// layout needs to know whether an element's content holds a line break:
+// FBreakEnd is one past the last CR or LF written, so the content that starts
+// at Start holds one when FBreakEnd > Start.
+class TXmlTextWriter {
+public:
+    TXmlTextWriter(std::string& Out, bool Compact) : FOut(Out), FCompact(Compact) {}
+
+    void WriteNode(const TXmlNode& Node);
+
+private:
+    // An element whose children are being written.
+    struct TFrame {
+        const TXmlNode* Node;
+        const TXmlNodeList* Children;
+        int32_t Next;        // the next child to write
+        size_t ContentStart; // where the element's content begins in FOut
+        bool IsElement;      // false for a document: no tags of its own
+    };
+
+    void Raw(std::string_view Text) { FOut.append(Text); }
+    void Break()
+    {
+        FOut.append("\r\n", 2);
+        FBreakEnd = FOut.size();
+    }
+    // Appends text that may hold line breaks, as it is.
+    void Data(std::string_view Text);
+    // Appends text with the four special characters escaped.
+    void Escaped(std::string_view Text);
+    void Value(const Variant& Value);
+    void Attributes(const TXmlNode& Node);
+    void Indent() { FOut.append(static_cast<size_t>(GIndentLevel), '\t'); }
+
+    void CData(const std::string& Data);
+    void Instruction(const TXmlProcessingInstruction& Node);
+    // Writes a leaf node, or the start of an element or document with children
+    // (then pushes its frame).
+    void Begin(const TXmlNode& Node);
+    void EndElement(const TFrame& Frame);
+    void CloseContent(const TXmlNode& Element, size_t ContentStart);
+
+    std::string& FOut;
+    bool FCompact;
+    size_t FBreakEnd = 0;
+    std::vector<TFrame> FStack;
+};
+
+void TXmlTextWriter::Data(std::string_view Text)
+{
+    const size_t Start = FOut.size();
+    FOut.append(Text);
+    for (size_t I = Text.size(); I > 0; --I)
+        if (Text[I - 1] == '\r' || Text[I - 1] == '\n') {
+            FBreakEnd = Start + I;
+            break;
+        }
+}
+
+void TXmlTextWriter::Escaped(std::string_view Text)
+{
+    const auto& Bits = EscapeBits();
+    const char* P = Text.data();
+    const char* End = P + Text.size();
+    const char* Run = P;
+    for (; P != End; ++P) {
+        const unsigned char B = Bits[static_cast<unsigned char>(*P)];
+        if (B == 0)
+            continue;
+        if (B == ecBreak) {
+            FBreakEnd = FOut.size() + static_cast<size_t>(P - Run) + 1;
+            continue;
+        }
+        FOut.append(Run, static_cast<size_t>(P - Run));
+        FOut.append(EntityOf(*P));
+        Run = P + 1;
+    }
+    FOut.append(Run, static_cast<size_t>(End - Run));
+}
+
+void TXmlTextWriter::Value(const Variant& V)
+{
+    if (V.VarType() == varString)
+        Escaped(V.StringValue());
+    else
+        Escaped(VariantToXmlText(V));
+}
+
+void TXmlTextWriter::Attributes(const TXmlNode& Node)
+{
+    const TXmlNameTable& Names = *Node.GetNameTableObject();
+    for (int32_t I = 0; I < Node.GetAttributeCount(); ++I) {
+        const TXmlAttrData& Attr = Node.GetAttr(I);
+        FOut.push_back(' ');
+        Data(Names.GetName(Attr.NameID));
+        FOut.append("=\"", 2);
+        Value(Attr.Value);
+        FOut.push_back('"');
+    }
+}
+
+void TXmlTextWriter::CData(const std::string& Text)
+{
+    // A section cannot hold "]]>": it is cut after the first "]" of each one,
+    // and the next section starts with the "]>".
+    std::string_view Rest(Text);
+    for (;;) {
+        const size_t Hit = Rest.find("]]>");
+        Raw("<![CDATA[");
+        if (Hit == std::string_view::npos) {
+            Data(Rest);
+            Raw("]]>");
+            return;
+        }
+        Data(Rest.substr(0, Hit + 1));
+        Raw("]]>");
+        Rest.remove_prefix(Hit + 1);
+    }
+}
+
+void TXmlTextWriter::Instruction(const TXmlProcessingInstruction& Node)
+{
+    Raw("<?");
+    Data(Node.GetNodeName());
+    if (!Node.GetData().empty()) {
+        FOut.push_back(' ');
+        Data(Node.GetData());
+    } else {
+        Attributes(Node);
+    }
+    Raw("?>");
+}
+
+void TXmlTextWriter::Begin(const TXmlNode& Node)
+{
+    switch (Node.GetNodeType()) {
+    case ntText:
+        Value(static_cast<const TXmlText&>(Node).GetValueRef());
+        return;
+    case ntCDATASection:
+        CData(static_cast<const TXmlCDATASection&>(Node).GetData());
+        return;
+    case ntComment:
+        Raw("<!--");
+        Data(static_cast<const TXmlComment&>(Node).GetData());
+        Raw("-->");
+        return;
+    case ntProcessingInstruction:
+        Instruction(static_cast<const TXmlProcessingInstruction&>(Node));
+        return;
+    case ntDocument:
+        if (const TXmlNodeList* Children = Node.GetExistingChildList())
+            FStack.push_back({&Node, Children, 0, FOut.size(), false});
+        return;
+    case ntElement:
+        break;
+    default:
+        return;
+    }
+    if (!FCompact) {
+        Break();
+        Indent();
+    }
+    FOut.push_back('<');
+    Data(Node.GetNodeName());
+    Attributes(Node);
+    FOut.push_back('>');
+    const size_t ContentStart = FOut.size();
+    if (Node.HasChildNodes()) {
+        FStack.push_back({&Node, Node.GetExistingChildList(), 0, ContentStart, true});
+        if (!FCompact)
+            ++GIndentLevel;
+        return;
+    }
+    const Variant& Own = static_cast<const TXmlElement&>(Node).GetOwnValue();
+    if (!Own.IsEmpty())
+        Value(Own);
+    CloseContent(Node, ContentStart);
+}
+
+void TXmlTextWriter::EndElement(const TFrame& Frame)
+{
+    if (!FCompact)
+        --GIndentLevel;
+    CloseContent(*Frame.Node, Frame.ContentStart);
+}
+
+void TXmlTextWriter::CloseContent(const TXmlNode& Element, size_t ContentStart)
+{
+    if (FOut.size() == ContentStart) {
+        FOut.back() = '/'; // the ">" of the start tag
+        FOut.push_back('>');
+        return;
+    }
+    const std::string& Name = Element.GetNodeName();
+    if (!FCompact && FBreakEnd > ContentStart) {
+        const size_t Size = FOut.size();
+        const bool EndsWithBreak = Size - ContentStart >= 2 && FOut[Size - 2] == '\r' && FOut[Size - 1] == '\n';
+        if (!EndsWithBreak)
+            Break();
+        Indent();
+    }
+    FOut.append("</", 2);
+    Data(Name);
+    FOut.push_back('>');
+}
+
+void TXmlTextWriter::WriteNode(const TXmlNode& Root)
+{
+    Begin(Root);
+    while (!FStack.empty()) {
+        TFrame& Top = FStack.back();
+        if (Top.Next < Top.Children->GetCount()) {
+            const TXmlNode& Child = *Top.Children->Item(Top.Next++);
+            Begin(Child); // may push, so Top is not used after it
+            continue;
+        }
+        const TFrame Done = Top;
+        FStack.pop_back();
+        if (Done.IsElement)
+            EndElement(Done);
+    }
+}
+
+} // namespace
+
+const std::string& EscapeXmlText(const std::string& Text, std::string& Buffer)
+{
+    size_t Length = 0;
+    for (const char C : Text) {
+        switch (C) {
+        case '"':
+            Length += 6;
+            break;
+        case '&':
+            Length += 5;
+            break;
+        case '<':
+        case '>':
+            Length += 4;
+            break;
+        default:
+            Length += 1;
+        }
+    }
+    if (Length == Text.size())
+        return Text;
+    Buffer.resize(Length);
+    char* Out = Buffer.data();
+    for (const char C : Text) {
+        if (EscapeBits()[static_cast<unsigned char>(C)] == ecEscape) {
+            const std::string_view Entity = EntityOf(C);
+            std::memcpy(Out, Entity.data(), Entity.size());
+            Out += Entity.size();
+        } else {
+            *Out++ = C;
+        }
+    }
+    return Buffer;
+}
+
+std::string EscapeXmlText(std::string_view Text)
+{
+    std::string Out;
+    AppendEscapedXmlText(Out, Text);
+    return Out;
+}
+
+void AppendEscapedXmlText(std::string& Out, std::string_view Text)
+{
+    const auto& Bits = EscapeBits();
+    const char* P = Text.data();
+    const char* End = P + Text.size();
+    const char* Run = P;
+    for (; P != End; ++P) {
+        if (Bits[static_cast<unsigned char>(*P)] != ecEscape)
+            continue;
+        Out.append(Run, static_cast<size_t>(P - Run));
+        Out.append(EntityOf(*P));
+        Run = P + 1;
+    }
+    Out.append(Run, static_cast<size_t>(End - Run));
+}
+
+void AppendXml(std::string& Out, const TXmlNode& Node)
+{
+    TIndentLevelRestore Restore;
+    TXmlTextWriter Writer(Out, Node.GetOwnerKeepWhitespace());
+    Writer.WriteNode(Node);
+}
+
+void AppendXml(std::string& Out, const TXmlNodeList& List)
+{
+    for (const TXmlNode* Item : List)
+        AppendXml(Out, *Item);
+}
+
+int XmlIndentLevel()
+{
+    return GIndentLevel;
+}
