@@ -325,10 +325,14 @@ void TPane::CopyParentCtl3D(bool Ctl3D)
 
 void TPane::AdoptControl()
 {
-    if (FFrame == nullptr || FControl == nullptr || FControl->parentWidget() == FFrame)
+    if (FFrame == nullptr || FControl == nullptr)
         return;
-    FControl->setParent(FFrame);
-    FControl->setVisible(FShown);
+    if (FControl->parentWidget() != FFrame) {
+        FControl->setParent(FFrame);
+        FControl->setVisible(FShown);
+    } else if (!FShown) {
+        FControl->hide();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -787,10 +791,9 @@ void TPaneFrame::mouseReleaseEvent(QMouseEvent* Event)
     }
 }
 
-void TPaneFrame::paintEvent(QPaintEvent* Event)
+void TPaneFrame::paintEvent(QPaintEvent*)
 {
     QPainter Painter(this);
-    Painter.setClipRegion(Event->region());
     const QPalette& Pal = palette();
     Painter.fillRect(rect(), Pal.color(QPalette::Button));
 

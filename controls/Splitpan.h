@@ -163,9 +163,11 @@ public:
     // Fires OnClick.
     void Click();
 
-    // A left click in the caption bar.
+    // A left click in the caption bar. Runs inside Qt's mouse handling, so it
+    // must not throw (catch and report inside the handler).
     TPaneEvent OnClick;
-    // The pane was hidden or shown.
+    // The pane was hidden or shown (by the close button, inside mouse
+    // handling: must not throw).
     TPaneEvent OnChangeVisible;
 
 private:
@@ -267,7 +269,9 @@ public:
     // The dotted drag line currently shown, or an empty rectangle.
     TPaneRect DragLine() const { return FDragLineShown ? FDragLine : TPaneRect{}; }
 
-    // A splitter drag has ended.
+    // A splitter drag has ended (also when the bar is released where it was
+    // picked up; never for a resize of the frame). Runs inside Qt's mouse
+    // handling, so it must not throw.
     TPaneFrameEvent OnResize;
 
 protected:

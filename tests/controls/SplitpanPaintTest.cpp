@@ -95,6 +95,23 @@ TEST_F(SplitpanPaint, CaptionsBordersAndHoveredCloseButton)
     EXPECT_EQ(PixelAt(Image, Content->Start() + Content->Size() + 1, 200), Face);
     // No close button on "Text".
     EXPECT_EQ(PixelAt(Image, T.CloseButton.Left + 8, T.CloseButton.Top + 8), Face);
+
+    // Pressed: a sunken edge, and the cross one pixel down and right.
+    QTest::mousePress(&Frame, Qt::LeftButton, {}, CloseCentre);
+    const QImage Pressed = Grab();
+    EXPECT_EQ(PixelAt(Pressed, C.CloseButton.Left, C.CloseButton.Top), Role(Frame, QPalette::Dark));
+    EXPECT_EQ(PixelAt(Pressed, C.CloseButton.Right - 1, C.CloseButton.Bottom - 1), Role(Frame, QPalette::Light));
+    const QRgb Cross = Role(Frame, QPalette::ButtonText);
+    const auto FirstInk = [&](const QImage& I) {
+        for (int Y = C.CloseButton.Top; Y < C.CloseButton.Bottom; ++Y)
+            for (int X = C.CloseButton.Left; X < C.CloseButton.Right; ++X)
+                if (PixelAt(I, X, Y) == Cross)
+                    return QPoint(X, Y);
+        return QPoint(-1, -1);
+    };
+    EXPECT_EQ(FirstInk(Pressed), FirstInk(Image) + QPoint(1, 1));
+    QTest::mouseRelease(&Frame, Qt::LeftButton, {}, CloseCentre);
+    EXPECT_FALSE(Content->Visible());
 }
 
 TEST_F(SplitpanPaint, DragLineIsPaintedOverTheControlsAndErased)
