@@ -1,0 +1,123 @@
+// Runs the rfcdump program and checks what it prints and its exit status.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string Quoted(const std::string& S)
+{
+    std::string Result = "'";
+    for (const char C : S)
+        Result += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    return Result + "'";
+}
+
+TRun RunDump(const std::string& Arguments)
+{
+    const std::filesystem::path ErrFile = std::filesystem::temp_directory_path() /
+                                          ("lextant-rfcdump-" + std::to_string(::getpid()) + ".err");
+    const std::string Command = Quoted(RFCDUMP_PROGRAM) + " " + Arguments + " 2>" + Quoted(ErrFile.string());
+    TRun Run;
+    FILE* Pipe = ::popen(Command.c_str(), "r");
+    if (!Pipe)
+        return Run;
+    char Buffer[65536];
+    size_t N;
+    while ((N = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0)
+        Run.Out.append(Buffer, N);
+    const int Status = ::pclose(Pipe);
+    Run.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    std::ifstream Err(ErrFile, std::ios::binary);
+    std::ostringstream ErrText;
+    ErrText << Err.rdbuf();
+    Run.Err = ErrText.str();
+    std::filesystem::remove(ErrFile);
+    return Run;
+}
+
+const std::string CPaged = Quoted(LEXTANT_TEST_DATA "/document/paged.txt");
+
+TEST(RfcDump, PrintsLineCountTreeAndEmphasisedLines)
+{
+    const TRun Run = RunDump(CPaged);
+    EXPECT_EQ(Run.Status, 0);
+    EXPECT_EQ(Run.Err, "");
+    EXPECT_EQ(Run.Out,
+              "lines 16\n"
+              "65|3|Small paged document\n"
+              "1|5|Introduction\n"
+              "  1|9|Scope\n"
+              "2|13|Next steps\n"
+              "emphasised 3 5 9 13\n");
+}
+
+TEST(RfcDump, PrintsTheNormalisedLines)
+{
+    const TRun Run = RunDump("--lines " + CPaged);
+    EXPECT_EQ(Run.Status, 0);
+    EXPECT_EQ(Run.Err, "");
+    EXPECT_EQ(Run.Out,
+              "Network Working Group                                        A. Writer\n"
+              "Request for Comments: 9999                                   April 2026\n"
+              "\n"
+              "                        A Small Paged Document\n"
+              "\n"
+              "1.  INTRODUCTION\n"
+              "\n"
+              "   Text of the introduction.\n"
+              "\n"
+              "1.1.  Scope\n"
+              "\n"
+              "   Contents ........................................ 2\n"
+              "\n"
+              "2.  Next Steps\n"
+              "\n"
+              "   Final text.\n");
+}
+
+TEST(RfcDump, EmptyFile)
+{
+    const std::string Empty = Quoted(std::string(LEXTANT_RFC_DIR) + "/rfcxx00.txt");
+    EXPECT_EQ(RunDump(Empty).Out, "lines 0\nemphasised\n");
+    EXPECT_EQ(RunDump("--lines " + Empty).Out, "");
+}
+
+TEST(RfcDump, ErrorsAreOneLineOnStandardError)
+{
+    const std::string Missing = LEXTANT_TEST_DATA "/document/missing.txt";
+    const std::string Usage = "usage: rfcdump FILE | rfcdump --lines FILE";
+    struct TRow {
+        std::string Arguments;
+        std::string Err;
+    };
+    const TRow Rows[] = {
+        {Quoted(Missing), "rfcdump: Cannot open file \"" + Missing + "\". No such file or directory\n"},
+        {"--lines " + Quoted(Missing), "rfcdump: Cannot open file \"" + Missing + "\". No such file or directory\n"},
+        {"", "rfcdump: " + Usage + "\n"},
+        {"--lines", "rfcdump: " + Usage + "\n"},
+        {CPaged + " " + CPaged, "rfcdump: " + Usage + "\n"},
+        {"--tree " + CPaged, "rfcdump: unknown option --tree; " + Usage + "\n"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Arguments);
+        const TRun Run = RunDump(Row.Arguments);
+        EXPECT_EQ(Run.Status, 1);
+        EXPECT_EQ(Run.Out, "");
+        EXPECT_EQ(Run.Err, Row.Err);
+    }
+}
+
+} // namespace
