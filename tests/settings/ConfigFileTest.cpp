@@ -1,0 +1,321 @@
+// The configuration file: what a first run writes, round trips, placement and
+// the errors of files that cannot be read or written.
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/CodePage.h"
+#include "settings/MainFormConfigs.h"
+#include "tests/settings/SettingsTestSupport.h"
+#include "xml/XmlBase.h"
+
+namespace {
+
+using TRows = std::vector<std::string>;
+
+const std::string CDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
+
+// The message of an exception thrown by Action, or "(none)".
+template <class F>
+std::string MessageOf(F&& Action)
+{
+    try {
+        Action();
+    } catch (const Exception& Error) {
+        return Error.Message();
+    }
+    return "(none)";
+}
+
+struct TConfigFixture {
+    QTemporaryDir Dir;
+    std::string Path = TempPath(Dir, "lextant.config");
+};
+
+std::vector<std::string> DirectoryEntries(const QTemporaryDir& Dir)
+{
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Dir.path().toStdString()))
+        Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+} // namespace
+
+TEST(ConfigFile, FirstRunWritesDeclarationRootAndPlacement)
+{
+    TConfigFixture F;
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    Config.LoadConfig();
+    EXPECT_EQ(Config.ConfigRoot()->GetNodeName(), "config");
+    Config.SaveConfig();
+    EXPECT_EQ(ReadWholeFile(F.Path), CDeclaration + "\r\n<config>\r\n"
+                                                    "\t<placement State=\"0\" Left=\"100\" Top=\"120\" "
+                                                    "Width=\"640\" Height=\"480\"/>\r\n</config>");
+}
+
+TEST(ConfigFile, SaveCreatesTheMissingDirectory)
+{
+    TConfigFixture F;
+    const std::string Path = TempPath(F.Dir, "a/b/lextant.config");
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, Path);
+    Config.SaveConfig();
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path));
+}
+
+TEST(ConfigFile, RoundTripKeepsNamedValuesAndUnknownContent)
+{
+    TConfigFixture F;
+    WriteWholeFile(F.Path, CDeclaration + "\r\n"
+                                          "<config split=\"2500 10000\" RFCDirectory=\"/srv/rfc\" extra=\"1\">\r\n"
+                                          "\t<other a=\"b\"><child/></other>\r\n"
+                                          "\t<placement State=\"0\" Left=\"10\" Top=\"20\" Width=\"300\" "
+                                          "Height=\"200\" Custom=\"x\"/>\r\n"
+                                          "\t<recent file=\"/r/a.txt\"/>\r\n"
+                                          "\t<more/>\r\n"
+                                          "\t<recent file=\"/r/b&amp;c.txt\"/>\r\n"
+                                          "</config>");
+    {
+        TTestWindow W;
+        TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+        Config.LoadConfig();
+        EXPECT_EQ(W.Window.geometry(), QRect(10, 20, 300, 200));
+        EXPECT_EQ(Config.RecentFiles(), (TRows{"/r/a.txt", "/r/b&c.txt"}));
+        EXPECT_EQ(Config.ConfigRoot()->GetAttribute("split", ""), "2500 10000");
+        Config.ConfigRoot()->SetAttribute("split", "4000 10000");
+        Config.AddRecentFile("/r/d.txt");
+        W.Window.setGeometry(30, 40, 500, 400);
+        Config.SaveConfig();
+    }
+    EXPECT_EQ(ReadWholeFile(F.Path), CDeclaration + "\r\n"
+                                                    "<config split=\"4000 10000\" RFCDirectory=\"/srv/rfc\" extra=\"1\">\r\n"
+                                                    "\t<other a=\"b\">\r\n\t\t<child/>\r\n\t</other>\r\n"
+                                                    "\t<placement State=\"0\" Left=\"30\" Top=\"40\" Width=\"500\" "
+                                                    "Height=\"400\" Custom=\"x\"/>\r\n"
+                                                    "\t<more/>\r\n"
+                                                    "\t<recent file=\"/r/a.txt\"/>\r\n"
+                                                    "\t<recent file=\"/r/b&amp;c.txt\"/>\r\n"
+                                                    "\t<recent file=\"/r/d.txt\"/>\r\n"
+                                                    "</config>");
+
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    Config.LoadConfig();
+    EXPECT_EQ(W.Window.geometry(), QRect(30, 40, 500, 400));
+    EXPECT_EQ(Config.RecentFiles(), (TRows{"/r/a.txt", "/r/b&c.txt", "/r/d.txt"}));
+    EXPECT_EQ(Config.ConfigRoot()->GetAttribute("RFCDirectory", ""), "/srv/rfc");
+    EXPECT_EQ(MenuRows(*W.FileMenu)[4], "1 /r/d.txt");
+}
+
+TEST(ConfigFile, RootOfAnotherNameIsKept)
+{
+    TConfigFixture F;
+    WriteWholeFile(F.Path, "<settings/>");
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    Config.LoadConfig();
+    Config.SaveConfig();
+    EXPECT_EQ(ReadWholeFile(F.Path), "\r\n<settings>\r\n\t<placement State=\"0\" Left=\"100\" Top=\"120\" "
+                                     "Width=\"640\" Height=\"480\"/>\r\n</settings>");
+}
+
+TEST(ConfigFile, FileWithoutRootBecomesNewConfigDocument)
+{
+    TConfigFixture F;
+    WriteWholeFile(F.Path, "<!-- nothing -->");
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    EXPECT_EQ(Config.ConfigRoot()->GetNodeName(), "config");
+}
+
+TEST(ConfigFile, TwelveRecentElementsGiveTheLastNine)
+{
+    TConfigFixture F;
+    std::string Text = "<config>";
+    for (int I = 1; I <= 12; ++I)
+        Text += "<recent file=\"/r/" + std::to_string(I) + ".txt\"/>";
+    WriteWholeFile(F.Path, Text + "</config>");
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    Config.LoadConfig();
+    TRows Expected;
+    for (int I = 4; I <= 12; ++I)
+        Expected.push_back("/r/" + std::to_string(I) + ".txt");
+    EXPECT_EQ(Config.RecentFiles(), Expected);
+    const TRows Rows = MenuRows(*W.FileMenu);
+    ASSERT_EQ(Rows.size(), 15u);
+    EXPECT_EQ(Rows[4], "1 /r/12.txt");
+    EXPECT_EQ(Rows[12], "9 /r/4.txt");
+}
+
+TEST(ConfigFile, RecentWithoutFileKeepsTheEntriesBeforeIt)
+{
+    TConfigFixture F;
+    WriteWholeFile(F.Path, "<config><placement Left=\"5\" Top=\"6\" Width=\"300\" Height=\"200\"/>"
+                           "<recent file=\"/r/a.txt\"/><recent name=\"x\"/><recent file=\"/r/c.txt\"/></config>");
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    EXPECT_EQ(MessageOf([&] { Config.LoadConfig(); }), Utf8ToAnsi("Не задан атрибут \"file\""));
+    EXPECT_EQ(W.Window.geometry(), QRect(5, 6, 300, 200));
+    EXPECT_EQ(Config.RecentFiles(), (TRows{"/r/a.txt"}));
+    EXPECT_EQ(MenuRows(*W.FileMenu), (TRows{"&Open", "&Select RFC", "-", "-", "1 /r/a.txt", "-", "E&xit"}));
+    // The next save writes only the entries read.
+    Config.SaveConfig();
+    const std::string Saved = ReadWholeFile(F.Path);
+    EXPECT_NE(Saved.find("<recent file=\"/r/a.txt\"/>\r\n</config>"), std::string::npos) << Saved;
+    EXPECT_EQ(Saved.find("c.txt"), std::string::npos);
+}
+
+TEST(ConfigFile, PlacementWithOnlyLeftAndTopKeepsRightAndBottomEdges)
+{
+    TConfigFixture F;
+    WriteWholeFile(F.Path, "<config><placement Left=\"150\" Top=\"170\"/></config>");
+    TTestWindow W; // 100, 120, 640 x 480: right edge 740, bottom edge 600
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    Config.LoadConfig();
+    EXPECT_EQ(W.Window.geometry(), QRect(150, 170, 590, 430));
+}
+
+TEST(ConfigFile, PlacementValueThatIsNoIntegerChangesNothing)
+{
+    TConfigFixture F;
+    WriteWholeFile(F.Path, "<config><placement Left=\"1\" Top=\"2\" State=\"big\"/><recent file=\"/r/a.txt\"/></config>");
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    const IXmlElement Probe = CreateXmlDocument("p")->GetDocumentElement();
+    Probe->SetAttribute("State", "big");
+    const std::string Expected = MessageOf([&] { Probe->GetIntAttribute("State", 0); });
+    ASSERT_NE(Expected, "(none)");
+    EXPECT_EQ(MessageOf([&] { Config.LoadConfig(); }), Expected);
+    EXPECT_EQ(W.Window.geometry(), QRect(100, 120, 640, 480));
+    EXPECT_TRUE(Config.RecentFiles().empty());
+}
+
+TEST(ConfigFile, FileThatCannotBeLoadedIsLeftUntouched)
+{
+    TConfigFixture F;
+    const std::string Broken = "<config><placement Left=\"1\"";
+    WriteWholeFile(F.Path, Broken);
+    const IXmlDocument Probe = CreateXmlDocument();
+    const std::string Reason = MessageOf([&] { Probe->LoadXml(Broken); });
+    ASSERT_NE(Reason, "(none)");
+    const std::string Expected = "Cannot load configuration file \"" + F.Path + "\". " + Reason;
+
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    EXPECT_EQ(MessageOf([&] { Config.LoadConfig(); }), Expected);
+    EXPECT_EQ(MessageOf([&] { Config.SaveConfig(); }), Expected);
+    EXPECT_EQ(MessageOf([&] { Config.ConfigRoot(); }), Expected);
+    EXPECT_EQ(ReadWholeFile(F.Path), Broken);
+    EXPECT_EQ(W.Window.geometry(), QRect(100, 120, 640, 480));
+}
+
+TEST(ConfigFile, UnwritableLocationGivesTheFileCreationError)
+{
+    TConfigFixture F;
+    // A directory where the file must go stops the save even for root.
+    std::filesystem::create_directory(F.Path);
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    Config.LoadConfig();
+    EXPECT_EQ(MessageOf([&] { Config.SaveConfig(); }),
+              "Cannot create file \"" + F.Path + "\". " + std::strerror(EISDIR));
+    EXPECT_TRUE(std::filesystem::is_directory(F.Path));
+    EXPECT_EQ(DirectoryEntries(F.Dir), (TRows{"lextant.config"}));
+}
+
+TEST(ConfigFile, FailedSaveKeepsThePreviousFile)
+{
+    TConfigFixture F;
+    const std::string Path = TempPath(F.Dir, "blocked/lextant.config");
+    // A plain file where the directory must be.
+    WriteWholeFile(TempPath(F.Dir, "blocked"), "x");
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, Path);
+    EXPECT_EQ(MessageOf([&] { Config.SaveConfig(); }),
+              "Cannot create file \"" + Path + "\". " + std::strerror(ENOTDIR));
+    EXPECT_EQ(ReadWholeFile(TempPath(F.Dir, "blocked")), "x");
+}
+
+TEST(ConfigFile, WindowClosedMaximizedComesBackMaximized)
+{
+    TConfigFixture F;
+    {
+        TTestWindow W;
+        W.Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&W.Window));
+        const QRect Normal = W.Window.geometry();
+        W.Window.showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W.Window.isMaximized(); }, 5000));
+        TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+        Config.SaveConfig();
+        const std::string Saved = ReadWholeFile(F.Path);
+        EXPECT_NE(Saved.find("<placement State=\"2\" Left=\"" + std::to_string(Normal.x()) + "\" Top=\"" +
+                             std::to_string(Normal.y()) + "\" Width=\"640\" Height=\"480\"/>"),
+                  std::string::npos)
+            << Saved;
+    }
+    TTestWindow W;
+    W.Window.setGeometry(0, 0, 300, 200);
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    Config.LoadConfig();
+    EXPECT_EQ(W.Window.geometry().size(), QSize(640, 480));
+    // The state waits for the event loop and for the window to be shown.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(W.Window.isMaximized());
+    W.Window.show();
+    EXPECT_FALSE(W.Window.isMaximized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W.Window.isMaximized(); }, 5000));
+    EXPECT_EQ(W.Window.normalGeometry().size(), QSize(640, 480));
+}
+
+TEST(ConfigFile, WindowClosedMinimizedComesBackMinimized)
+{
+    TConfigFixture F;
+    WriteWholeFile(F.Path, "<config><placement State=\"1\"/></config>");
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    Config.LoadConfig();
+    W.Window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W.Window.isMinimized(); }, 5000));
+}
+
+TEST(ConfigLocation, FileBesideTheProgramWinsWhenItExists)
+{
+    QTemporaryDir Dir;
+    const std::string Program = TempPath(Dir, "bin/lextant");
+    const std::string Home = TempPath(Dir, "home/.config");
+    std::filesystem::create_directories(TempPath(Dir, "bin"));
+    EXPECT_EQ(ChooseConfigPath(Program, Home), Home + "/lextant.config");
+    EXPECT_EQ(ChooseConfigPath(Program, Home + "/"), Home + "/lextant.config");
+    // A directory of that name is no configuration file.
+    std::filesystem::create_directory(Program + ".config");
+    EXPECT_EQ(ChooseConfigPath(Program, Home), Home + "/lextant.config");
+    std::filesystem::remove(Program + ".config");
+    WriteWholeFile(Program + ".config", "<config/>");
+    EXPECT_EQ(ChooseConfigPath(Program, Home), Program + ".config");
+    // The extension of the program file is replaced.
+    WriteWholeFile(TempPath(Dir, "bin/lextant.config"), "<config/>");
+    EXPECT_EQ(ChooseConfigPath(TempPath(Dir, "bin/lextant.exe"), Home), TempPath(Dir, "bin/lextant.config"));
+}
+
+TEST(ConfigLocation, DefaultIsInTheUserConfigurationDirectory)
+{
+    QTemporaryDir Dir;
+    const QByteArray Saved = qgetenv("XDG_CONFIG_HOME");
+    const bool HadValue = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", Dir.path().toUtf8());
+    const std::string Path = DefaultConfigPath();
+    if (HadValue)
+        qputenv("XDG_CONFIG_HOME", Saved);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(Path, TempPath(Dir, "lextant.config"));
+}
