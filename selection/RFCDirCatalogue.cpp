@@ -1,0 +1,293 @@
+#include "selection/RFCDirCatalogue.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
+#include "platform/CodePage.h"
+#include "platform/Streams.h"
+#include "selection/ByteSearch.h"
+#include "selection/RFCDirCache.h"
+#include "selection/WordsFilter.h"
+
+namespace {
+
+// The code page's upper-case table, copied once so the per-byte mapping of
+// megabytes of head lines is a table look-up.
+const std::array<unsigned char, 256>& UpperTable()
+{
+    static const std::array<unsigned char, 256> Table = [] {
+        std::array<unsigned char, 256> T{};
+        for (unsigned C = 0; C < 256; ++C)
+            T[C] = AnsiUpperChar(static_cast<unsigned char>(C));
+        return T;
+    }();
+    return Table;
+}
+
+bool IsBlankByte(char C)
+{
+    return static_cast<unsigned char>(C) <= 32;
+}
+
+// How many bytes of a file are read at a time; an RFC's head lines usually
+// lie within the first block.
+constexpr size_t CReadBlock = 8192;
+
+} // namespace
+
+std::string_view TRFCDirCatalogue::GetHeadLine(size_t Index, size_t Line) const
+{
+    const size_t L = FEntryFirstLine[Index] + Line;
+    return std::string_view(FText).substr(FLineStarts[L], FLineStarts[L + 1] - FLineStarts[L] - 1);
+}
+
+std::string_view TRFCDirCatalogue::GetUpperHeadLine(size_t Index, size_t Line) const
+{
+    const size_t L = FEntryFirstLine[Index] + Line;
+    return std::string_view(FUpperText).substr(FLineStarts[L], FLineStarts[L + 1] - FLineStarts[L] - 1);
+}
+
+std::string_view TRFCDirCatalogue::GetHeadText(size_t Index) const
+{
+    const size_t Start = FLineStarts[FEntryFirstLine[Index]];
+    return std::string_view(FText).substr(Start, FLineStarts[FEntryFirstLine[Index + 1]] - Start);
+}
+
+std::vector<std::string> TRFCDirCatalogue::GetHeadLines(size_t Index) const
+{
+    std::vector<std::string> Lines;
+    for (size_t I = 0; I < GetHeadLineCount(Index); ++I)
+        Lines.emplace_back(GetHeadLine(Index, I));
+    return Lines;
+}
+
+void TRFCDirCatalogue::Reset(const std::string& Directory)
+{
+    FKey = Directory;
+    FComplete = false;
+    FFileNames.clear();
+    FText.clear();
+    FUpperText.clear();
+    FLineStarts.assign(1, 0);
+    FEntryFirstLine.assign(1, 0);
+}
+
+void TRFCDirCatalogue::AddEntry(std::string FileName)
+{
+    FFileNames.push_back(std::move(FileName));
+    FEntryFirstLine.push_back(FEntryFirstLine.back());
+}
+
+void TRFCDirCatalogue::AddHeadLine(std::string_view Line)
+{
+    const auto& Upper = UpperTable();
+    FText.append(Line);
+    FText.push_back('\n');
+    const size_t Start = FUpperText.size();
+    FUpperText.resize(Start + Line.size() + 1);
+    char* Out = FUpperText.data() + Start;
+    for (char C : Line)
+        *Out++ = static_cast<char>(Upper[static_cast<unsigned char>(C)]);
+    *Out = '\n';
+    FLineStarts.push_back(FText.size());
+    ++FEntryFirstLine.back();
+}
+
+size_t TRFCDirCatalogue::LineOfOffset(size_t Offset) const
+{
+    return static_cast<size_t>(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Offset) - FLineStarts.begin()) - 1;
+}
+
+size_t TRFCDirCatalogue::EntryOfLine(size_t Line) const
+{
+    return static_cast<size_t>(std::upper_bound(FEntryFirstLine.begin(), FEntryFirstLine.end(), Line) - FEntryFirstLine.begin()) - 1;
+}
+
+std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWordsFilter& Filter) const
+{
+    std::vector<TMatch> Matches;
+    const std::vector<std::string>& Words = Filter.Words();
+    if (Words.empty()) {
+        for (size_t E = 0; E < GetCount(); ++E)
+            if (GetHeadLineCount(E) != 0)
+                Matches.push_back({E, 0});
+        return Matches;
+    }
+    // An accepted line holds every word at a word start, so it holds the
+    // longest one: search the whole text for that word and test only the
+    // lines of an entry from its first occurrence on. Lines are separated by
+    // LF, which is no letter or digit, so a line start is a word start here
+    // as it is in the line alone.
+    const std::string& Anchor = *std::max_element(Words.begin(), Words.end(),
+        [](const std::string& A, const std::string& B) { return A.size() < B.size(); });
+    const std::string_view Upper(FUpperText);
+    size_t From = 0;
+    while (true) {
+        const size_t Found = FindWordStartFrom(Anchor, Upper, From);
+        if (Found == std::string_view::npos)
+            break;
+        const size_t FirstLine = LineOfOffset(Found);
+        const size_t Entry = EntryOfLine(FirstLine);
+        const size_t EndLine = FEntryFirstLine[Entry + 1];
+        for (size_t L = FirstLine; L < EndLine; ++L) {
+            const std::string_view Line = Upper.substr(FLineStarts[L], FLineStarts[L + 1] - FLineStarts[L] - 1);
+            if (Filter.AcceptsUpper(Line)) {
+                Matches.push_back({Entry, L - FEntryFirstLine[Entry]});
+                break;
+            }
+        }
+        From = FLineStarts[EndLine];
+    }
+    return Matches;
+}
+
+void ReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
+{
+    TFileStream Stream(FileName, TFileMode::fmOpenRead);
+    std::string Data;
+    size_t Pos = 0;
+    size_t Kept = 0;
+    bool AtEnd = false;
+    bool First = true;
+    std::string Cleaned;
+    // Keeps Line, cut at byte 26, trimmed and without CRs, if it is not
+    // blank; returns false once byte 26 ended the text.
+    auto Take = [&](const char* Begin, const char* End) {
+        bool Ended = false;
+        if (const void* Eof = std::memchr(Begin, 26, static_cast<size_t>(End - Begin))) {
+            End = static_cast<const char*>(Eof);
+            Ended = true;
+        }
+        while (Begin < End && IsBlankByte(*Begin))
+            ++Begin;
+        while (End > Begin && IsBlankByte(End[-1]))
+            --End;
+        if (Begin < End) {
+            std::string_view Line(Begin, static_cast<size_t>(End - Begin));
+            if (Line.find('\r') != std::string_view::npos) {
+                Cleaned.clear();
+                for (char C : Line)
+                    if (C != '\r')
+                        Cleaned.push_back(C);
+                Line = Cleaned;
+            }
+            Catalogue.AddHeadLine(Line);
+            ++Kept;
+        }
+        return !Ended;
+    };
+    while (Kept < MaxHeadLines) {
+        const char* Begin = Data.data() + Pos;
+        const char* End = Data.data() + Data.size();
+        const void* Lf = std::memchr(Begin, '\n', static_cast<size_t>(End - Begin));
+        if (Lf != nullptr) {
+            Pos = static_cast<size_t>(static_cast<const char*>(Lf) - Data.data()) + 1;
+            if (!Take(Begin, static_cast<const char*>(Lf)))
+                return;
+            continue;
+        }
+        if (AtEnd) {
+            Take(Begin, End);
+            return;
+        }
+        Data.erase(0, Pos);
+        Pos = 0;
+        const size_t Old = Data.size();
+        Data.resize(Old + CReadBlock);
+        const size_t Got = Stream.Read(Data.data() + Old, CReadBlock);
+        Data.resize(Old + Got);
+        AtEnd = Got == 0;
+        if (First && Data.size() >= 3 && Data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            First = false;
+            Pos = 3;
+        } else if (Data.size() >= 3 || AtEnd) {
+            First = false;
+        }
+    }
+}
+
+namespace {
+
+bool EndsWithTxt(const char* Name)
+{
+    const size_t N = std::strlen(Name);
+    return N >= 4 && std::memcmp(Name + N - 4, ".txt", 4) == 0;
+}
+
+// Lists Directory's *.txt files (directories left out) into Catalogue with
+// their head lines. A directory that cannot be listed lists nothing.
+void ScanDirectory(const std::string& Directory, TRFCDirCatalogue& Catalogue)
+{
+    DIR* const Dir = ::opendir(Directory.c_str());
+    if (Dir == nullptr)
+        return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> Guard(Dir, ::closedir);
+    while (const dirent* Item = ::readdir(Dir)) {
+        if (!EndsWithTxt(Item->d_name))
+            continue;
+        const std::string Path = Directory + "/" + Item->d_name;
+        if (Item->d_type == DT_DIR)
+            continue;
+        if (Item->d_type != DT_REG) {
+            struct stat St;
+            if (::stat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode))
+                continue;
+        }
+        Catalogue.AddEntry(Item->d_name);
+        ReadHeadLines(Path, Catalogue);
+    }
+}
+
+std::unique_ptr<TRFCDirCatalogue>& TheCatalogue()
+{
+    static std::unique_ptr<TRFCDirCatalogue> Catalogue;
+    return Catalogue;
+}
+
+bool FileExists(const std::string& Path)
+{
+    struct stat St;
+    return ::stat(Path.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
+}
+
+} // namespace
+
+const TRFCDirCatalogue& GetRFCDirCatalogue(const std::string& Directory)
+{
+    std::unique_ptr<TRFCDirCatalogue>& Catalogue = TheCatalogue();
+    if (!Catalogue)
+        Catalogue = std::make_unique<TRFCDirCatalogue>();
+    if (Catalogue->IsComplete() && Catalogue->GetKey() == Directory)
+        return *Catalogue;
+    Catalogue->Reset(Directory);
+    if (Directory.empty()) {
+        Catalogue->SetComplete(true);
+        return *Catalogue;
+    }
+    const std::string CachePath = Directory + "/" + RFCDirCacheFileName;
+    try {
+        if (FileExists(CachePath)) {
+            ReadRFCDirCache(CachePath, *Catalogue);
+            Catalogue->SetComplete(true);
+            return *Catalogue;
+        }
+        ScanDirectory(Directory, *Catalogue);
+    } catch (...) {
+        Catalogue->Reset(Directory);
+        throw;
+    }
+    // The entries are all there; failing to write the cache costs only the
+    // next program run a scan, so the catalogue stays complete.
+    Catalogue->SetComplete(true);
+    WriteRFCDirCache(CachePath, *Catalogue);
+    return *Catalogue;
+}
+
+void ResetRFCDirCatalogue()
+{
+    TheCatalogue().reset();
+}

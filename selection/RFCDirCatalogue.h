@@ -1,0 +1,92 @@
+// The catalogue of an RFC directory: its *.txt files in listing order, each
+// with its head lines (the first non-blank lines, trimmed), kept in memory for
+// one directory at a time and on disk in the directory's title cache.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TWordsFilter;
+
+// The title cache's file name inside an RFC directory.
+inline constexpr const char* RFCDirCacheFileName = "RFCDirCache.xml";
+// How many non-blank lines of a file are kept: an RFC's heading, title and
+// abstract start lie within them, and no file is read further than that.
+inline constexpr size_t MaxHeadLines = 50;
+
+// File names and head lines of one directory. Text is 8-bit text as read from
+// disk; head lines contain no CR or LF.
+class TRFCDirCatalogue final {
+public:
+    TRFCDirCatalogue() = default;
+    TRFCDirCatalogue(const TRFCDirCatalogue&) = delete;
+    TRFCDirCatalogue& operator=(const TRFCDirCatalogue&) = delete;
+
+    size_t GetCount() const { return FFileNames.size(); }
+    // The file name of entry Index, without the directory.
+    const std::string& GetFileName(size_t Index) const { return FFileNames[Index]; }
+    size_t GetHeadLineCount(size_t Index) const { return FEntryFirstLine[Index + 1] - FEntryFirstLine[Index]; }
+    // Head line Line of entry Index, as read; valid until the catalogue changes.
+    std::string_view GetHeadLine(size_t Index, size_t Line) const;
+    // The same line upper-cased by the code page's tables.
+    std::string_view GetUpperHeadLine(size_t Index, size_t Line) const;
+    // All head lines of entry Index, each followed by LF.
+    std::string_view GetHeadText(size_t Index) const;
+    // A copy of the head lines of entry Index.
+    std::vector<std::string> GetHeadLines(size_t Index) const;
+
+    // The directory text the catalogue was built for, exactly as passed in.
+    const std::string& GetKey() const { return FKey; }
+    // False while building, and after building failed part-way.
+    bool IsComplete() const { return FComplete; }
+
+    // Empties the catalogue and keys it to Directory (not complete).
+    void Reset(const std::string& Directory);
+    // Starts a new entry without head lines.
+    void AddEntry(std::string FileName);
+    // Appends a head line to the last entry; Line must hold no CR or LF.
+    void AddHeadLine(std::string_view Line);
+    void SetComplete(bool Complete) { FComplete = Complete; }
+
+    // Every entry's first head line that Filter accepts, as (entry, line)
+    // pairs in catalogue order; entries with no accepted line are left out.
+    struct TMatch {
+        size_t Entry;
+        size_t Line;
+    };
+    std::vector<TMatch> FindAccepted(const TWordsFilter& Filter) const;
+
+private:
+    size_t LineOfOffset(size_t Offset) const;
+    size_t EntryOfLine(size_t Line) const;
+
+    std::string FKey;
+    bool FComplete = false;
+    std::vector<std::string> FFileNames;
+    // The head lines of all entries in order, each followed by LF, as read and
+    // upper-cased; both share FLineStarts. LF separates lines so that a filter
+    // word (which holds no byte below 33) never matches across two lines.
+    std::string FText;
+    std::string FUpperText;
+    std::vector<size_t> FLineStarts{0};
+    std::vector<size_t> FEntryFirstLine{0};
+};
+
+// The one catalogue of the program, for Directory: returned as it is when it
+// was completely built for the same text (byte for byte); otherwise rebuilt
+// from the directory's cache file when one exists, else by scanning the
+// directory and writing the cache. An empty Directory gives an empty
+// catalogue and touches no disk. Errors propagate; a catalogue that failed
+// part-way is rebuilt on the next call, one whose only failure was writing
+// the cache is kept.
+const TRFCDirCatalogue& GetRFCDirCatalogue(const std::string& Directory);
+
+// Forgets the program's catalogue, so the next call builds anew (for tests).
+void ResetRFCDirCatalogue();
+
+// Reads the head lines of one file into the last entry of Catalogue: lines end
+// at LF (a CR is dropped), byte 26 ends the text, a UTF-8 byte-order mark at
+// the start is not text; throws EFOpenError when the file cannot be opened.
+void ReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue);

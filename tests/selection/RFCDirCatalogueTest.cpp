@@ -1,0 +1,189 @@
+#include "selection/RFCDirCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "selection/WordsFilter.h"
+#include "tests/selection/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using TLines = std::vector<std::string>;
+
+// Every test starts without the program's catalogue and leaves none behind.
+class RFCDirCatalogue : public testing::Test {
+protected:
+    void SetUp() override { ResetRFCDirCatalogue(); }
+    void TearDown() override { ResetRFCDirCatalogue(); }
+
+    // The entries as (name, head lines), sorted by name: listing order is the
+    // file system's.
+    static std::vector<std::pair<std::string, TLines>> SortedEntries(const TRFCDirCatalogue& Catalogue)
+    {
+        std::vector<std::pair<std::string, TLines>> Entries;
+        for (size_t I = 0; I < Catalogue.GetCount(); ++I)
+            Entries.emplace_back(Catalogue.GetFileName(I), Catalogue.GetHeadLines(I));
+        std::sort(Entries.begin(), Entries.end());
+        return Entries;
+    }
+
+    TTempDir Dir;
+};
+
+TEST_F(RFCDirCatalogue, HeadLinesAreTheFirstFiftyNonBlankLinesTrimmed)
+{
+    std::string Long(20, '\n');
+    for (int I = 1; I <= 70; ++I)
+        Long += "line " + std::to_string(I) + "\n";
+    std::string Short;
+    for (int I = 1; I <= 30; ++I)
+        Short += "   text " + std::to_string(I) + "   \r\n\f\n \t \n";
+    Dir.Write("long.txt", Long);
+    Dir.Write("short.txt", Short);
+
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
+    const auto Entries = SortedEntries(Catalogue);
+    ASSERT_EQ(Entries.size(), 2u);
+    ASSERT_EQ(Entries[0].second.size(), 50u);
+    EXPECT_EQ(Entries[0].second.front(), "line 1");
+    EXPECT_EQ(Entries[0].second.back(), "line 50");
+    ASSERT_EQ(Entries[1].second.size(), 30u);
+    EXPECT_EQ(Entries[1].second[29], "text 30");
+}
+
+TEST_F(RFCDirCatalogue, LineBreaksEndOfTextAndByteOrderMark)
+{
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        TLines Lines;
+    } Cases[] = {
+        {"bom.txt", "\xEF\xBB\xBF\nRFC 9000\r\n", {"RFC 9000"}},
+        {"bomtext.txt", "\xEF\xBB\xBFTitle\n", {"Title"}},
+        {"lonecr.txt", "one\rtwo\r\nthree", {"onetwo", "three"}},
+        {"eof.txt", "kept\nhalf\x1Agone\nlost\n", {"kept", "half"}},
+        {"nul.txt", std::string("\0\0a\0b\0\n", 7), {std::string("a\0b", 3)}},
+        {"empty.txt", "", {}},
+        {"blank.txt", "\n \n\t\f\n\r\n", {}},
+        {"midbom.txt", "x\n\xEF\xBB\xBFy\n", {"x", "\xEF\xBB\xBFy"}},
+    };
+    for (const auto& Case : Cases)
+        Dir.Write(Case.Name, Case.Bytes);
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
+    ASSERT_EQ(Catalogue.GetCount(), std::size(Cases));
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        size_t I = 0;
+        while (I < Catalogue.GetCount() && Catalogue.GetFileName(I) != Case.Name)
+            ++I;
+        ASSERT_LT(I, Catalogue.GetCount());
+        EXPECT_EQ(Catalogue.GetHeadLines(I), Case.Lines);
+    }
+}
+
+TEST_F(RFCDirCatalogue, OnlyTxtFilesCount)
+{
+    Dir.Write("a.txt", "A\n");
+    Dir.Write(".hidden.txt", "H\n");
+    Dir.Write("b.TXT", "B\n");
+    Dir.Write("c.txt.bak", "C\n");
+    fs::create_directory(Dir / "x.txt");
+    Dir.Write("x.txt/inner.txt", "I\n");
+    fs::create_directory_symlink(Dir / "x.txt", Dir / "link.txt");
+    const auto Entries = SortedEntries(GetRFCDirCatalogue(Dir.Path()));
+    ASSERT_EQ(Entries.size(), 2u);
+    EXPECT_EQ(Entries[0].first, ".hidden.txt");
+    EXPECT_EQ(Entries[1].first, "a.txt");
+}
+
+TEST_F(RFCDirCatalogue, SameTextIsServedWithoutTouchingTheDisk)
+{
+    Dir.Write("a.txt", "A\n");
+    const TRFCDirCatalogue* First = &GetRFCDirCatalogue(Dir.Path());
+    Dir.Write("b.txt", "B\n");
+    const TRFCDirCatalogue& Again = GetRFCDirCatalogue(Dir.Path());
+    EXPECT_EQ(&Again, First);
+    EXPECT_EQ(Again.GetCount(), 1u);
+    EXPECT_EQ(Again.GetKey(), Dir.Path());
+}
+
+TEST_F(RFCDirCatalogue, EmptyDirectoryTextIsNoDirectory)
+{
+    const bool RootCacheBefore = fs::exists("/RFCDirCache.xml");
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue("");
+    EXPECT_EQ(Catalogue.GetCount(), 0u);
+    EXPECT_EQ(Catalogue.GetKey(), "");
+    EXPECT_EQ(fs::exists("/RFCDirCache.xml"), RootCacheBefore);
+}
+
+TEST_F(RFCDirCatalogue, UnreadableFileFailsEveryTimeUntilMended)
+{
+    Dir.Write("a.txt", "A\n");
+    fs::create_symlink(Dir / "nowhere", Dir / "bad.txt");
+    const std::string Expected = "Cannot open file \"" + (Dir / "bad.txt") + "\". No such file or directory";
+    for (int Attempt = 0; Attempt < 2; ++Attempt) {
+        SCOPED_TRACE(Attempt);
+        try {
+            GetRFCDirCatalogue(Dir.Path());
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError& E) {
+            EXPECT_EQ(E.Message(), Expected);
+        }
+    }
+    EXPECT_FALSE(fs::exists(Dir / RFCDirCacheFileName));
+    fs::remove(Dir / "bad.txt");
+    EXPECT_EQ(GetRFCDirCatalogue(Dir.Path()).GetCount(), 1u);
+}
+
+// The result of the straightforward rule: each entry's first head line that
+// the filter accepts.
+std::vector<TRFCDirCatalogue::TMatch> NaiveAccepted(const TRFCDirCatalogue& Catalogue, const TWordsFilter& Filter)
+{
+    std::vector<TRFCDirCatalogue::TMatch> Matches;
+    for (size_t E = 0; E < Catalogue.GetCount(); ++E)
+        for (size_t L = 0; L < Catalogue.GetHeadLineCount(E); ++L)
+            if (Filter.Accepts(Catalogue.GetHeadLine(E, L))) {
+                Matches.push_back({E, L});
+                break;
+            }
+    return Matches;
+}
+
+TEST_F(RFCDirCatalogue, FindAcceptedGivesEachEntrysFirstAcceptedLine)
+{
+    for (const auto& Item : fs::directory_iterator(LEXTANT_RFC_DIR))
+        if (Item.path().extension() == ".txt")
+            fs::copy_file(Item.path(), Dir / Item.path().filename().string());
+    Dir.Write("fifth.txt", "one\ntwo\nthree\nfour\nZebra Crossing Protocol\nzebra again\n");
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
+    ASSERT_GT(Catalogue.GetCount(), 30u);
+    for (const char* Text : {"http", "mime", "tls 1.3", "ipv6 address", "zzz", "the", "   ", "rfc", "request comments",
+             "zebra", "crossing zebra", "e", "1", "network working group", "\xE0", "internet standard obsoletes"}) {
+        SCOPED_TRACE(Text);
+        TWordsFilter Filter;
+        Filter.SetFilterText(Text);
+        const auto Fast = Catalogue.FindAccepted(Filter);
+        const auto Slow = NaiveAccepted(Catalogue, Filter);
+        ASSERT_EQ(Fast.size(), Slow.size());
+        for (size_t I = 0; I < Fast.size(); ++I) {
+            EXPECT_EQ(Fast[I].Entry, Slow[I].Entry);
+            EXPECT_EQ(Fast[I].Line, Slow[I].Line);
+        }
+    }
+    TWordsFilter Zebra;
+    Zebra.SetFilterText("zebra");
+    const auto Matches = Catalogue.FindAccepted(Zebra);
+    ASSERT_EQ(Matches.size(), 1u);
+    EXPECT_EQ(Catalogue.GetFileName(Matches[0].Entry), "fifth.txt");
+    EXPECT_EQ(Matches[0].Line, 4u);
+}
+
+} // namespace
