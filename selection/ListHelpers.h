@@ -1,0 +1,12 @@
+// Small helpers for the report-view lists of the program's dialogs.
+#pragma once
+
+class QTreeView;
+
+// Sets each column of List to the width of its widest text (the header
+// caption or any row's text, measured in the list's font) plus
+// CColumnTextMargin pixels; with no rows, to the captions plus the margin.
+void AutoSizeColumns(QTreeView* List);
+
+// The space a column keeps beside its widest text.
+inline constexpr int CColumnTextMargin = 28;

@@ -1,0 +1,40 @@
+// The rows of the Select RFC dialog's file list: a file name and the head
+// line that matched, decoded once when the rows are set.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include "platform/CodePage.h"
+
+#include <string>
+#include <vector>
+
+class TRFCFileListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // One row as bytes: the file name as the file system gives it and the
+    // head line as read from the file.
+    struct TRow {
+        std::string FileName;
+        std::string Text;
+        TTextEncoding Encoding;
+    };
+
+    explicit TRFCFileListModel(QObject* Parent = nullptr);
+
+    // Replaces all rows (an empty vector clears the list).
+    void SetRows(std::vector<TRow> Rows);
+    void Clear() { SetRows({}); }
+    // The file name of Row, as bytes.
+    const std::string& FileName(int Row) const { return FRows[static_cast<size_t>(Row)].FileName; }
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<TRow> FRows;
+    std::vector<QString> FShown;
+};

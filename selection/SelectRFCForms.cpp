@@ -1,0 +1,269 @@
+#include "selection/SelectRFCForms.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <exception>
+
+#include "controls/ShellBrowse.h"
+#include "platform/Exceptions.h"
+#include "platform/QtText.h"
+#include "platform/TextFiles.h"
+#include "selection/ListHelpers.h"
+#include "selection/RFCDirCatalogue.h"
+#include "selection/RFCFileListModel.h"
+#include "selection/WordsFilter.h"
+
+namespace {
+
+TErrorReporter& CurrentReporter()
+{
+    static TErrorReporter Reporter;
+    return Reporter;
+}
+
+void ReportError(QWidget* Parent, const QString& Message)
+{
+    if (const TErrorReporter& Reporter = CurrentReporter()) {
+        Reporter(Parent, Message);
+        return;
+    }
+    QMessageBox Box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), Message, QMessageBox::Ok, Parent);
+    Box.exec();
+}
+
+// Runs Action; an error that leaves it is reported, so none crosses Qt.
+template <typename TAction>
+void Guarded(QWidget* Parent, TAction Action)
+{
+    try {
+        Action();
+    } catch (const Exception& E) {
+        ReportError(Parent, ToQString(E.Message()));
+    } catch (const std::exception& E) {
+        ReportError(Parent, ToQString(E.what(), TTextEncoding::teUtf8));
+    }
+}
+
+QString FileSystemText(const std::string& Bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(Bytes));
+}
+
+std::string FileSystemBytes(const QString& Text)
+{
+    return QFile::encodeName(Text).toStdString();
+}
+
+// Suspends a widget's repainting for a scope.
+class TUpdatesLock {
+public:
+    explicit TUpdatesLock(QWidget* Widget) : FWidget(Widget), FWasEnabled(Widget->updatesEnabled())
+    {
+        FWidget->setUpdatesEnabled(false);
+    }
+    ~TUpdatesLock() { FWidget->setUpdatesEnabled(FWasEnabled); }
+    TUpdatesLock(const TUpdatesLock&) = delete;
+    TUpdatesLock& operator=(const TUpdatesLock&) = delete;
+
+private:
+    QWidget* FWidget;
+    bool FWasEnabled;
+};
+
+// Shortest filter text that fills the list: one or two letters would match
+// nearly every file.
+constexpr size_t CMinFilterLength = 3;
+
+} // namespace
+
+TSelectRFCForm::TSelectRFCForm(QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("SelectRFCForm"));
+    setWindowTitle(QStringLiteral("Select RFC"));
+    // Where the designed face is missing, a face of the same widths keeps
+    // the captions inside their designed places.
+    QFont DialogFont;
+    DialogFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    DialogFont.setPixelSize(13);
+    setFont(DialogFont);
+    QPalette Colours = palette();
+    Colours.setColor(QPalette::Window, Colours.color(QPalette::Button));
+    // The selected row stays visible while the focus is in the filter field.
+    Colours.setColor(QPalette::Inactive, QPalette::Highlight, Colours.color(QPalette::Active, QPalette::Highlight));
+    Colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+        Colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(Colours);
+    setFixedSize(435, 317);
+    move(231, 154);
+
+    Label1 = new QLabel(QStringLiteral("Directory:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(8, 12, 57, 16);
+    Label2 = new QLabel(QStringLiteral("Filter:"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(8, 44, 32, 16);
+
+    RFCDirEdit = new QLineEdit(this);
+    RFCDirEdit->setObjectName(QStringLiteral("RFCDirEdit"));
+    RFCDirEdit->setGeometry(72, 8, 269, 24);
+    RFCDirButton = new QPushButton(QStringLiteral("&Browse..."), this);
+    RFCDirButton->setObjectName(QStringLiteral("RFCDirButton"));
+    RFCDirButton->setGeometry(348, 8, 75, 25);
+    RFCDirButton->setAutoDefault(false);
+
+    RFCFilterEdit = new QLineEdit(this);
+    RFCFilterEdit->setObjectName(QStringLiteral("RFCFilterEdit"));
+    RFCFilterEdit->setGeometry(72, 40, 353, 24);
+    RFCFilterEdit->installEventFilter(this);
+
+    FModel = new TRFCFileListModel(this);
+    RFCFileList = new QTreeView(this);
+    RFCFileList->setObjectName(QStringLiteral("RFCFileList"));
+    RFCFileList->setGeometry(8, 72, 417, 197);
+    RFCFileList->setModel(FModel);
+    RFCFileList->setRootIsDecorated(false);
+    RFCFileList->setItemsExpandable(false);
+    RFCFileList->setUniformRowHeights(true);
+    RFCFileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    RFCFileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    RFCFileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    RFCFileList->setSortingEnabled(false);
+    RFCFileList->setAllColumnsShowFocus(true);
+    RFCFileList->header()->setSectionsClickable(false);
+    RFCFileList->header()->setSectionsMovable(false);
+    RFCFileList->header()->setStretchLastSection(false);
+    RFCFileList->header()->setSectionResizeMode(QHeaderView::Interactive);
+
+    OpenButton = new QPushButton(QStringLiteral("Open"), this);
+    OpenButton->setObjectName(QStringLiteral("OpenButton"));
+    OpenButton->setGeometry(212, 280, 101, 27);
+    OpenButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setGeometry(324, 280, 101, 27);
+    CancelButton->setAutoDefault(false);
+
+    RFCDirBrowseDialog = new TShellBrowseDialog(this);
+    RFCDirBrowseDialog->setObjectName(QStringLiteral("RFCDirBrowseDialog"));
+    RFCDirBrowseDialog->Title = "Select RFC Files Directory";
+
+    setTabOrder(RFCDirEdit, RFCDirButton);
+    setTabOrder(RFCDirButton, RFCFilterEdit);
+    setTabOrder(RFCFilterEdit, RFCFileList);
+    setTabOrder(RFCFileList, OpenButton);
+    setTabOrder(OpenButton, CancelButton);
+    RFCFilterEdit->setFocus();
+
+    connect(RFCFilterEdit, &QLineEdit::textChanged, this, &TSelectRFCForm::RFCFilterEditChange);
+    connect(RFCDirButton, &QPushButton::clicked, this, &TSelectRFCForm::RFCDirButtonClick);
+    connect(OpenButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    AutoSizeColumns(RFCFileList);
+}
+
+TSelectRFCForm::~TSelectRFCForm() = default;
+
+void TSelectRFCForm::SetRFCDirectory(const std::string& Directory)
+{
+    RFCDirEdit->setText(FileSystemText(Directory));
+    GetRFCDirCatalogue(Directory);
+}
+
+void TSelectRFCForm::RefilterFileList(const QString& FilterText)
+{
+    const std::string Text = FromQString(FilterText);
+    if (Text.size() < CMinFilterLength) {
+        FModel->Clear();
+    } else {
+        const TUpdatesLock Lock(RFCFileList);
+        FModel->Clear();
+        TWordsFilter Filter;
+        Filter.SetFilterText(Text);
+        const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(RFCDirectory());
+        const std::vector<TRFCDirCatalogue::TMatch> Matches = Catalogue.FindAccepted(Filter);
+        std::vector<TRFCFileListModel::TRow> Rows;
+        Rows.reserve(Matches.size());
+        for (const TRFCDirCatalogue::TMatch& Match : Matches) {
+            const std::string_view Line = Catalogue.GetHeadLine(Match.Entry, Match.Line);
+            // Only a line with bytes above 127 depends on the file's encoding.
+            const TTextEncoding Encoding = HasHighBytes(Line) ? DetectTextEncoding(Catalogue.GetHeadText(Match.Entry))
+                                                              : TTextEncoding::teAnsi;
+            Rows.push_back({Catalogue.GetFileName(Match.Entry), std::string(Line), Encoding});
+        }
+        FModel->SetRows(std::move(Rows));
+    }
+    AutoSizeColumns(RFCFileList);
+}
+
+std::string TSelectRFCForm::RFCDirectory() const
+{
+    return FileSystemBytes(RFCDirEdit->text());
+}
+
+std::optional<std::string> TSelectRFCForm::SelectedFileName() const
+{
+    const QModelIndexList Rows = RFCFileList->selectionModel()->selectedRows();
+    if (Rows.isEmpty())
+        return std::nullopt;
+    return FModel->FileName(Rows.constFirst().row());
+}
+
+bool TSelectRFCForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == RFCFilterEdit && Event->type() == QEvent::KeyPress)
+        return RFCFilterEditKeyDown(static_cast<QKeyEvent*>(Event));
+    return QDialog::eventFilter(Watched, Event);
+}
+
+bool TSelectRFCForm::RFCFilterEditKeyDown(QKeyEvent* Event)
+{
+    if (Event->key() != Qt::Key_Up && Event->key() != Qt::Key_Down)
+        return false;
+    QKeyEvent Copy(Event->type(), Event->key(), Event->modifiers(), Event->text(), Event->isAutoRepeat(),
+        static_cast<ushort>(Event->count()));
+    QCoreApplication::sendEvent(RFCFileList, &Copy);
+    return true;
+}
+
+void TSelectRFCForm::RFCFilterEditChange()
+{
+    Guarded(this, [this] { RefilterFileList(RFCFilterEdit->text()); });
+}
+
+void TSelectRFCForm::RFCDirButtonClick()
+{
+    RFCDirBrowseDialog->SetFolder(RFCDirectory());
+    if (!RFCDirBrowseDialog->Execute())
+        return;
+    RFCDirEdit->setText(FileSystemText(RFCDirBrowseDialog->Folder()));
+    Guarded(this, [this] { GetRFCDirCatalogue(RFCDirBrowseDialog->Folder()); });
+}
+
+bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent)
+{
+    TSelectRFCForm Form(Parent);
+    Form.SetRFCDirectory(Directory);
+    if (Form.exec() != QDialog::Accepted)
+        return false;
+    Directory = Form.RFCDirectory();
+    if (const std::optional<std::string> Name = Form.SelectedFileName())
+        FileName = Directory + "/" + *Name;
+    return true;
+}
+
+TErrorReporter SetSelectRFCErrorReporter(TErrorReporter Reporter)
+{
+    TErrorReporter Old = std::move(CurrentReporter());
+    CurrentReporter() = std::move(Reporter);
+    return Old;
+}

@@ -1,0 +1,75 @@
+// The Select RFC dialog: the RFC directory, a filter field and the list of
+// the directory's files whose head lines hold every word typed, each with the
+// line that matched.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+class TRFCFileListModel;
+class TShellBrowseDialog;
+
+// The dialog, created for one use. Directory texts are bytes as the file
+// system names them.
+class TSelectRFCForm final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSelectRFCForm(QWidget* Parent = nullptr);
+    ~TSelectRFCForm() override;
+
+    // Puts Directory into the directory field and builds or loads its
+    // catalogue; throws the catalogue's errors.
+    void SetRFCDirectory(const std::string& Directory);
+    // Fills the list from the catalogue of the directory field's text: one
+    // row per file with its first head line FilterText accepts; fewer than
+    // three characters clear the list. Columns are sized afterwards. Throws
+    // the catalogue's errors, leaving the list empty.
+    void RefilterFileList(const QString& FilterText);
+
+    // The directory field's current text.
+    std::string RFCDirectory() const;
+    // The selected row's file name; nothing when no row is selected.
+    std::optional<std::string> SelectedFileName() const;
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLineEdit* RFCDirEdit;
+    QPushButton* RFCDirButton;
+    QLineEdit* RFCFilterEdit;
+    QTreeView* RFCFileList;
+    QPushButton* OpenButton;
+    QPushButton* CancelButton;
+    TShellBrowseDialog* RFCDirBrowseDialog;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void RFCFilterEditChange();
+    // Up and Down typed in the filter field move the list's selection.
+    bool RFCFilterEditKeyDown(QKeyEvent* Event);
+    void RFCDirButtonClick();
+
+    TRFCFileListModel* FModel;
+};
+
+// Runs the dialog modally for Directory. True when the user chose Open: then
+// Directory is the directory field's text and, when a row was selected,
+// FileName is that directory, a separator and the row's file name (left as
+// it was otherwise). False (both left alone) on Cancel. Throws the
+// catalogue's errors before the dialog appears.
+bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent = nullptr);
+
+// Shows an error that left one of the dialog's actions, modal to Parent.
+using TErrorReporter = std::function<void(QWidget* Parent, const QString& Message)>;
+// Replaces the error report (tests); an empty function restores the message
+// box. Returns the report that was in use.
+TErrorReporter SetSelectRFCErrorReporter(TErrorReporter Reporter);

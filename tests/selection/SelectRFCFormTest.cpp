@@ -1,0 +1,289 @@
+#include "selection/SelectRFCForms.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "controls/ShellBrowse.h"
+#include "selection/ListHelpers.h"
+#include "selection/RFCDirCatalogue.h"
+#include "tests/selection/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Collects error reports instead of showing message boxes.
+class TReportGuard {
+public:
+    TReportGuard()
+        : FOld(SetSelectRFCErrorReporter([this](QWidget*, const QString& Message) { Reports.push_back(Message); }))
+    {
+    }
+    ~TReportGuard() { SetSelectRFCErrorReporter(std::move(FOld)); }
+    QStringList Reports;
+
+private:
+    TErrorReporter FOld;
+};
+
+class TChooserGuard {
+public:
+    explicit TChooserGuard(TFolderChooser Chooser) : FOld(TShellBrowseDialog::SetFolderChooser(std::move(Chooser))) {}
+    ~TChooserGuard() { TShellBrowseDialog::SetFolderChooser(std::move(FOld)); }
+
+private:
+    TFolderChooser FOld;
+};
+
+class SelectRFCForm : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetRFCDirCatalogue();
+        Dir.Write("rfc1.txt", "Network Working Group\nRequest for Comments: 1\nHost Software\n");
+        Dir.Write("rfc2.txt", "RFC 2\nfirst\nsecond\nthird\nCarrier Pigeons for IP\n");
+        Dir.Write("rfc3.txt", "RFC 3\nHost Protocol\n");
+        Dir.Write("empty.txt", "\n\n");
+    }
+    void TearDown() override { ResetRFCDirCatalogue(); }
+
+    static QStringList Column(const QTreeView* List, int C)
+    {
+        QStringList Texts;
+        for (int R = 0; R < List->model()->rowCount(); ++R)
+            Texts << List->model()->index(R, C).data().toString();
+        Texts.sort();
+        return Texts;
+    }
+
+    static QString Std(const std::string& S) { return QString::fromStdString(S); }
+
+    TTempDir Dir;
+    TReportGuard Errors;
+};
+
+TEST_F(SelectRFCForm, ControlsCaptionsAndPlaces)
+{
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    Form.show();
+    EXPECT_EQ(Form.windowTitle(), QStringLiteral("Select RFC"));
+    EXPECT_EQ(Form.size(), QSize(435, 317));
+    EXPECT_EQ(Form.minimumSize(), Form.maximumSize());
+    EXPECT_EQ(Form.Label1->text(), QStringLiteral("Directory:"));
+    EXPECT_EQ(Form.Label2->text(), QStringLiteral("Filter:"));
+    EXPECT_EQ(Form.RFCDirButton->text(), QStringLiteral("&Browse..."));
+    EXPECT_EQ(Form.OpenButton->text(), QStringLiteral("Open"));
+    EXPECT_EQ(Form.CancelButton->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(Form.OpenButton->isDefault());
+    const struct {
+        const char* Name;
+        QRect Place;
+    } Places[] = {
+        {"Label1", {8, 12, 57, 16}},
+        {"Label2", {8, 44, 32, 16}},
+        {"RFCDirEdit", {72, 8, 269, 24}},
+        {"RFCDirButton", {348, 8, 75, 25}},
+        {"RFCFilterEdit", {72, 40, 353, 24}},
+        {"RFCFileList", {8, 72, 417, 197}},
+        {"OpenButton", {212, 280, 101, 27}},
+        {"CancelButton", {324, 280, 101, 27}},
+    };
+    for (const auto& P : Places) {
+        SCOPED_TRACE(P.Name);
+        const QWidget* W = Form.findChild<QWidget*>(QString::fromLatin1(P.Name));
+        ASSERT_NE(W, nullptr);
+        EXPECT_EQ(W->geometry(), P.Place);
+    }
+    auto* Browse = Form.findChild<TShellBrowseDialog*>(QStringLiteral("RFCDirBrowseDialog"));
+    ASSERT_NE(Browse, nullptr);
+    EXPECT_EQ(Browse->Title, "Select RFC Files Directory");
+    EXPECT_TRUE(Browse->Flags.IsEmpty());
+    EXPECT_EQ(Form.RFCDirEdit->text(), Std(Dir.Path()));
+    const QAbstractItemModel* Model = Form.RFCFileList->model();
+    EXPECT_EQ(Model->columnCount(), 2);
+    EXPECT_EQ(Model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("File"));
+    EXPECT_EQ(Model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Text"));
+    EXPECT_EQ(Model->rowCount(), 0);
+    EXPECT_FALSE(Form.RFCFileList->header()->sectionsClickable());
+    EXPECT_EQ(Form.RFCFileList->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(Form.RFCFileList->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(Form.RFCFileList->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QApplication::setActiveWindow(&Form);
+    QTRY_COMPARE(QApplication::focusWidget(), Form.RFCFilterEdit);
+}
+
+TEST_F(SelectRFCForm, ThirdCharacterFillsTheListAndFewerEmptyIt)
+{
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    Form.show();
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("ho"));
+    EXPECT_EQ(Form.RFCFileList->model()->rowCount(), 0);
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("s"));
+    EXPECT_EQ(Column(Form.RFCFileList, 0), (QStringList{QStringLiteral("rfc1.txt"), QStringLiteral("rfc3.txt")}));
+    EXPECT_EQ(Column(Form.RFCFileList, 1), (QStringList{QStringLiteral("Host Protocol"), QStringLiteral("Host Software")}));
+    const QFontMetrics Metrics(Form.RFCFileList->font());
+    EXPECT_EQ(Form.RFCFileList->columnWidth(1), Metrics.horizontalAdvance(QStringLiteral("Host Software")) + 28);
+
+    QTest::keyClick(Form.RFCFilterEdit, Qt::Key_Backspace);
+    EXPECT_EQ(Form.RFCFileList->model()->rowCount(), 0);
+    EXPECT_EQ(Form.RFCFileList->columnWidth(0), Metrics.horizontalAdvance(QStringLiteral("File")) + 28);
+    EXPECT_EQ(Form.RFCFileList->columnWidth(1), Metrics.horizontalAdvance(QStringLiteral("Text")) + 28);
+    EXPECT_TRUE(Errors.Reports.isEmpty());
+}
+
+TEST_F(SelectRFCForm, ThreeSpacesListEveryFileWithAHeadLineByItsFirst)
+{
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("   "));
+    EXPECT_EQ(Column(Form.RFCFileList, 0),
+        (QStringList{QStringLiteral("rfc1.txt"), QStringLiteral("rfc2.txt"), QStringLiteral("rfc3.txt")}));
+    EXPECT_EQ(Column(Form.RFCFileList, 1),
+        (QStringList{QStringLiteral("Network Working Group"), QStringLiteral("RFC 2"), QStringLiteral("RFC 3")}));
+}
+
+TEST_F(SelectRFCForm, FileMatchingOnItsFifthLineShowsThatLine)
+{
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("pigeon"));
+    ASSERT_EQ(Form.RFCFileList->model()->rowCount(), 1);
+    EXPECT_EQ(Form.RFCFileList->model()->index(0, 1).data().toString(), QStringLiteral("Carrier Pigeons for IP"));
+}
+
+TEST_F(SelectRFCForm, HeadLinesAreShownInTheirFilesEncoding)
+{
+    Dir.Write("utf8.txt", "Caf\xC3\xA9 Protocol\n");
+    Dir.Write("ansi.txt", "\xCF\xF0\xEE\xF2\xEE\xEA\xEE\xEB Protocol\n");
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("protocol"));
+    EXPECT_EQ(Column(Form.RFCFileList, 1), (QStringList{QStringLiteral("Caf\u00E9 Protocol"), QStringLiteral("Host Protocol"),
+                                               QStringLiteral("\u041F\u0440\u043E\u0442\u043E\u043A\u043E\u043B Protocol")}));
+}
+
+TEST_F(SelectRFCForm, UpAndDownInTheFilterFieldMoveTheSelection)
+{
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    QTRY_COMPARE(QApplication::focusWidget(), Form.RFCFilterEdit);
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("rfc"));
+    ASSERT_EQ(Form.RFCFileList->model()->rowCount(), 2);
+    const std::string First = Form.RFCFileList->model()->index(0, 0).data().toString().toStdString();
+    const std::string Second = Form.RFCFileList->model()->index(1, 0).data().toString().toStdString();
+    EXPECT_FALSE(Form.SelectedFileName());
+    QTest::keyClick(Form.RFCFilterEdit, Qt::Key_Down);
+    EXPECT_EQ(Form.SelectedFileName(), First);
+    QTest::keyClick(Form.RFCFilterEdit, Qt::Key_Down);
+    EXPECT_EQ(Form.SelectedFileName(), Second);
+    QTest::keyClick(Form.RFCFilterEdit, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(Form.SelectedFileName(), First);
+    EXPECT_EQ(Form.RFCFilterEdit->text(), QStringLiteral("rfc"));
+    EXPECT_EQ(QApplication::focusWidget(), Form.RFCFilterEdit);
+    QTest::keyClick(Form.RFCFilterEdit, Qt::Key_Left);
+    EXPECT_EQ(Form.RFCFilterEdit->cursorPosition(), 2);
+    EXPECT_EQ(Form.SelectedFileName(), First);
+}
+
+TEST_F(SelectRFCForm, RefilterErrorIsReportedAndLeavesTheListEmpty)
+{
+    TTempDir Bad;
+    fs::create_symlink(Bad / "nowhere", Bad / "bad.txt");
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("rfc"));
+    ASSERT_EQ(Form.RFCFileList->model()->rowCount(), 2);
+    Form.RFCDirEdit->setText(Std(Bad.Path()));
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral(" "));
+    EXPECT_EQ(Form.RFCFileList->model()->rowCount(), 0);
+    const QString Expected = QStringLiteral("Cannot open file \"%1/bad.txt\". No such file or directory").arg(Std(Bad.Path()));
+    EXPECT_EQ(Errors.Reports, QStringList{Expected});
+    // The failed catalogue is not kept: the next keystroke tries again.
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("2"));
+    EXPECT_EQ(Errors.Reports, (QStringList{Expected, Expected}));
+}
+
+// Runs Action on the Select RFC dialog once it is shown modally.
+void WhenDialogShown(std::function<void(TSelectRFCForm*)> Action)
+{
+    auto Poll = std::make_shared<std::function<void()>>();
+    *Poll = [Action, Poll] {
+        if (auto* Form = qobject_cast<TSelectRFCForm*>(QApplication::activeModalWidget())) {
+            Action(Form);
+            return;
+        }
+        QTimer::singleShot(10, *Poll);
+    };
+    QTimer::singleShot(0, *Poll);
+}
+
+TEST_F(SelectRFCForm, OpenJoinsTheDirectoryFieldAndTheSelectedFile)
+{
+    TTempDir Other;
+    std::string Directory = Dir.Path();
+    std::string FileName;
+    WhenDialogShown([&](TSelectRFCForm* Form) {
+        QTest::keyClicks(Form->RFCFilterEdit, QStringLiteral("pigeons"));
+        QTest::keyClick(Form->RFCFilterEdit, Qt::Key_Down);
+        Form->RFCDirEdit->setText(Std(Other.Path()));
+        QTest::keyClick(Form->RFCFilterEdit, Qt::Key_Return);
+    });
+    ASSERT_TRUE(ExecuteSelectRFC(Directory, FileName));
+    EXPECT_EQ(Directory, Other.Path());
+    EXPECT_EQ(FileName, Other.Path() + "/rfc2.txt");
+}
+
+TEST_F(SelectRFCForm, OpenWithoutSelectionLeavesTheFileName)
+{
+    std::string Directory = Dir.Path();
+    std::string FileName = "unchanged";
+    WhenDialogShown([&](TSelectRFCForm* Form) { Form->OpenButton->click(); });
+    ASSERT_TRUE(ExecuteSelectRFC(Directory, FileName));
+    EXPECT_EQ(Directory, Dir.Path());
+    EXPECT_EQ(FileName, "unchanged");
+}
+
+TEST_F(SelectRFCForm, CancelAfterBrowsingLeavesTheDirectory)
+{
+    TTempDir Other;
+    Other.Write("other.txt", "Other Host\n");
+    TChooserGuard Chooser([&](const TFolderRequest& R) -> std::optional<QString> {
+        EXPECT_EQ(R.StartFolder, Std(Dir.Path()));
+        EXPECT_EQ(R.Title, QStringLiteral("Select RFC Files Directory"));
+        return Std(Other.Path());
+    });
+    std::string Directory = Dir.Path();
+    std::string FileName;
+    QStringList Shown;
+    WhenDialogShown([&](TSelectRFCForm* Form) {
+        QTest::keyClicks(Form->RFCFilterEdit, QStringLiteral("host"));
+        Form->RFCDirButton->click();
+        // The list keeps the old directory's rows until the filter changes.
+        Shown = Column(Form->RFCFileList, 0);
+        EXPECT_EQ(Form->RFCDirEdit->text(), Std(Other.Path()));
+        QTest::keyClick(Form->RFCFilterEdit, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ExecuteSelectRFC(Directory, FileName));
+    EXPECT_EQ(Shown, (QStringList{QStringLiteral("rfc1.txt"), QStringLiteral("rfc3.txt")}));
+    EXPECT_EQ(Directory, Dir.Path());
+    EXPECT_EQ(FileName, "");
+    EXPECT_EQ(GetRFCDirCatalogue(Other.Path()).GetKey(), Other.Path());
+}
+
+} // namespace
