@@ -375,7 +375,10 @@ void TXmlNode::RemoveAllChildren() noexcept
 
 void TXmlNode::RemoveTextChildren()
 {
-    TXmlNodeList* List = GetChildList();
+    // The existing children only: a value still held is not a child yet.
+    TXmlNodeList* List = FChildList;
+    if (!List)
+        return;
     for (int32_t I = List->GetCount() - 1; I >= 0; --I) {
         TXmlNode* Child = List->Item(I);
         if (Child && (Child->GetNodeType() == ntText || Child->GetNodeType() == ntCDATASection))
