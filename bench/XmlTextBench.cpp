@@ -1,0 +1,267 @@
+// Parsing XML text from memory into a document and writing a document back to
+// a string: ours against pugixml and libxml2, on a generated generic file of
+// about 50 MB (nesting, attributes, text, entities) and on a catalogue-shaped
+// file (9,000 "file" elements with 12 lines of text each). Prints MB/s for
+// each and the ratios of ours to each peer.
+#include <benchmark/benchmark.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "xml/XmlNodes.h"
+
+namespace {
+
+constexpr size_t kGenericSize = 50u << 20;
+constexpr int kCatalogueFiles = 9000;
+constexpr int kCatalogueLines = 12;
+
+// Both inputs are ASCII and declare no encoding, so every parser reads the
+// same bytes without conversion.
+std::string MakeGeneric()
+{
+    std::mt19937 Random(12345);
+    auto Pick = [&](int N) { return static_cast<int>(Random() % static_cast<unsigned>(N)); };
+    static const char* const Words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "network", "protocol",
+                                        "message", "header", "value", "request", "response", "server"};
+    auto Sentence = [&](int Count) {
+        std::string S;
+        for (int I = 0; I < Count; ++I) {
+            if (I > 0)
+                S += Pick(9) == 0 ? " &amp; " : (Pick(15) == 0 ? " &lt;x&gt; " : " ");
+            S += Words[Pick(13)];
+        }
+        return S;
+    };
+    std::string Out = "<?xml version=\"1.0\"?>\r\n<archive generated=\"bench\">\r\n";
+    int Section = 0;
+    while (Out.size() < kGenericSize) {
+        ++Section;
+        Out += "\t<section id=\"" + std::to_string(Section) + "\" title=\"" + Sentence(3) + "\" kind='" +
+               Words[Pick(13)] + "'>\r\n";
+        const int Items = 3 + Pick(6);
+        for (int I = 0; I < Items; ++I) {
+            Out += "\t\t<item n=\"" + std::to_string(I) + "\" flag=\"" + (Pick(2) ? "1" : "0") + "\">" +
+                   Sentence(5 + Pick(20)) + "</item>\r\n";
+            if (Pick(3) == 0) {
+                Out += "\t\t<group name=\"g" + std::to_string(I) + "\">\r\n";
+                for (int J = 0; J < 4; ++J)
+                    Out += "\t\t\t<entry key=\"k" + std::to_string(J) + "\" value=\"" + Sentence(2) + "\"/>\r\n";
+                Out += "\t\t\t<deep><deeper><deepest level=\"3\">" + Sentence(4) + "</deepest></deeper></deep>\r\n";
+                Out += "\t\t</group>\r\n";
+            }
+        }
+        if (Pick(4) == 0)
+            Out += "\t\t<!-- " + Sentence(6) + " -->\r\n";
+        Out += "\t\t<note>" + Sentence(8) + "&#65;&#x42;</note>\r\n\t</section>\r\n";
+    }
+    Out += "</archive>";
+    return Out;
+}
+
+std::string MakeCatalogue()
+{
+    std::string Out = "<?xml version=\"1.0\"?>\r\n<RFCCache>";
+    for (int F = 1; F <= kCatalogueFiles; ++F) {
+        const std::string N = std::to_string(F);
+        Out += "\r\n\t<file name=\"rfc" + N + ".txt\">";
+        Out += "Network Working Group                                          J. Author\r\n";
+        Out += "Request for Comments: " + N + "                                      Example Corp.\r\n";
+        Out += "Obsoletes: " + std::to_string(F / 2 + 1) + "                                                  March 1999\r\n";
+        Out += "Category: Standards Track\r\n";
+        for (int L = 4; L < kCatalogueLines - 1; ++L)
+            Out += "   Line " + std::to_string(L) + " of the head of this memo: status, copyright &amp; notes\r\n";
+        Out += "          The Protocol Number " + N + " &lt;Revised&gt;\r\n";
+        Out += "\t</file>";
+    }
+    Out += "\r\n</RFCCache>";
+    return Out;
+}
+
+const std::string& Generic()
+{
+    static const std::string Text = MakeGeneric();
+    return Text;
+}
+
+const std::string& Catalogue()
+{
+    static const std::string Text = MakeCatalogue();
+    return Text;
+}
+
+// Input 0 is the generic file, 1 the catalogue.
+const std::string& Input(int Which)
+{
+    return Which == 0 ? Generic() : Catalogue();
+}
+
+IXmlDocument OurParse(const std::string& Text)
+{
+    IXmlDocument Doc = CreateXmlDocument({}, "1.0", "windows-1251", CreateNameTable(DefaultNameTableBuckets));
+    ParseXmlString(*Doc->GetChildList(), Text, *Doc->GetNameTableObject(), false);
+    return Doc;
+}
+
+void OursParse(benchmark::State& State)
+{
+    const std::string& Text = Input(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        IXmlDocument Doc = OurParse(Text);
+        benchmark::DoNotOptimize(Doc.Get());
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
+}
+
+void OursWrite(benchmark::State& State)
+{
+    IXmlDocument Doc = OurParse(Input(static_cast<int>(State.range(0))));
+    size_t Size = 0;
+    for (auto _ : State) {
+        std::string Out = Doc->GetXml();
+        Size = Out.size();
+        benchmark::DoNotOptimize(Out.data());
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Size));
+}
+
+void PugiParse(benchmark::State& State)
+{
+    const std::string& Text = Input(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        pugi::xml_document Doc;
+        const pugi::xml_parse_result Result = Doc.load_buffer(Text.data(), Text.size());
+        if (!Result)
+            State.SkipWithError("pugixml parse failed");
+        benchmark::DoNotOptimize(&Doc);
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
+}
+
+struct TStringWriter final : pugi::xml_writer {
+    std::string Out;
+    void write(const void* Data, size_t Size) override { Out.append(static_cast<const char*>(Data), Size); }
+};
+
+void PugiWrite(benchmark::State& State)
+{
+    const std::string& Text = Input(static_cast<int>(State.range(0)));
+    pugi::xml_document Doc;
+    Doc.load_buffer(Text.data(), Text.size());
+    size_t Size = 0;
+    for (auto _ : State) {
+        TStringWriter Writer;
+        Doc.save(Writer, "\t", pugi::format_indent);
+        Size = Writer.Out.size();
+        benchmark::DoNotOptimize(Writer.Out.data());
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Size));
+}
+
+xmlDocPtr LibxmlParse(const std::string& Text)
+{
+    return xmlReadMemory(Text.data(), static_cast<int>(Text.size()), nullptr, nullptr,
+                         XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_HUGE);
+}
+
+void Libxml2Parse(benchmark::State& State)
+{
+    const std::string& Text = Input(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        xmlDocPtr Doc = LibxmlParse(Text);
+        if (!Doc)
+            State.SkipWithError("libxml2 parse failed");
+        xmlFreeDoc(Doc);
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
+}
+
+void Libxml2Write(benchmark::State& State)
+{
+    xmlDocPtr Doc = LibxmlParse(Input(static_cast<int>(State.range(0))));
+    size_t Size = 0;
+    for (auto _ : State) {
+        xmlChar* Out = nullptr;
+        int Length = 0;
+        xmlDocDumpFormatMemory(Doc, &Out, &Length, 1);
+        Size = static_cast<size_t>(Length);
+        benchmark::DoNotOptimize(Out);
+        xmlFree(Out);
+    }
+    xmlFreeDoc(Doc);
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Size));
+}
+
+void Inputs(benchmark::internal::Benchmark* B)
+{
+    B->ArgName("input")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+}
+
+BENCHMARK(OursParse)->Apply(Inputs);
+BENCHMARK(PugiParse)->Apply(Inputs);
+BENCHMARK(Libxml2Parse)->Apply(Inputs);
+BENCHMARK(OursWrite)->Apply(Inputs);
+BENCHMARK(PugiWrite)->Apply(Inputs);
+BENCHMARK(Libxml2Write)->Apply(Inputs);
+
+// Prints the usual table, then MB/s per input and the ratios of ours to the peers.
+class TSummaryReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        for (const Run& R : Runs) {
+            const auto It = R.counters.find("bytes_per_second");
+            if (It != R.counters.end() && !R.error_occurred)
+                FRates[R.benchmark_name()] = It->second.value / 1e6;
+        }
+        ConsoleReporter::ReportRuns(Runs);
+    }
+
+    void PrintSummary() const
+    {
+        std::printf("\n%-10s %-10s %10s %10s %10s %10s %10s\n", "operation", "input", "ours MB/s", "pugixml",
+                    "libxml2", "ours/pugi", "ours/lx2");
+        for (const char* Op : {"Parse", "Write"})
+            for (const auto& [Arg, Name] : {std::pair{"1", "catalogue"}, std::pair{"0", "generic"}}) {
+                const double Ours = Rate(std::string("Ours") + Op, Arg);
+                const double Pugi = Rate(std::string("Pugi") + Op, Arg);
+                const double Lx2 = Rate(std::string("Libxml2") + Op, Arg);
+                std::printf("%-10s %-10s %10.0f %10.0f %10.0f %10.2f %10.2f\n", Op, Name, Ours, Pugi, Lx2,
+                            Pugi > 0 ? Ours / Pugi : 0.0, Lx2 > 0 ? Ours / Lx2 : 0.0);
+            }
+        std::printf("inputs: generic %.1f MB, catalogue %.1f MB (%d files)\n", Generic().size() / 1e6,
+                    Catalogue().size() / 1e6, kCatalogueFiles);
+    }
+
+private:
+    double Rate(const std::string& Benchmark, const char* Arg) const
+    {
+        const auto It = FRates.find(Benchmark + "/input:" + Arg);
+        return It == FRates.end() ? 0.0 : It->second;
+    }
+
+    std::map<std::string, double> FRates;
+};
+
+} // namespace
+
+int main(int ArgCount, char** Args)
+{
+    benchmark::Initialize(&ArgCount, Args);
+    if (benchmark::ReportUnrecognizedArguments(ArgCount, Args))
+        return 1;
+    xmlInitParser();
+    TSummaryReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    Reporter.PrintSummary();
+    xmlCleanupParser();
+    benchmark::Shutdown();
+    return 0;
+}
