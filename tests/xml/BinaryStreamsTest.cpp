@@ -32,16 +32,6 @@ std::string WithHeader(std::string_view Body, uint32_t Options = 0)
     return Data;
 }
 
-std::string MessageOf(const std::function<void()>& Action)
-{
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return "(no error)";
-}
-
 TEST(BinaryStreamsTest, PackedIntegersHaveTheirThreeForms)
 {
     const struct {
@@ -140,7 +130,7 @@ TEST(BinaryStreamsTest, ShortDataAndOversizedCountsAreRefused)
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
-        EXPECT_EQ(MessageOf([&] {
+        EXPECT_EQ(ErrorOf([&] {
                       TStrXmlReader Reader(Row.Data);
                       Row.Read(Reader);
                   }),
@@ -207,7 +197,7 @@ TEST(BinaryStreamsTest, StreamReaderReadsAcrossBlocksAndStraightForLargeRequests
             EXPECT_EQ(Reader.Remaining(), Body.size() - At);
         }
         EXPECT_EQ(Got, Body);
-        EXPECT_EQ(MessageOf([&] { Reader.ReadByte(); }), SBinXmlDataReadError);
+        EXPECT_EQ(ErrorOf([&] { Reader.ReadByte(); }), SBinXmlDataReadError);
     }
 }
 
@@ -217,7 +207,7 @@ TEST(BinaryStreamsTest, StreamReaderCountsOnlyTheBytesAfterItsPosition)
     Stream.SetPosition(14);
     TStmXmlReader Reader(Stream, 4);
     EXPECT_EQ(Reader.ReadAnsi(), "A");
-    EXPECT_EQ(MessageOf([&] { Reader.ReadByte(); }), SBinXmlDataReadError);
+    EXPECT_EQ(ErrorOf([&] { Reader.ReadByte(); }), SBinXmlDataReadError);
 }
 
 TEST(BinaryStreamsTest, StreamFailuresSurfaceAsStreamErrors)
@@ -228,7 +218,7 @@ TEST(BinaryStreamsTest, StreamFailuresSurfaceAsStreamErrors)
         SCOPED_TRACE(Limit);
         TFailingStream Stream(Limit, Data);
         Stream.SetPosition(14);
-        EXPECT_EQ(MessageOf([&] {
+        EXPECT_EQ(ErrorOf([&] {
                       TStmXmlReader Reader(Stream, 16);
                       std::string Out(100, '\0');
                       Reader.ReadBytes(Out.data(), Out.size());
@@ -238,7 +228,7 @@ TEST(BinaryStreamsTest, StreamFailuresSurfaceAsStreamErrors)
     for (size_t Limit : {0u, 10u, 18u, 40u}) {
         SCOPED_TRACE(Limit);
         TFailingStream Stream(Limit);
-        EXPECT_EQ(MessageOf([&] {
+        EXPECT_EQ(ErrorOf([&] {
                       TStmXmlWriter Writer(Stream, 0, 16);
                       Writer.WriteBytes(Data.data() + BinXmlHeaderSize, 30);
                       Writer.Flush();
