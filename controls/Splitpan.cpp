@@ -115,6 +115,7 @@ public:
     explicit TDragLineWidget(QWidget* Parent)
         : QWidget(Parent)
     {
+        setObjectName(QStringLiteral("DragLine"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         hide();
