@@ -221,7 +221,7 @@ IXmlElement TMainFormConfig::ConfigRoot()
     if (FRoot)
         return FRoot;
     FDocument = CreateXmlDocument({}, "1.0", "windows-1251");
-    if (FileExists(FConfigPath)) {
+    if (!FConfigPath.empty() && FileExists(FConfigPath)) {
         try {
             FDocument->Load(FConfigPath);
         } catch (const EFOpenError&) {
@@ -281,6 +281,8 @@ void TMainFormConfig::SaveConfig()
     for (const std::string& FileName : FRecentFiles)
         Root->AppendElement("recent")->SetAttribute("file", FileName);
 
+    if (FConfigPath.empty())
+        return;
     // The directory is made on the first save; when that fails, the save
     // below reports why the file cannot be created.
     const std::filesystem::path Directory = std::filesystem::path(FConfigPath).parent_path();

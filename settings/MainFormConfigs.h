@@ -77,7 +77,8 @@ public:
     using TOpenFileEvent = std::function<void(const std::string& FileName)>;
 
     // Does not read the file; puts the first recent-files separator into the
-    // anchor's menu at once. ConfigPath is where the file is read and written.
+    // anchor's menu at once. ConfigPath is where the file is read and written;
+    // with an empty one the settings live in memory only.
     TMainFormConfig(QWidget& MainWindow, QAction& AnchorItem, std::string ConfigPath = DefaultConfigPath());
     TMainFormConfig(const TMainFormConfig&) = delete;
     TMainFormConfig& operator=(const TMainFormConfig&) = delete;

@@ -1,6 +1,7 @@
 // The configuration file: what a first run writes, round trips, placement and
 // the errors of files that cannot be read or written.
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -285,6 +286,24 @@ TEST(ConfigFile, WindowClosedMinimizedComesBackMinimized)
     Config.LoadConfig();
     W.Window.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return W.Window.isMinimized(); }, 5000));
+}
+
+TEST(ConfigFile, EmptyPathKeepsSettingsInMemory)
+{
+    QTemporaryDir Dir;
+    const QString Saved = QDir::currentPath();
+    QDir::setCurrent(Dir.path());
+    {
+        TTestWindow W;
+        TMainFormConfig Config(W.Window, *W.ExitItem, "");
+        Config.LoadConfig();
+        Config.ConfigRoot()->SetAttribute("split", "1 2");
+        Config.AddRecentFile("/r/a.txt");
+        Config.SaveConfig();
+        EXPECT_EQ(Config.ConfigRoot()->GetAttribute("split", ""), "1 2");
+    }
+    QDir::setCurrent(Saved);
+    EXPECT_TRUE(DirectoryEntries(Dir).empty());
 }
 
 TEST(ConfigLocation, FileBesideTheProgramWinsWhenItExists)
