@@ -1,0 +1,120 @@
+// Scanning a directory of 9,000 RFC files into the catalogue, loading the
+// title cache, and refiltering the catalogue as the user types.
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "bench/SelectionBenchData.h"
+#include "selection/RFCDirCatalogue.h"
+#include "selection/WordsFilter.h"
+
+namespace {
+
+using namespace SelectionBench;
+
+std::vector<std::string> ListTxt()
+{
+    std::vector<std::string> Names;
+    for (const auto& Item : std::filesystem::directory_iterator(RFCDirectory()))
+        if (Item.path().extension() == ".txt")
+            Names.push_back(Item.path().string());
+    return Names;
+}
+
+// The floor: open every file, read its first 8 KiB, close it.
+void BM_FloorOpenRead8KiB(benchmark::State& State)
+{
+    const std::vector<std::string> Files = ListTxt();
+    char Buffer[8192];
+    for (auto _ : State) {
+        size_t Total = 0;
+        for (const std::string& File : Files) {
+            const int Fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+            const ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
+            ::close(Fd);
+            Total += static_cast<size_t>(N > 0 ? N : 0);
+        }
+        benchmark::DoNotOptimize(Total);
+    }
+    State.counters["files"] = static_cast<double>(Files.size());
+}
+BENCHMARK(BM_FloorOpenRead8KiB)->Unit(benchmark::kMillisecond);
+
+// The first scan of the directory, which also writes the cache file.
+void BM_FirstScanWritingCache(benchmark::State& State)
+{
+    for (auto _ : State) {
+        State.PauseTiming();
+        std::filesystem::remove(CachePath());
+        ResetRFCDirCatalogue();
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(GetRFCDirCatalogue(RFCDirectory()).GetCount());
+    }
+    State.counters["cache_bytes"] = static_cast<double>(std::filesystem::file_size(CachePath()));
+}
+BENCHMARK(BM_FirstScanWritingCache)->Unit(benchmark::kMillisecond);
+
+// A later program run: the catalogue comes from the cache file.
+void BM_CacheLoad(benchmark::State& State)
+{
+    if (!std::filesystem::exists(CachePath())) {
+        ResetRFCDirCatalogue();
+        GetRFCDirCatalogue(RFCDirectory());
+    }
+    for (auto _ : State) {
+        State.PauseTiming();
+        ResetRFCDirCatalogue();
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(GetRFCDirCatalogue(RFCDirectory()).GetCount());
+    }
+}
+BENCHMARK(BM_CacheLoad)->Unit(benchmark::kMillisecond);
+
+// Refiltering the whole catalogue for one filter text, as every keystroke does.
+void BM_Refilter(benchmark::State& State, const char* Text)
+{
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(RFCDirectory());
+    size_t Rows = 0;
+    for (auto _ : State) {
+        TWordsFilter Filter;
+        Filter.SetFilterText(Text);
+        Rows = Catalogue.FindAccepted(Filter).size();
+        benchmark::DoNotOptimize(Rows);
+    }
+    State.counters["rows"] = static_cast<double>(Rows);
+}
+BENCHMARK_CAPTURE(BM_Refilter, http, "http")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Refilter, mime, "mime")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Refilter, tls_1_3, "tls 1.3")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Refilter, ipv6_address, "ipv6 address")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Refilter, zzz, "zzz")->Unit(benchmark::kMillisecond);
+
+// The same by the plain rule: every entry's head lines in order, each
+// upper-cased and tested by Accepts (the reference the fast search matches).
+void BM_RefilterLineByLine(benchmark::State& State, const char* Text)
+{
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(RFCDirectory());
+    size_t Rows = 0;
+    for (auto _ : State) {
+        TWordsFilter Filter;
+        Filter.SetFilterText(Text);
+        Rows = 0;
+        for (size_t E = 0; E < Catalogue.GetCount(); ++E)
+            for (size_t L = 0; L < Catalogue.GetHeadLineCount(E); ++L)
+                if (Filter.Accepts(Catalogue.GetHeadLine(E, L))) {
+                    ++Rows;
+                    break;
+                }
+        benchmark::DoNotOptimize(Rows);
+    }
+    State.counters["rows"] = static_cast<double>(Rows);
+}
+BENCHMARK_CAPTURE(BM_RefilterLineByLine, http, "http")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RefilterLineByLine, zzz, "zzz")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
