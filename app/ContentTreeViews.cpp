@@ -1,0 +1,82 @@
+#include "app/ContentTreeViews.h"
+
+#include <QPalette>
+
+#include "platform/QtText.h"
+
+namespace {
+
+const TContentTreeItem* ConstItemOf(const TContentsNode* Node)
+{
+    return static_cast<const TContentTreeItem*>(Node);
+}
+
+} // namespace
+
+TContentTreeView::TContentTreeView(QWidget* Parent) : QTreeWidget(Parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setFrameShape(QFrame::NoFrame);
+    setIndentation(19);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);
+    // Keep the selection as visible without the focus as with it.
+    QPalette Colours = palette();
+    for (QPalette::ColorRole Role : {QPalette::Highlight, QPalette::HighlightedText})
+        Colours.setColor(QPalette::Inactive, Role, Colours.color(QPalette::Active, Role));
+    setPalette(Colours);
+
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (OnChange)
+            OnChange(this);
+    });
+}
+
+void TContentTreeView::ClearNodes()
+{
+    clear();
+}
+
+size_t TContentTreeView::GetChildCount(const TContentsNode* Parent) const
+{
+    const int Count = Parent == nullptr ? topLevelItemCount() : ConstItemOf(Parent)->childCount();
+    return static_cast<size_t>(Count);
+}
+
+TContentsNode* TContentTreeView::GetChild(const TContentsNode* Parent, size_t Index) const
+{
+    QTreeWidgetItem* Child =
+        Parent == nullptr ? topLevelItem(static_cast<int>(Index)) : ConstItemOf(Parent)->child(static_cast<int>(Index));
+    return static_cast<TContentTreeItem*>(Child);
+}
+
+TContentsNode* TContentTreeView::AddChild(TContentsNode* Parent, uint32_t Component)
+{
+    auto* Item = new TContentTreeItem(Component);
+    if (Parent == nullptr)
+        addTopLevelItem(Item);
+    else
+        ItemOf(*Parent)->addChild(Item);
+    return Item;
+}
+
+void TContentTreeView::HeadingChanged(TContentsNode& Node)
+{
+    ItemOf(Node)->setText(0, ToQString(Node.GetTitle(), FEncoding));
+}
+
+TContentsNode* TContentTreeView::SelectedNode() const
+{
+    // The current item alone is no selection: the view makes an item current on focus without selecting it.
+    const QList<QTreeWidgetItem*> Selected = selectedItems();
+    return Selected.isEmpty() ? nullptr : static_cast<TContentTreeItem*>(Selected.constFirst());
+}
+
+void TContentTreeView::SelectNode(TContentsNode& Node)
+{
+    TContentTreeItem* Item = ItemOf(Node);
+    setCurrentItem(Item);
+    scrollToItem(Item);
+}

@@ -1,0 +1,49 @@
+// The contents tree of the main window: a tree widget whose items are the
+// contents nodes that BuildContents fills in.
+#pragma once
+
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "document/Contents.h"
+#include "platform/CodePage.h"
+
+// One item of the tree: a contents node shown with its title.
+class TContentTreeItem final : public QTreeWidgetItem, public TContentsNode {
+public:
+    explicit TContentTreeItem(uint32_t Component) : TContentsNode(Component) {}
+};
+
+class TContentTreeView final : public QTreeWidget, public IContentsTree {
+    Q_OBJECT
+public:
+    // An empty tree without border and header: indent 19, labels not editable,
+    // the selection still shown while another control has the focus.
+    explicit TContentTreeView(QWidget* Parent = nullptr);
+
+    // How the titles of the nodes added from now on are decoded.
+    void SetEncoding(TTextEncoding Encoding) { FEncoding = Encoding; }
+    TTextEncoding Encoding() const { return FEncoding; }
+
+    void ClearNodes() override;
+    size_t GetChildCount(const TContentsNode* Parent) const override;
+    TContentsNode* GetChild(const TContentsNode* Parent, size_t Index) const override;
+    TContentsNode* AddChild(TContentsNode* Parent, uint32_t Component) override;
+
+    // The selected node, or none.
+    TContentsNode* SelectedNode() const;
+    // Selects Node, expanding its ancestors and scrolling it into view.
+    void SelectNode(TContentsNode& Node);
+    // The item that shows Node.
+    static TContentTreeItem* ItemOf(TContentsNode& Node) { return static_cast<TContentTreeItem*>(&Node); }
+
+    // The selected node changed (also to none, when the tree is cleared).
+    std::function<void(TContentTreeView* Sender)> OnChange;
+
+protected:
+    void HeadingChanged(TContentsNode& Node) override;
+
+private:
+    TTextEncoding FEncoding = TTextEncoding::teAnsi;
+};

@@ -1,0 +1,37 @@
+// The modeless Find dialog: the text to find, Match case, Whole word, and the
+// buttons Find Next and Cancel. It always searches downwards.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+class TFindDialog final : public QDialog {
+    Q_OBJECT
+public:
+    // A hidden dialog titled "Find"; Find Next is enabled while the text is not empty.
+    explicit TFindDialog(QWidget* Parent = nullptr);
+
+    // The text to find, as typed.
+    QString FindText() const;
+    void SetFindText(const QString& Text);
+    bool MatchCase() const;
+    bool WholeWord() const;
+
+    // Shows the dialog (or brings it to the front) with the text selected for typing over.
+    void Execute();
+
+    // The user pressed Find Next.
+    std::function<void(TFindDialog* Sender)> OnFind;
+
+private:
+    QLineEdit* FFindWhatEdit;
+    QCheckBox* FMatchCaseCheckBox;
+    QCheckBox* FWholeWordCheckBox;
+    QPushButton* FFindNextButton;
+};

@@ -1,0 +1,318 @@
+#include "app/MainForms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+
+#include "app/ContentTreeViews.h"
+#include "app/FindDialogs.h"
+#include "controls/Splitpan.h"
+#include "controls/XRichEdits.h"
+#include "document/ContentsSync.h"
+#include "document/Normalisation.h"
+#include "platform/QtText.h"
+
+namespace {
+
+// The size of the window's client area (below the menu bar) when first shown.
+constexpr int CClientWidth = 667;
+constexpr int CClientHeight = 415;
+
+// Shows the busy cursor for the guard's lifetime.
+class TBusyCursor final {
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+// Keeps the synchronisation counter raised for the guard's lifetime.
+class TSyncLockGuard final {
+public:
+    explicit TSyncLockGuard(int& Lock) : FLock(Lock) { ++FLock; }
+    ~TSyncLockGuard() { --FLock; }
+    TSyncLockGuard(const TSyncLockGuard&) = delete;
+    TSyncLockGuard& operator=(const TSyncLockGuard&) = delete;
+
+private:
+    int& FLock;
+};
+
+// A font by family name whose fallback, when the family is missing, has the given style.
+QFont FallbackFont(const char* Family, QFont::StyleHint Hint, int PixelSize)
+{
+    QFont Font(ToQString(Family));
+    Font.setStyleHint(Hint);
+    Font.setPixelSize(PixelSize);
+    return Font;
+}
+
+QAction* CreateAction(QObject* Parent, const char* Name, const char* Caption, QKeySequence Shortcut)
+{
+    auto* Action = new QAction(ToQString(Caption), Parent);
+    Action->setObjectName(ToQString(Name));
+    Action->setShortcut(Shortcut);
+    return Action;
+}
+
+} // namespace
+
+QStringList OpenRFCDialogFilters()
+{
+    return {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Fles (*.*)")};
+}
+
+QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters)
+{
+    QFileDialog Dialog(Parent);
+    Dialog.setObjectName(QStringLiteral("OpenRFCDialog"));
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::ExistingFile);
+    Dialog.setNameFilters(NameFilters);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return {};
+    return Dialog.selectedFiles().constFirst();
+}
+
+TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), ShowMessage(ShowMessageBox), GetOpenFileName(ExecuteOpenRFCDialog)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Lextant"));
+    setFont(FallbackFont("MS Sans Serif", QFont::SansSerif, 13));
+
+    CreateParts();
+    CreateActions();
+    CreateMenus();
+
+    resize(CClientWidth, CClientHeight + menuBar()->sizeHint().height());
+}
+
+TMainForm::~TMainForm()
+{
+    // The tree and the view go before the window's fields; their last notices must find nothing to do.
+    ++FSyncLock;
+    FTextRichEdit->OnSelectionChange = nullptr;
+    FTextRichEdit->OnVScroll = nullptr;
+    FContentTreeView->OnChange = nullptr;
+}
+
+void TMainForm::CreateParts()
+{
+    FMainFrame = new TPaneFrame(this);
+    FMainFrame->setObjectName(QStringLiteral("MainFrame"));
+    FMainFrame->setCursor(Qt::SplitHCursor);
+    setCentralWidget(FMainFrame);
+
+    FContentTreeView = new TContentTreeView(FMainFrame);
+    FContentTreeView->setObjectName(QStringLiteral("ContentTreeView"));
+    FContentTreeView->OnChange = [this](TContentTreeView*) { Guarded([this] { ContentTreeViewChange(); }); };
+
+    FTextRichEdit = new TXRichEdit(FMainFrame);
+    FTextRichEdit->setObjectName(QStringLiteral("TextRichEdit"));
+    FTextRichEdit->setFont(FallbackFont("Courier New", QFont::Monospace, 15));
+    FTextRichEdit->SetPlainText(false);
+    FTextRichEdit->SetSingleLevelUndo(false);
+    FTextRichEdit->SetSingleCodePage(false);
+    FTextRichEdit->SetDefaultTabStop(14.173228263855f);
+    FTextRichEdit->OnVScroll = [this](TCustomXRichEdit*) { Guarded([this] { TextRichEditVScroll(); }); };
+    FTextRichEdit->OnSelectionChange = [this](TCustomXRichEdit*) {
+        Guarded([this] { TextRichEditSelectionChange(); });
+    };
+
+    // Headings: bold in the heading face; where that face is missing, a
+    // sans-serif one, not the view's monospace fallback.
+    FHeadingFormat.setFontWeight(QFont::Bold);
+    FHeadingFormat.setFontFamilies(QStringList{ToQString(CHeadingFontName)});
+    FHeadingFormat.setFontStyleHint(QFont::SansSerif);
+
+    const QFont PaneFont = FallbackFont("MS Sans Serif", QFont::SansSerif, 13);
+    FMainFrame->BeginLoad();
+    FContentPane = new TPane(FMainFrame, "ContentPane");
+    FContentPane->SetCaption("Content");
+    FContentPane->SetControl(FContentTreeView);
+    FContentPane->SetMinSize(21);
+    FContentPane->SetPercent(30);
+    FContentPane->SetFont(PaneFont);
+    FDetailsPane = new TPane(FMainFrame, "DetailsPane");
+    FDetailsPane->SetCaption("Text");
+    FDetailsPane->SetControl(FTextRichEdit);
+    FDetailsPane->SetMinSize(21);
+    FDetailsPane->SetPercent(100);
+    FDetailsPane->SetFont(PaneFont);
+    FMainFrame->Loaded();
+
+    FFindDialog = new TFindDialog(this);
+    FFindDialog->OnFind = [this](TFindDialog*) { Guarded([this] { FindDialogFind(); }); };
+    FTextRichEdit->setFocus();
+}
+
+void TMainForm::CreateActions()
+{
+    FFileOpen = CreateAction(this, "FileOpen", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O));
+    FFileSelect = CreateAction(this, "FileSelect", "&Select RFC", QKeySequence(Qt::CTRL | Qt::Key_S));
+    FFileExit = CreateAction(this, "FileExit", "E&xit", QKeySequence(Qt::ALT | Qt::Key_X));
+    FEditFind = CreateAction(this, "EditFind", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F));
+    FAbout1 = CreateAction(this, "About1", "&About...", QKeySequence());
+    for (QAction* Action : {FFileOpen, FFileSelect, FFileExit})
+        Action->setProperty("Category", QStringLiteral("File"));
+
+    connect(FFileOpen, &QAction::triggered, this, [this] { Guarded([this] { FileOpenExecute(); }); });
+    connect(FFileSelect, &QAction::triggered, this, [this] { Guarded([this] { FileSelectExecute(); }); });
+    connect(FFileExit, &QAction::triggered, this, [this] { Guarded([this] { FileExitExecute(); }); });
+    connect(FEditFind, &QAction::triggered, this, [this] { Guarded([this] { EditFindExecute(); }); });
+    connect(FAbout1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
+}
+
+void TMainForm::CreateMenus()
+{
+    FFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    FFileMenu->setObjectName(QStringLiteral("FileMenu"));
+    FFileMenu->addAction(FFileOpen);
+    FFileMenu->addAction(FFileSelect);
+    FExitDelimiter = FFileMenu->addSeparator();
+    FExitDelimiter->setObjectName(QStringLiteral("ExitDelimiter"));
+    FFileMenu->addAction(FFileExit);
+
+    FEditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    FEditMenu->setObjectName(QStringLiteral("EditMenu"));
+    FEditMenu->addAction(FEditFind);
+
+    FHelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    FHelpMenu->setObjectName(QStringLiteral("Help1"));
+    FHelpMenu->addAction(FAbout1);
+}
+
+void TMainForm::LoadDocument(const std::string& Path)
+{
+    TBusyCursor Cursor;
+    {
+        TSyncLockGuard Lock(FSyncLock);
+        FLines.LoadFromFile(Path);
+        RemovePageBreaks(FLines);
+        CollapseBlankLines(FLines);
+        FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
+        FContentTreeView->SetEncoding(FLines.GetEncoding());
+        BuildContents(FLines, *FContentTreeView, *this);
+    }
+    FTextRichEdit->ScrollRangeToTop({0, 0});
+    const QString FileName = QFile::decodeName(QByteArray(Path.data(), static_cast<qsizetype>(Path.size())));
+    setWindowTitle(QFileInfo(FileName).fileName());
+}
+
+void TMainForm::BeginEdit()
+{
+    FTextRichEdit->BeginEdit();
+}
+
+void TMainForm::EndEdit() noexcept
+{
+    FTextRichEdit->EndEdit();
+}
+
+void TMainForm::EmphasiseLine(size_t Index)
+{
+    FTextRichEdit->MergeRangeFormat(FTextRichEdit->LineRange(static_cast<int>(Index) + 1), FHeadingFormat);
+}
+
+void TMainForm::FileOpenExecute()
+{
+    const QString Path = GetOpenFileName(this, OpenRFCDialogFilters());
+    if (Path.isEmpty())
+        return;
+    const QByteArray Bytes = QFile::encodeName(Path);
+    LoadDocument(std::string(Bytes.constData(), static_cast<size_t>(Bytes.size())));
+}
+
+void TMainForm::FileSelectExecute()
+{
+}
+
+void TMainForm::FileExitExecute()
+{
+    close();
+}
+
+void TMainForm::EditFindExecute()
+{
+    FFindDialog->Execute();
+}
+
+void TMainForm::About1Click()
+{
+    ShowMessage(this, QStringLiteral("Lextant\nCopyright (C) 2026 The Lextant developers\nhttps://lextant.example.org/"));
+}
+
+void TMainForm::SyncContentsToView()
+{
+    if (FSyncLock > 0)
+        return;
+    TSyncLockGuard Lock(FSyncLock);
+    const size_t Reference = SyncReferenceLine(static_cast<size_t>(FTextRichEdit->FirstVisibleLine()),
+                                               FTextRichEdit->IsSelectionInView(),
+                                               static_cast<size_t>(FTextRichEdit->CaretLine()));
+    if (TContentsNode* Best = FindSectionAtLine(*FContentTreeView, Reference))
+        FContentTreeView->SelectNode(*Best);
+}
+
+void TMainForm::ContentTreeViewChange()
+{
+    if (FSyncLock > 0)
+        return;
+    TSyncLockGuard Lock(FSyncLock);
+    const TContentsNode* Node = FContentTreeView->SelectedNode();
+    if (Node == nullptr)
+        return;
+    if (const std::optional<size_t> Target = ScrollTargetLine(*FContentTreeView, *Node))
+        FTextRichEdit->ScrollRangeToTop(FTextRichEdit->LineRange(static_cast<int>(*Target) + 1));
+}
+
+void TMainForm::FindDialogFind()
+{
+    const TFindOptions Options{FFindDialog->MatchCase(), FFindDialog->WholeWord()};
+    if (FTextRichEdit->FindText(FFindDialog->FindText(), Options) == 0)
+        ShowMessage(FFindDialog->isVisible() ? static_cast<QWidget*>(FFindDialog) : this, QStringLiteral("Text Not Found"));
+}
+
+void TMainForm::TextRichEditVScroll()
+{
+    SyncContentsToView();
+}
+
+void TMainForm::TextRichEditSelectionChange()
+{
+    SyncContentsToView();
+}
+
+bool TMainForm::event(QEvent* Event)
+{
+    if (Event->type() == CUserMessageEvent) {
+        const auto* Message = dynamic_cast<const TUserMessageEvent*>(Event);
+        if (Message != nullptr && Message->LParam() == CSyncContentsParam)
+            Guarded([this] { SyncContentsToView(); });
+        return true;
+    }
+    return QMainWindow::event(Event);
+}
+
+void TMainForm::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    if (FShownBefore || Event->spontaneous())
+        return;
+    FShownBefore = true;
+    // A window placed before it was first shown keeps its place.
+    if (!testAttribute(Qt::WA_Moved) && screen() != nullptr) {
+        QRect Frame = frameGeometry();
+        Frame.moveCenter(screen()->availableGeometry().center());
+        move(Frame.topLeft());
+    }
+}

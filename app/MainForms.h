@@ -1,0 +1,155 @@
+// The main window: the contents tree and the text view side by side in a
+// split-pane frame, the File, Edit and Help menus, document loading, the
+// synchronisation of tree and text, and Find.
+#pragma once
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QTextCharFormat>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/Application.h"
+#include "document/Contents.h"
+#include "document/DocumentLines.h"
+
+class QAction;
+class QMenu;
+class TContentTreeView;
+class TFindDialog;
+class TPane;
+class TPaneFrame;
+class TXRichEdit;
+
+// Asks for a file to open; returns its path, or an empty text when the user cancels.
+using TOpenFileFunc = std::function<QString(QWidget* Parent, const QStringList& NameFilters)>;
+
+// The request "user message" (WM_USER) posted to the main window by another
+// program; with CSyncContentsParam it runs the view-to-contents synchronisation,
+// any other parameter is ignored.
+inline constexpr QEvent::Type CUserMessageEvent = QEvent::User;
+inline constexpr intptr_t CSyncContentsParam = 2;
+
+class TUserMessageEvent final : public QEvent {
+public:
+    explicit TUserMessageEvent(intptr_t LParam) : QEvent(CUserMessageEvent), FLParam(LParam) {}
+    intptr_t LParam() const { return FLParam; }
+
+private:
+    intptr_t FLParam;
+};
+
+// The Open dialog's filters: text files first, then all files.
+QStringList OpenRFCDialogFilters();
+
+// The Open dialog: a modal file chooser named "OpenRFCDialog" with NameFilters.
+QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters);
+
+class TMainForm final : public QMainWindow, private IContentsView {
+    Q_OBJECT
+public:
+    // The window "Lextant" with an empty tree and view; client area 667 x 415,
+    // centred on the screen when first shown unless it was placed before.
+    explicit TMainForm(QWidget* Parent = nullptr);
+    ~TMainForm() override;
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    // Opens the text file Path (operating-system bytes) and shows it: read,
+    // page layout removed, text shown, contents built, view at the start,
+    // caption the file's name. Throws when the file cannot be read (the
+    // previous document, tree and caption then stay) or the contents cannot be
+    // built (the view and tree keep what was done, the caption stays).
+    void LoadDocument(const std::string& Path);
+
+    // Commands.
+    void FileOpenExecute();
+    void FileSelectExecute();
+    void FileExitExecute();
+    void EditFindExecute();
+    void About1Click();
+
+    // Selects the node of the section being read (nothing while FSyncLock is above 0).
+    void SyncContentsToView();
+    // Scrolls the view to the selected node's heading (nothing while FSyncLock is above 0).
+    void ContentTreeViewChange();
+    // Finds the Find dialog's text from the selection on; "Text Not Found" when there is none.
+    void FindDialogFind();
+    void TextRichEditVScroll();
+    void TextRichEditSelectionChange();
+
+    // Parts of the window.
+    TPaneFrame* MainFrame() const { return FMainFrame; }
+    TPane* ContentPane() const { return FContentPane; }
+    TPane* DetailsPane() const { return FDetailsPane; }
+    TContentTreeView* ContentTreeView() const { return FContentTreeView; }
+    TXRichEdit* TextRichEdit() const { return FTextRichEdit; }
+    TFindDialog* FindDialog() const { return FFindDialog; }
+    QMenu* FileMenu() const { return FFileMenu; }
+    QMenu* EditMenu() const { return FEditMenu; }
+    QMenu* HelpMenu() const { return FHelpMenu; }
+    QAction* FileOpen() const { return FFileOpen; }
+    QAction* FileSelect() const { return FFileSelect; }
+    QAction* FileExit() const { return FFileExit; }
+    QAction* EditFind() const { return FEditFind; }
+    QAction* About1() const { return FAbout1; }
+    // The File menu's Exit item; items inserted before it go above it.
+    QAction* FileExitMenu() const { return FFileExit; }
+    // The separator above the Exit item.
+    QAction* ExitDelimiter() const { return FExitDelimiter; }
+
+    // The lines of the open document.
+    const TDocumentLines& Lines() const { return FLines; }
+    // The re-entrancy counter of the synchronisation (0 when none runs).
+    int SyncLock() const { return FSyncLock; }
+
+    // How the window shows messages and errors (a modal message box unless replaced).
+    TMessageBoxFunc ShowMessage;
+    // How the Open dialog asks for a file (ExecuteOpenRFCDialog unless replaced).
+    TOpenFileFunc GetOpenFileName;
+
+protected:
+    bool event(QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    // The view's part in building the contents.
+    void BeginEdit() override;
+    void EndEdit() noexcept override;
+    void EmphasiseLine(size_t Index) override;
+
+    void CreateParts();
+    void CreateActions();
+    void CreateMenus();
+    // Runs Fn, reporting an exception it throws through ShowMessage.
+    template <class F>
+    void Guarded(F&& Fn) noexcept
+    {
+        RunGuarded(this, ShowMessage, std::forward<F>(Fn));
+    }
+
+    TDocumentLines FLines;
+    int FSyncLock = 0;
+    bool FShownBefore = false;
+    QTextCharFormat FHeadingFormat;
+
+    TPaneFrame* FMainFrame = nullptr;
+    TPane* FContentPane = nullptr;
+    TPane* FDetailsPane = nullptr;
+    TContentTreeView* FContentTreeView = nullptr;
+    TXRichEdit* FTextRichEdit = nullptr;
+    TFindDialog* FFindDialog = nullptr;
+    QMenu* FFileMenu = nullptr;
+    QMenu* FEditMenu = nullptr;
+    QMenu* FHelpMenu = nullptr;
+    QAction* FFileOpen = nullptr;
+    QAction* FFileSelect = nullptr;
+    QAction* FFileExit = nullptr;
+    QAction* FEditFind = nullptr;
+    QAction* FAbout1 = nullptr;
+    QAction* FExitDelimiter = nullptr;
+};

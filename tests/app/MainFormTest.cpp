@@ -1,0 +1,495 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ContentTreeViews.h"
+#include "app/FindDialogs.h"
+#include "app/MainForms.h"
+#include "controls/Splitpan.h"
+#include "controls/XRichEdits.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+std::string RfcPath(const char* Name)
+{
+    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
+}
+
+QString Q(const char* Utf8)
+{
+    return QString::fromUtf8(Utf8);
+}
+
+class MainFormTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Form = std::make_unique<TMainForm>();
+        Form->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
+        Form->GetOpenFileName = [this](QWidget*, const QStringList& Filters) {
+            OfferedFilters = Filters;
+            return ChosenFile;
+        };
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        View = Form->findChild<TXRichEdit*>(QStringLiteral("TextRichEdit"));
+        Tree = Form->findChild<TContentTreeView*>(QStringLiteral("ContentTreeView"));
+        ASSERT_NE(View, nullptr);
+        ASSERT_NE(Tree, nullptr);
+    }
+
+    QAction* Action(const char* Name) const { return Form->findChild<QAction*>(Q(Name)); }
+
+    // The start of the line at Index (counted from 0) in the view.
+    int LineStart(int Index) const { return View->LineRange(Index + 1).Start; }
+
+    // Moves the caret to the start of the line at Index, as a click there would.
+    void PutCaretOn(int Index) { View->SetSelection({LineStart(Index), LineStart(Index)}); }
+
+    // The title of the selected node, or "(none)".
+    QString SelectedTitle() const
+    {
+        const TContentsNode* Node = Tree->SelectedNode();
+        return Node == nullptr ? QStringLiteral("(none)") : TContentTreeView::ItemOf(*const_cast<TContentsNode*>(Node))->text(0);
+    }
+
+    // A user's scroll that puts the line at Index on top.
+    void UserScrollTo(int Index)
+    {
+        QScrollBar* Bar = View->verticalScrollBar();
+        Bar->setSliderPosition(Index - 1);
+        Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        ASSERT_EQ(View->FirstVisibleLine(), Index);
+    }
+
+    // Writes Lines (each followed by LF) as a file in a temporary folder.
+    std::string WriteFile(const char* Name, const std::vector<std::string>& Lines)
+    {
+        const std::string Path = Folder.filePath(Q(Name)).toStdString();
+        QFile File(QString::fromStdString(Path));
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+        for (const std::string& Line : Lines)
+            File.write((Line + "\n").c_str());
+        return Path;
+    }
+
+    // Clicks Find Next in the Find dialog with Text typed in.
+    void FindNext(const char* Text)
+    {
+        auto* Dialog = Form->findChild<TFindDialog*>(QStringLiteral("FindDialog"));
+        auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("FindWhatEdit"));
+        if (Edit->text() != Q(Text))
+            Edit->setText(Q(Text));
+        QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("FindNextButton")), Qt::LeftButton);
+    }
+
+    QString SelectedText() const { return View->textCursor().selectedText(); }
+
+    QTemporaryDir Folder;
+    std::vector<QString> Messages;
+    QStringList OfferedFilters;
+    QString ChosenFile;
+    std::unique_ptr<TMainForm> Form;
+    TXRichEdit* View = nullptr;
+    TContentTreeView* Tree = nullptr;
+};
+
+TEST_F(MainFormTest, ANewWindowHasItsPartsAndNoDocument)
+{
+    EXPECT_EQ(Form->objectName(), QStringLiteral("MainForm"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
+    auto* Frame = Form->findChild<TPaneFrame*>(QStringLiteral("MainFrame"));
+    ASSERT_NE(Frame, nullptr);
+    EXPECT_EQ(Frame->size(), QSize(667, 415));
+    ASSERT_EQ(Frame->PaneCount(), 2);
+    EXPECT_EQ(Frame->Pane(0)->objectName(), QStringLiteral("ContentPane"));
+    EXPECT_EQ(Frame->Pane(0)->Caption(), "Content");
+    EXPECT_EQ(Frame->Pane(0)->Control(), Tree);
+    EXPECT_EQ(Frame->Pane(0)->Percent(), 30);
+    EXPECT_EQ(Frame->Pane(0)->MinSize(), 21);
+    EXPECT_EQ(Frame->Pane(1)->objectName(), QStringLiteral("DetailsPane"));
+    EXPECT_EQ(Frame->Pane(1)->Caption(), "Text");
+    EXPECT_EQ(Frame->Pane(1)->Control(), View);
+    EXPECT_EQ(Frame->Pane(1)->Percent(), 100);
+    // The tree is beside the text, not above it.
+    EXPECT_LT(Tree->geometry().right(), View->geometry().left());
+    EXPECT_EQ(Tree->geometry().top(), View->geometry().top());
+
+    EXPECT_EQ(Tree->indentation(), 19);
+    EXPECT_EQ(Tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(Tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(View->isReadOnly());
+    EXPECT_TRUE(View->toPlainText().isEmpty());
+    EXPECT_EQ(View->font().pixelSize(), 15);
+    EXPECT_TRUE(QFontInfo(View->font()).fixedPitch()) << QFontInfo(View->font()).family().toStdString();
+    EXPECT_EQ(Form->SyncLock(), 0);
+}
+
+TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
+{
+    struct TRow {
+        const char* Name;
+        const char* Caption;
+        QKeySequence Shortcut;
+    };
+    const TRow Rows[] = {
+        {"FileOpen", "&Open", QKeySequence(QStringLiteral("Ctrl+O"))},
+        {"FileSelect", "&Select RFC", QKeySequence(QStringLiteral("Ctrl+S"))},
+        {"FileExit", "E&xit", QKeySequence(QStringLiteral("Alt+X"))},
+        {"EditFind", "&Find", QKeySequence(QStringLiteral("Ctrl+F"))},
+        {"About1", "&About...", QKeySequence()},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        QAction* A = Action(Row.Name);
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(A->text(), Q(Row.Caption));
+        EXPECT_EQ(A->shortcut(), Row.Shortcut);
+    }
+
+    const QList<QAction*> Menus = Form->menuBar()->actions();
+    ASSERT_EQ(Menus.size(), 3);
+    EXPECT_EQ(Menus[0]->text(), QStringLiteral("&File"));
+    EXPECT_EQ(Menus[1]->text(), QStringLiteral("&Edit"));
+    EXPECT_EQ(Menus[2]->text(), QStringLiteral("&Help"));
+    const QList<QAction*> File = Menus[0]->menu()->actions();
+    ASSERT_EQ(File.size(), 4);
+    EXPECT_EQ(File[0], Action("FileOpen"));
+    EXPECT_EQ(File[1], Action("FileSelect"));
+    EXPECT_TRUE(File[2]->isSeparator());
+    EXPECT_EQ(File[2]->objectName(), QStringLiteral("ExitDelimiter"));
+    EXPECT_EQ(File[3], Action("FileExit"));
+    EXPECT_EQ(File[3], Form->FileExitMenu());
+    EXPECT_EQ(Menus[1]->menu()->actions(), QList<QAction*>{Action("EditFind")});
+    EXPECT_EQ(Menus[2]->menu()->actions(), QList<QAction*>{Action("About1")});
+}
+
+TEST_F(MainFormTest, OpeningAnRfcShowsItFromTheTopWithItsContents)
+{
+    ChosenFile = QString::fromStdString(RfcPath("rfc791.txt"));
+    Action("FileOpen")->trigger();
+    ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    EXPECT_EQ(OfferedFilters, (QStringList{Q("Text Files (*.txt)"), Q("All Fles (*.*)")}));
+
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+    EXPECT_EQ(View->FirstVisibleLine(), 0);
+    EXPECT_EQ(View->CaretLine(), 1);
+    EXPECT_EQ(Form->Lines().GetCount(), 1908u);
+    ASSERT_GE(Tree->topLevelItemCount(), 3);
+    EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("Introduction"));
+    EXPECT_EQ(Tree->topLevelItem(0)->childCount(), 4);
+    EXPECT_EQ(Tree->topLevelItem(2)->text(0), QStringLiteral("Specification"));
+    EXPECT_EQ(Tree->topLevelItem(2)->child(0)->text(0), QStringLiteral("Internet header format"));
+    EXPECT_EQ(Form->SyncLock(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Heading lines are bold in the heading face (a sans-serif where it is missing); text lines are not.
+    const QTextCharFormat Heading = View->FormatAt(LineStart(93));
+    EXPECT_EQ(Heading.fontWeight(), QFont::Bold);
+    EXPECT_EQ(Heading.fontFamilies().toStringList(), QStringList{QStringLiteral("Verdana")});
+    const QFont Shown = Heading.font().resolve(View->document()->defaultFont());
+    EXPECT_FALSE(QFontInfo(Shown).fixedPitch()) << QFontInfo(Shown).family().toStdString();
+    EXPECT_EQ(QFontInfo(Shown).pixelSize(), 15);
+    EXPECT_NE(View->FormatAt(LineStart(94)).fontWeight(), QFont::Bold);
+    EXPECT_NE(View->FormatAt(LineStart(92) - 1).fontWeight(), QFont::Bold);
+}
+
+TEST_F(MainFormTest, TheOpenShortcutAndACancelledDialog)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ChosenFile.clear();
+    QTest::keyClick(Form.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(OfferedFilters.size(), 2);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
+    EXPECT_TRUE(Messages.empty());
+
+    ChosenFile = QString::fromStdString(RfcPath("rfc791.txt"));
+    QTest::keyClick(Form.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+}
+
+TEST_F(MainFormTest, AFileThatCannotBeOpenedLeavesThePreviousDocument)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    const int Nodes = Tree->topLevelItemCount();
+    const QString Text = View->toPlainText();
+
+    const std::string Missing = RfcPath("no-such-rfc.txt");
+    std::string Expected;
+    try {
+        TDocumentLines Probe;
+        Probe.LoadFromFile(Missing);
+        FAIL() << "the file exists";
+    } catch (const Exception& E) {
+        Expected = E.what();
+    }
+    ChosenFile = QString::fromStdString(Missing);
+    Action("FileOpen")->trigger();
+
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], QString::fromStdString(Expected));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+    EXPECT_EQ(Tree->topLevelItemCount(), Nodes);
+    EXPECT_EQ(View->toPlainText(), Text);
+    EXPECT_EQ(Form->Lines().GetCount(), 1908u);
+    EXPECT_EQ(Form->SyncLock(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The same through the call itself: it throws and restores as well.
+    EXPECT_THROW(Form->LoadDocument(Missing), EFOpenError);
+    EXPECT_EQ(Form->SyncLock(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, SelectingANodeScrollsItsHeadingToTwoLinesBelowTheTop)
+{
+    // A heading on line 120, with text around it.
+    std::vector<std::string> Lines;
+    for (int I = 0; I < 400; ++I)
+        Lines.push_back(I == 119 || I == 121 ? "" : I == 120 ? "1. Section" : "text " + std::to_string(I));
+    Form->LoadDocument(WriteFile("line120.txt", Lines));
+    ASSERT_EQ(Tree->topLevelItemCount(), 1);
+    Tree->setCurrentItem(Tree->topLevelItem(0));
+    EXPECT_EQ(View->FirstVisibleLine(), 118);
+    // The caret does not move.
+    EXPECT_EQ(View->CaretLine(), 1);
+
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    QTreeWidgetItem* Interfaces = Tree->topLevelItem(0)->child(2);
+    ASSERT_EQ(Interfaces->text(0), QStringLiteral("Interfaces"));
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Tree->topLevelItem(0)).center());
+    EXPECT_EQ(View->FirstVisibleLine(), 91);
+    Tree->setCurrentItem(Interfaces);
+    EXPECT_EQ(View->FirstVisibleLine(), 115);
+    EXPECT_EQ(Form->SyncLock(), 0);
+}
+
+TEST_F(MainFormTest, NodesAtTheStartAndUntitledNodesScrollToAHeading)
+{
+    Form->LoadDocument(WriteFile("early.txt", {
+        "",             // 0
+        "1. First",     // 1: heading on line 1
+        "",             // 2
+        "text",         // 3
+        "",             // 4
+        "2.1 Deeper",   // 5: creates the untitled node 2
+        "",             // 6
+    }));
+    // Enough text below for any line to reach the top.
+    ASSERT_EQ(Tree->topLevelItemCount(), 2);
+    EXPECT_EQ(Tree->topLevelItem(1)->text(0), QString());
+
+    Tree->setCurrentItem(Tree->topLevelItem(1));
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(View->FirstVisibleLine(), 0);
+
+    std::vector<std::string> Lines = {"", "1. First", ""};
+    for (int I = 0; I < 300; ++I)
+        Lines.push_back("text " + std::to_string(I));
+    Lines.insert(Lines.end(), {"", "2.1 Deeper", ""});
+    for (int I = 0; I < 300; ++I)
+        Lines.push_back("more " + std::to_string(I));
+    Form->LoadDocument(WriteFile("untitled.txt", Lines));
+    ASSERT_EQ(Tree->topLevelItemCount(), 2);
+    Tree->setCurrentItem(Tree->topLevelItem(1)); // untitled node 2: its child's heading is line 304
+    EXPECT_EQ(View->FirstVisibleLine(), 302);
+    Tree->setCurrentItem(Tree->topLevelItem(0)); // heading on line 1
+    EXPECT_EQ(View->FirstVisibleLine(), 0);
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormTest, TheCaretSelectsTheSectionBeingRead)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    // Interfaces is on line 117, Scope on line 106.
+    PutCaretOn(116); // the blank line above the heading
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces"));
+    PutCaretOn(115); // the text line above it
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Scope"));
+
+    // The same with the keyboard.
+    View->setFocus();
+    QTest::keyClick(View, Qt::Key_Down);
+    EXPECT_EQ(View->CaretLine(), 117);
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces"));
+    QTest::keyClick(View, Qt::Key_Up);
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Scope"));
+    QTest::keyClick(View, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces")); // 3.3 Interfaces, line 1406
+    EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1406u);
+    QTest::keyClick(View, Qt::Key_Home, Qt::ControlModifier);
+    // Above the first heading nothing qualifies: the selection stays.
+    EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1406u);
+    EXPECT_EQ(View->FirstVisibleLine(), 0);
+    EXPECT_EQ(Form->SyncLock(), 0);
+}
+
+TEST_F(MainFormTest, ScrollingWithTheCaretOutOfViewSelectsByTheTopLine)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    UserScrollTo(117);
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces"));
+    UserScrollTo(116);
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Scope"));
+    // The view is not moved by the tree following it.
+    EXPECT_EQ(View->FirstVisibleLine(), 116);
+
+    // The wheel is a user's scroll too.
+    QWheelEvent Wheel(QPointF(50, 50), View->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(View->viewport(), &Wheel);
+    EXPECT_EQ(View->FirstVisibleLine(), 119);
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces"));
+}
+
+TEST_F(MainFormTest, TheUserMessageWithParameterTwoSynchronises)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    View->ScrollRangeToTop(View->LineRange(211));
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("(none)"));
+    QCoreApplication::postEvent(Form.get(), new TUserMessageEvent(1));
+    QCoreApplication::sendPostedEvents(Form.get());
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("(none)"));
+    QCoreApplication::postEvent(Form.get(), new TUserMessageEvent(CSyncContentsParam));
+    QTRY_COMPARE(SelectedTitle(), QStringLiteral("Relation to other protocols"));
+}
+
+TEST_F(MainFormTest, FindWalksTheMatchesAndEndsWithTextNotFound)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QTest::keyClick(Form.get(), Qt::Key_F, Qt::ControlModifier);
+    auto* Dialog = Form->findChild<TFindDialog*>(QStringLiteral("FindDialog"));
+    QTRY_VERIFY(Dialog->isVisible());
+    EXPECT_FALSE(Dialog->isModal());
+    EXPECT_NE(Dialog->findChild<QCheckBox*>(QStringLiteral("MatchCaseCheckBox")), nullptr);
+    EXPECT_NE(Dialog->findChild<QCheckBox*>(QStringLiteral("WholeWordCheckBox")), nullptr);
+
+    PutCaretOn(35);
+    FindNext("internet");
+    EXPECT_EQ(SelectedText(), QStringLiteral("Internet"));
+    EXPECT_EQ(View->CaretLine(), 36);
+
+    // Walk every match from the start; the last one stays selected.
+    const QString All = View->toPlainText();
+    const int Expected = static_cast<int>(All.count(QStringLiteral("internet"), Qt::CaseInsensitive));
+    PutCaretOn(0);
+    int Found = 0;
+    int LastStart = -1;
+    while (Messages.empty() && Found <= Expected) {
+        FindNext("internet");
+        if (!Messages.empty())
+            break;
+        ++Found;
+        ASSERT_GT(View->Selection().Start, LastStart);
+        LastStart = View->Selection().Start;
+        EXPECT_EQ(SelectedText().compare(QStringLiteral("internet"), Qt::CaseInsensitive), 0);
+    }
+    EXPECT_EQ(Found, Expected);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], QStringLiteral("Text Not Found"));
+    EXPECT_EQ(View->Selection().Start, LastStart);
+    EXPECT_TRUE(View->IsSelectionInView());
+    // The tree follows the match.
+    EXPECT_LE(Tree->SelectedNode()->GetLine(), static_cast<size_t>(View->CaretLine()));
+    EXPECT_EQ(Form->SyncLock(), 0);
+}
+
+TEST_F(MainFormTest, FindHonoursMatchCaseAndWholeWord)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    Form->EditFind()->trigger();
+    auto* Dialog = Form->findChild<TFindDialog*>(QStringLiteral("FindDialog"));
+    Dialog->findChild<QCheckBox*>(QStringLiteral("MatchCaseCheckBox"))->setChecked(true);
+    PutCaretOn(0);
+    FindNext("INTERNET");
+    EXPECT_EQ(SelectedText(), QStringLiteral("INTERNET"));
+    FindNext("internet");
+    EXPECT_EQ(SelectedText(), QStringLiteral("internet"));
+
+    Dialog->findChild<QCheckBox*>(QStringLiteral("MatchCaseCheckBox"))->setChecked(false);
+    Dialog->findChild<QCheckBox*>(QStringLiteral("WholeWordCheckBox"))->setChecked(true);
+    PutCaretOn(0);
+    FindNext("internetwork");
+    ASSERT_TRUE(Messages.empty());
+    const TTextRange Whole = View->Selection();
+    PutCaretOn(0);
+    FindNext("internetwor");
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], QStringLiteral("Text Not Found"));
+    EXPECT_EQ(View->Selection(), (TTextRange{LineStart(0), LineStart(0)}));
+    EXPECT_GT(Whole.Length(), 0);
+}
+
+TEST_F(MainFormTest, AUtf8DocumentShowsItsCharacters)
+{
+    Form->LoadDocument(RfcPath("rfc8264.txt"));
+    const QString Text = View->toPlainText();
+    EXPECT_TRUE(Text.contains(Q("\"\xEF\xBC\x90\" (FULLWIDTH DIGIT"))); // U+FF10
+    EXPECT_TRUE(Text.contains(Q("\"\xC4\xB1\" (LATIN"))); // U+0131
+    EXPECT_FALSE(Text.contains(QChar(0xFEFF)));
+    EXPECT_FALSE(Text.contains(Q("\xD0\x87"))); // a Windows-1251 reading of UTF-8 bytes would show such letters
+    EXPECT_GT(Tree->topLevelItemCount(), 5);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc8264.txt"));
+}
+
+TEST_F(MainFormTest, TheAboutBoxNamesTheProgram)
+{
+    Action("About1")->trigger();
+    ASSERT_EQ(Messages.size(), 1u);
+    const QStringList Lines = Messages[0].split(QChar(u'\n'));
+    ASSERT_EQ(Lines.size(), 3);
+    EXPECT_EQ(Lines[0], QStringLiteral("Lextant"));
+}
+
+TEST_F(MainFormTest, SelectRfcAndExitAreWired)
+{
+    Action("FileSelect")->trigger();
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
+    Action("FileExit")->trigger();
+    QTRY_VERIFY(!Form->isVisible());
+}
+
+TEST(GeneralErrorHandler, ReportsTheMessageOfAnyExceptionAndGoesOn)
+{
+    struct TRow {
+        const char* Name;
+        std::function<void()> Throw;
+        QString Expected;
+    };
+    const TRow Rows[] = {
+        {"our error (Windows-1251 message)", [] { throw Exception("\xCE\xF8\xE8\xE1\xEA\xE0 x"); }, Q("\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0 x")},
+        {"a standard error", [] { throw std::runtime_error("broken"); }, Q("broken")},
+        {"anything else", [] { throw 42; }, Q("Unknown error")},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        std::vector<QString> Shown;
+        RunGuarded(nullptr, [&](QWidget*, const QString& Text) { Shown.push_back(Text); }, Row.Throw);
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_EQ(Shown[0], Row.Expected);
+    }
+    // A failing report is swallowed too.
+    RunGuarded(nullptr, [](QWidget*, const QString&) { throw std::runtime_error("no box"); }, [] { throw 1; });
+}
+
+} // namespace
