@@ -216,10 +216,14 @@ void TCustomXRichEdit::SetRangeFontName(TTextRange Range, const QString& Name, Q
 
 QTextCharFormat TCustomXRichEdit::FormatAt(int Position) const
 {
-    QTextCursor Cursor = RangeCursor({Position, Position});
-    // A cursor reports the format of the character before it.
-    Cursor.movePosition(QTextCursor::NextCharacter);
-    return Cursor.charFormat();
+    // A cursor would report a neighbour's format (the next line's first
+    // character on an empty line); the fragments hold the character's own.
+    const QTextBlock Block = document()->findBlock(std::max(0, Position));
+    for (QTextBlock::iterator It = Block.begin(); !It.atEnd(); ++It) {
+        if (It.fragment().contains(Position))
+            return It.fragment().charFormat();
+    }
+    return Block.charFormat();
 }
 
 void TCustomXRichEdit::ScrollRangeToTop(TTextRange Range)

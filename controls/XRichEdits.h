@@ -100,7 +100,8 @@ public:
     void SetRangeFontName(TTextRange Range, const QString& Name, QFont::StyleHint Hint = QFont::AnyStyle);
     // Merges Format into the characters of Range (one change instead of several).
     void MergeRangeFormat(TTextRange Range, const QTextCharFormat& Format);
-    // The character format at Position (the format of the character that starts there).
+    // The format of the character at Position; at a line's end (its line break,
+    // or an empty line) the line's own character format, never the next line's.
     QTextCharFormat FormatAt(int Position) const;
 
     // Scrolls so that the line holding Range's start is the top line, as far as the text allows.

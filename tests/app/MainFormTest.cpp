@@ -206,8 +206,14 @@ TEST_F(MainFormTest, OpeningAnRfcShowsItFromTheTopWithItsContents)
     const QFont Shown = Heading.font().resolve(View->document()->defaultFont());
     EXPECT_FALSE(QFontInfo(Shown).fixedPitch()) << QFontInfo(Shown).family().toStdString();
     EXPECT_EQ(QFontInfo(Shown).pixelSize(), 15);
-    EXPECT_NE(View->FormatAt(LineStart(94)).fontWeight(), QFont::Bold);
+    EXPECT_EQ(View->FormatAt(View->LineRange(94).End - 1).fontWeight(), QFont::Bold);
+    // Line 94 is the blank line below the heading, 95 the next heading, 97 text.
+    for (int Index : {92, 94, 97}) {
+        SCOPED_TRACE(Index);
+        EXPECT_NE(View->FormatAt(LineStart(Index)).fontWeight(), QFont::Bold);
+    }
     EXPECT_NE(View->FormatAt(LineStart(92) - 1).fontWeight(), QFont::Bold);
+    EXPECT_EQ(View->FormatAt(LineStart(95)).fontWeight(), QFont::Bold);
 }
 
 TEST_F(MainFormTest, TheOpenShortcutAndACancelledDialog)
@@ -368,7 +374,8 @@ TEST_F(MainFormTest, TheUserMessageWithParameterTwoSynchronises)
     QCoreApplication::sendPostedEvents(Form.get());
     EXPECT_EQ(SelectedTitle(), QStringLiteral("(none)"));
     QCoreApplication::postEvent(Form.get(), new TUserMessageEvent(CSyncContentsParam));
-    QTRY_COMPARE(SelectedTitle(), QStringLiteral("Relation to other protocols"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SelectedTitle() == QStringLiteral("Relation to other protocols"); }, 5000))
+        << SelectedTitle().toStdString();
 }
 
 TEST_F(MainFormTest, FindWalksTheMatchesAndEndsWithTextNotFound)
@@ -378,15 +385,20 @@ TEST_F(MainFormTest, FindWalksTheMatchesAndEndsWithTextNotFound)
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     QTest::keyClick(Form.get(), Qt::Key_F, Qt::ControlModifier);
     auto* Dialog = Form->findChild<TFindDialog*>(QStringLiteral("FindDialog"));
-    QTRY_VERIFY(Dialog->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog->isVisible(); }, 5000));
     EXPECT_FALSE(Dialog->isModal());
     EXPECT_NE(Dialog->findChild<QCheckBox*>(QStringLiteral("MatchCaseCheckBox")), nullptr);
     EXPECT_NE(Dialog->findChild<QCheckBox*>(QStringLiteral("WholeWordCheckBox")), nullptr);
 
-    PutCaretOn(35);
+    // Line 34 reads "Internet Protocol" at its end.
+    PutCaretOn(34);
     FindNext("internet");
     EXPECT_EQ(SelectedText(), QStringLiteral("Internet"));
-    EXPECT_EQ(View->CaretLine(), 36);
+    EXPECT_EQ(View->CaretLine(), 35);
+    // From the blank line below, the next one is in the contents list, line 56.
+    PutCaretOn(35);
+    FindNext("internet");
+    EXPECT_EQ(View->CaretLine(), 57);
 
     // Walk every match from the start; the last one stays selected.
     const QString All = View->toPlainText();
@@ -466,7 +478,7 @@ TEST_F(MainFormTest, SelectRfcAndExitAreWired)
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
     Action("FileExit")->trigger();
-    QTRY_VERIFY(!Form->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, 5000));
 }
 
 TEST(GeneralErrorHandler, ReportsTheMessageOfAnyExceptionAndGoesOn)

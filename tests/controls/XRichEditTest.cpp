@@ -167,6 +167,29 @@ TEST_F(XRichEditTest, BoldAndFaceNameChangeOnlyTheirRange)
     EXPECT_EQ(QFontInfo(Shown).pixelSize(), 15);
 }
 
+TEST_F(XRichEditTest, TheFormatAtALineEndIsThatLinesOwn)
+{
+    View->SetAllText("plain\r\n\r\nheading\r\n\r\nplain\r\n");
+    View->SetRangeBold(View->LineRange(3));
+    struct TRow {
+        const char* Name;
+        int Position;
+        bool Bold;
+    };
+    const TRow Rows[] = {
+        {"end of the line above the blank one", View->LineRange(1).End, false},
+        {"the empty line above the bold one", View->LineRange(2).Start, false},
+        {"first character of the bold line", View->LineRange(3).Start, true},
+        {"last character of the bold line", View->LineRange(3).End - 1, true},
+        {"the empty line below it", View->LineRange(4).Start, false},
+        {"the next text line", View->LineRange(5).Start, false},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(View->FormatAt(Row.Position).fontWeight() == QFont::Bold, Row.Bold);
+    }
+}
+
 TEST_F(XRichEditTest, ChangesInsideOneBracketReachTheLayoutOnce)
 {
     View->SetAllText(NumberedLines(50));
