@@ -1,0 +1,144 @@
+// Opening the largest RFC of the RFC folder in the main window, end to end
+// (read, normalise, text shown, contents built with every heading emphasised,
+// view at the top, window repainted), against only putting the same text into
+// a bare QPlainTextEdit of the same size and font. Prints the ratio of the two
+// (goal: at most 1.5). Runs on the offscreen platform unless told otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/MainForms.h"
+#include "controls/XRichEdits.h"
+#include "document/DocumentLines.h"
+#include "document/Normalisation.h"
+#include "platform/QtText.h"
+
+namespace {
+
+std::string LargestRfc()
+{
+    std::string Name;
+    std::uintmax_t Largest = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_RFC_DIR)) {
+        if (Entry.path().extension() != ".txt" || !Entry.is_regular_file())
+            continue;
+        if (Entry.file_size() > Largest) {
+            Largest = Entry.file_size();
+            Name = Entry.path().string();
+        }
+    }
+    return Name;
+}
+
+const std::string& File()
+{
+    static const std::string Name = LargestRfc();
+    return Name;
+}
+
+TMainForm* Form = nullptr;
+
+// The text the window shows for the file, decoded once.
+QString ShownText()
+{
+    TDocumentLines Lines;
+    Lines.LoadFromFile(File());
+    NormaliseDocument(Lines);
+    return ToQString(Lines.GetText(), Lines.GetEncoding());
+}
+
+void BM_BareSetPlainText(benchmark::State& State)
+{
+    const QString Text = ShownText();
+    QPlainTextEdit Edit;
+    Edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    Edit.setFont(Form->TextRichEdit()->font());
+    Edit.resize(Form->TextRichEdit()->size());
+    Edit.show();
+    QApplication::processEvents();
+    for (auto _ : State) {
+        State.PauseTiming();
+        Edit.clear();
+        QApplication::processEvents();
+        State.ResumeTiming();
+        Edit.setPlainText(Text);
+        QApplication::processEvents();
+    }
+    State.counters["blocks"] = Edit.document()->blockCount();
+}
+
+void BM_LoadDocument(benchmark::State& State)
+{
+    for (auto _ : State) {
+        State.PauseTiming();
+        Form->TextRichEdit()->SetAllText("");
+        QApplication::processEvents();
+        State.ResumeTiming();
+        Form->LoadDocument(File());
+        QApplication::processEvents();
+    }
+    State.counters["blocks"] = Form->TextRichEdit()->document()->blockCount();
+}
+
+// Repeated, and compared by their medians: one run is easily off by a fifth on a busy machine.
+BENCHMARK(BM_BareSetPlainText)->Unit(benchmark::kMillisecond)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond)->Repetitions(7)->DisplayAggregatesOnly(true);
+
+// Shows the usual table and keeps each benchmark's median time.
+class TRatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        ConsoleReporter::ReportRuns(Runs);
+        for (const Run& R : Runs) {
+            if (!R.error_occurred && R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
+                FMedians[R.run_name.function_name] = R.GetAdjustedRealTime();
+        }
+    }
+
+    // The median time of a benchmark, 0 when it did not run.
+    double Median(const std::string& Name) const
+    {
+        const auto Found = FMedians.find(Name);
+        return Found == FMedians.end() ? 0 : Found->second;
+    }
+
+private:
+    std::map<std::string, double> FMedians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (File().empty()) {
+        std::fprintf(stderr, "bench_viewer: no *.txt file in %s\n", LEXTANT_RFC_DIR);
+        return 1;
+    }
+    std::printf("file %s (%ju bytes)\n", File().c_str(), std::filesystem::file_size(File()));
+    TMainForm Window;
+    Window.show();
+    QApplication::processEvents();
+    Form = &Window;
+    TRatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    const double Base = Reporter.Median("BM_BareSetPlainText");
+    const double Full = Reporter.Median("BM_LoadDocument");
+    if (Base > 0 && Full > 0)
+        std::printf("ratio LoadDocument / bare setPlainText: %.2f (goal: at most 1.50)\n", Full / Base);
+    benchmark::Shutdown();
+    return 0;
+}
