@@ -14,8 +14,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/CodePage.h"
-
 namespace {
 
 // Paths are file-system byte strings; this is how they are shown.
@@ -28,6 +26,14 @@ std::string QStringToPath(const QString& Path)
 {
     const QByteArray Bytes = QFile::encodeName(Path);
     return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
+}
+
+// Equal paths when letter case is ignored, compared as the names the file
+// system's bytes stand for (a byte-wise code-page comparison would take two
+// different UTF-8 letters for one).
+bool SamePathIgnoringCase(const std::string& A, const std::string& B)
+{
+    return A == B || PathToQString(A).compare(PathToQString(B), Qt::CaseInsensitive) == 0;
 }
 
 // A file in the sense of "a file exists there": anything but a directory.
@@ -296,7 +302,7 @@ void TMainFormConfig::SaveConfig()
 void TMainFormConfig::AddRecentFile(const std::string& FileName)
 {
     const auto Same = std::find_if(FRecentFiles.begin(), FRecentFiles.end(),
-                                   [&](const std::string& Entry) { return AnsiSameText(Entry, FileName); });
+                                   [&](const std::string& Entry) { return SamePathIgnoringCase(Entry, FileName); });
     if (Same != FRecentFiles.end())
         FRecentFiles.erase(Same);
     if (FRecentFiles.size() >= CMaxRecentFiles)
@@ -311,15 +317,10 @@ void TMainFormConfig::RebuildRecentMenu()
         RebuildNow();
         return;
     }
-    // The clicked item is still in use by the menu until its click has been
-    // handled; rebuild once that is over.
-    if (!FRebuildQueued) {
-        FRebuildQueued = true;
-        FReceiver->Post([this] {
-            FRebuildQueued = false;
-            RebuildNow();
-        });
-    }
+    // The clicked item is still in use until its click has been handled,
+    // including any event loop run inside the handling (a message box's);
+    // RecentItemClick rebuilds once that is over.
+    FRebuildPending = true;
 }
 
 void TMainFormConfig::RebuildNow()
@@ -382,15 +383,29 @@ void TMainFormConfig::RecentItemClick(QAction* Item)
     if (!OnOpenFile || Tag < 0 || static_cast<size_t>(Tag) >= FRecentFiles.size())
         return;
     const std::string FileName = FRecentFiles[static_cast<size_t>(Tag)];
-    const TCounterGuard Guard(FClickDepth);
-    try {
-        OnOpenFile(FileName);
-    } catch (const std::exception& Error) {
-        if (OnError)
-            OnError(Error);
-        else
-            qWarning("%s", Error.what());
+    {
+        const TCounterGuard Guard(FClickDepth);
+        try {
+            OnOpenFile(FileName);
+        } catch (const std::exception& Error) {
+            ReportClickError(Error);
+        } catch (...) {
+            ReportClickError(Exception("Unknown error"));
+        }
     }
+    if (FClickDepth == 0 && FRebuildPending) {
+        FRebuildPending = false;
+        // The menu goes on using the item until the trigger has returned.
+        FReceiver->Post([this] { RebuildNow(); });
+    }
+}
+
+void TMainFormConfig::ReportClickError(const std::exception& Error)
+{
+    if (OnError)
+        OnError(Error);
+    else
+        qWarning("%s", Error.what());
 }
 
 void TMainFormConfig::ApplyWindowState(int State)

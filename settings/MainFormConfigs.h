@@ -97,11 +97,13 @@ public:
     // Stores placement and recent files into the document and replaces the
     // file; throws the load or file-creation error.
     void SaveConfig();
-    // Makes FileName the newest recent file (an entry equal to it ignoring
-    // letter case leaves; at most CMaxRecentFiles stay) and rebuilds the menu.
+    // Makes FileName the newest recent file (an entry naming the same path
+    // when letter case is ignored leaves; at most CMaxRecentFiles stay) and
+    // rebuilds the menu.
     void AddRecentFile(const std::string& FileName);
     // Recreates the recent-files items; while a recent item's click is being
-    // handled the rebuild runs from the event loop, so the item stays valid.
+    // handled the rebuild waits for the event loop after the click, so the
+    // item stays valid.
     void RebuildRecentMenu();
 
     // The recent files, oldest first.
@@ -118,6 +120,7 @@ private:
 
     void RebuildNow();
     void RecentItemClick(QAction* Item);
+    void ReportClickError(const std::exception& Error);
     void ApplyWindowState(int State);
 
     QWidget& FMainWindow;
@@ -130,5 +133,5 @@ private:
     IXmlDocument FDocument;
     IXmlElement FRoot;
     int FClickDepth = 0;
-    bool FRebuildQueued = false;
+    bool FRebuildPending = false;
 };

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "platform/CodePage.h"
 #include "settings/MainFormConfigs.h"
@@ -45,6 +47,33 @@ std::vector<std::string> DirectoryEntries(const QTemporaryDir& Dir)
     std::sort(Names.begin(), Names.end());
     return Names;
 }
+
+// Limits the size of files this process writes, for the guard's lifetime: a
+// write past the limit fails (even for root) instead of stopping the process.
+class TFileSizeLimit final {
+public:
+    explicit TFileSizeLimit(rlim_t Bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &FSaved);
+        FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit Limit = FSaved;
+        Limit.rlim_cur = Bytes;
+        FActive = ::setrlimit(RLIMIT_FSIZE, &Limit) == 0;
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    ~TFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &FSaved);
+        std::signal(SIGXFSZ, FSavedHandler);
+    }
+    bool Active() const { return FActive; }
+
+private:
+    rlimit FSaved{};
+    void (*FSavedHandler)(int) = nullptr;
+    bool FActive = false;
+};
 
 } // namespace
 
@@ -113,6 +142,59 @@ TEST(ConfigFile, RoundTripKeepsNamedValuesAndUnknownContent)
     EXPECT_EQ(Config.RecentFiles(), (TRows{"/r/a.txt", "/r/b&c.txt", "/r/d.txt"}));
     EXPECT_EQ(Config.ConfigRoot()->GetAttribute("RFCDirectory", ""), "/srv/rfc");
     EXPECT_EQ(MenuRows(*W.FileMenu)[4], "1 /r/d.txt");
+}
+
+// What a save writes back, for files as they may be found: the root's
+// children keep their order, a missing "placement" comes after them, the
+// "recent" elements come last (a comment stays where it stands, unindented).
+TEST(ConfigFile, SaveWritesBackTheLoadedContent)
+{
+    const std::string Placement = "<placement State=\"0\" Left=\"100\" Top=\"120\" Width=\"640\" Height=\"480\"/>";
+    struct TRow {
+        const char* Name;
+        std::string File;
+        std::string Saved;
+    };
+    const TRow Rows[] = {
+        {"no placement, recent first",
+         "<config><recent file=\"/r/a.txt\"/><other x=\"1\"/><recent file=\"/r/b.txt\"/></config>",
+         "\r\n<config>\r\n\t<other x=\"1\"/>\r\n\t" + Placement +
+             "\r\n\t<recent file=\"/r/a.txt\"/>\r\n\t<recent file=\"/r/b.txt\"/>\r\n</config>"},
+        {"second placement left alone",
+         "<config><placement Left=\"100\" Top=\"120\"/><placement Left=\"7\"/></config>",
+         "\r\n<config>\r\n\t<placement Left=\"100\" Top=\"120\" State=\"0\" Width=\"640\" "
+         "Height=\"480\"/>\r\n\t<placement Left=\"7\"/>\r\n</config>"},
+        {"paths with markup characters and UTF-8 names",
+         "<config><recent file=\"/r/&lt;a&gt; &quot;b&quot; &amp; c.txt\"/>"
+         "<recent file=\"/home/u/Документы/rfc2616.txt\"/></config>",
+         "\r\n<config>\r\n\t" + Placement +
+             "\r\n\t<recent file=\"/r/&lt;a&gt; &quot;b&quot; &amp; c.txt\"/>"
+             "\r\n\t<recent file=\"/home/u/Документы/rfc2616.txt\"/>\r\n</config>"},
+        {"named values and declaration kept",
+         CDeclaration + "<config RFCDirectory=\"/srv/rfc\" split=\"1 2\"><!--note--><x/></config>",
+         CDeclaration + "\r\n<config RFCDirectory=\"/srv/rfc\" split=\"1 2\"><!--note-->\r\n\t<x/>\r\n\t" +
+             Placement + "\r\n</config>"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        TConfigFixture F;
+        WriteWholeFile(F.Path, Row.File);
+        {
+            TTestWindow W;
+            TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+            Config.LoadConfig();
+            Config.SaveConfig();
+            EXPECT_EQ(ReadWholeFile(F.Path), Row.Saved);
+        }
+        // What was saved loads again to the same recent files and file.
+        TTestWindow W;
+        TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+        Config.LoadConfig();
+        const std::vector<std::string> Recent = Config.RecentFiles();
+        Config.SaveConfig();
+        EXPECT_EQ(ReadWholeFile(F.Path), Row.Saved);
+        EXPECT_EQ(Config.RecentFiles(), Recent);
+    }
 }
 
 TEST(ConfigFile, RootOfAnotherNameIsKept)
@@ -232,7 +314,31 @@ TEST(ConfigFile, UnwritableLocationGivesTheFileCreationError)
     EXPECT_EQ(DirectoryEntries(F.Dir), (TRows{"lextant.config"}));
 }
 
-TEST(ConfigFile, FailedSaveKeepsThePreviousFile)
+TEST(ConfigFile, FailedWriteKeepsThePreviousFile)
+{
+    TConfigFixture F;
+    const std::string Previous = "<config split=\"1 2\"/>";
+    WriteWholeFile(F.Path, Previous);
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    Config.LoadConfig();
+    for (int I = 0; I < 9; ++I)
+        Config.AddRecentFile("/r/a-file-name-long-enough-to-pass-the-limit-" + std::to_string(I) + ".txt");
+    std::string Message;
+    {
+        const TFileSizeLimit Limit(64);
+        ASSERT_TRUE(Limit.Active());
+        Message = MessageOf([&] { Config.SaveConfig(); });
+    }
+    EXPECT_EQ(Message, "Stream write error");
+    EXPECT_EQ(ReadWholeFile(F.Path), Previous);
+    EXPECT_EQ(DirectoryEntries(F.Dir), (TRows{"lextant.config"}));
+    // Nothing is lost: the next save that can write does.
+    Config.SaveConfig();
+    EXPECT_NE(ReadWholeFile(F.Path).find("-8.txt\"/>\r\n</config>"), std::string::npos);
+}
+
+TEST(ConfigFile, FileWhereTheDirectoryMustBeIsKept)
 {
     TConfigFixture F;
     const std::string Path = TempPath(F.Dir, "blocked/lextant.config");

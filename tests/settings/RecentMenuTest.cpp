@@ -5,7 +5,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "settings/MainFormConfigs.h"
 #include "tests/settings/SettingsTestSupport.h"
@@ -149,6 +151,35 @@ TEST(RecentMenu, PathInOtherLetterCaseMovesToTopWithNewSpelling)
     EXPECT_EQ(MenuRows(*F.FileMenu)[4], "1 /R/RFC3.TXT");
 }
 
+// File names are UTF-8 bytes here; their letter case is that of Unicode.
+TEST(RecentMenu, SamePathIgnoringLetterCase)
+{
+    struct TRow {
+        const char* Listed;
+        const char* Added;
+        TRows Expected;
+    };
+    const TRow Rows[] = {
+        {"/r/rfc3.txt", "/R/RFC3.TXT", {"/R/RFC3.TXT"}},
+        {"/r/rfc3.txt", "/r/rfc3.txt", {"/r/rfc3.txt"}},
+        {"/r/rfc3.txt", "/r/rfc33.txt", {"/r/rfc3.txt", "/r/rfc33.txt"}},
+        {"/r/Вол.txt", "/r/вОЛ.txt", {"/r/вОЛ.txt"}},
+        {"/r/Ёж/ß.txt", "/r/ёЖ/ß.txt", {"/r/ёЖ/ß.txt"}},
+        // Different letters whose UTF-8 bytes differ only in a byte that a
+        // single-byte code page would take for two cases of one letter.
+        {"/r/вол.txt", "/r/гол.txt", {"/r/вол.txt", "/r/гол.txt"}},
+        {"/r/класс.txt", "/r/клаус.txt", {"/r/класс.txt", "/r/клаус.txt"}},
+        {"/r/он.txt", "/r/нн.txt", {"/r/он.txt", "/r/нн.txt"}},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(std::string(Row.Listed) + " + " + Row.Added);
+        TMenuFixture F;
+        F.Config.AddRecentFile(Row.Listed);
+        F.Config.AddRecentFile(Row.Added);
+        EXPECT_EQ(F.Config.RecentFiles(), Row.Expected);
+    }
+}
+
 TEST(RecentMenu, LongPathIsShortenedAndAmpersandShownAsItIs)
 {
     TMenuFixture F;
@@ -197,6 +228,27 @@ TEST(RecentMenu, ClickOpensTheFileAndRebuildsAfterTheClick)
               (TRows{"&Open", "&Select RFC", "-", "-", "1 /r/a.txt", "2 /r/b.txt", "-", "E&xit"}));
 }
 
+TEST(RecentMenu, ClickedItemOutlivesAnEventLoopRunInsideTheClick)
+{
+    TMenuFixture F;
+    F.Config.AddRecentFile("/r/a.txt");
+    F.Config.AddRecentFile("/r/b.txt");
+    QPointer<QAction> Clicked = F.FileMenu->actions()[5];
+    bool AliveAfterLoop = false;
+    F.Config.OnOpenFile = [&](const std::string& FileName) {
+        F.Config.AddRecentFile(FileName);
+        // As a message box shown while loading would.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        AliveAfterLoop = !Clicked.isNull();
+    };
+    Clicked->trigger();
+    EXPECT_TRUE(AliveAfterLoop);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Clicked.isNull(); }, 5000));
+    EXPECT_EQ(MenuRows(*F.FileMenu),
+              (TRows{"&Open", "&Select RFC", "-", "-", "1 /r/a.txt", "2 /r/b.txt", "-", "E&xit"}));
+}
+
 TEST(RecentMenu, ClickWithoutCallbackDoesNothing)
 {
     TMenuFixture F;
@@ -207,11 +259,23 @@ TEST(RecentMenu, ClickWithoutCallbackDoesNothing)
 
 TEST(RecentMenu, ClickErrorGoesToOnError)
 {
-    TMenuFixture F;
-    F.Config.AddRecentFile("/r/a.txt");
-    std::string Reported;
-    F.Config.OnOpenFile = [](const std::string&) { throw Exception("no such file"); };
-    F.Config.OnError = [&](const std::exception& Error) { Reported = Error.what(); };
-    F.FileMenu->actions()[4]->trigger();
-    EXPECT_EQ(Reported, "no such file");
+    struct TRow {
+        std::function<void()> Raise;
+        const char* Reported;
+    };
+    const TRow Rows[] = {
+        {[] { throw Exception("no such file"); }, "no such file"},
+        {[] { throw std::runtime_error("bad"); }, "bad"},
+        {[] { throw 42; }, "Unknown error"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Reported);
+        TMenuFixture F;
+        F.Config.AddRecentFile("/r/a.txt");
+        std::string Reported;
+        F.Config.OnOpenFile = [&](const std::string&) { Row.Raise(); };
+        F.Config.OnError = [&](const std::exception& Error) { Reported = Error.what(); };
+        F.FileMenu->actions()[4]->trigger();
+        EXPECT_EQ(Reported, Row.Reported);
+    }
 }
