@@ -1,0 +1,92 @@
+// viewershot FILE IMAGE.png [SECTION]: opens FILE in the main window, selects
+// the contents node of SECTION (a section number such as 3.1 or A.2) as a
+// click in the tree would, and writes an image of the window. Meant to run
+// under a real X server (Xvfb) for the documentation's pictures.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QStringList>
+#include <QWindow>
+
+#include <cstdio>
+#include <string>
+
+#include "app/Application.h"
+#include "app/ContentTreeViews.h"
+#include "app/MainForms.h"
+
+namespace {
+
+// Time for the window to be mapped, laid out and painted.
+constexpr int CSettleMs = 500;
+
+void ProcessEventsFor(int Ms)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    while (Timer.elapsed() < Ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The node whose components from the top level are those of Section ("3.1",
+// "A.2"), or null.
+QTreeWidgetItem* FindSection(const TContentTreeView& Tree, const QString& Section)
+{
+    QTreeWidgetItem* Found = nullptr;
+    for (const QString& Part : Section.split(QChar(u'.'), Qt::SkipEmptyParts)) {
+        bool IsNumber = false;
+        uint32_t Component = Part.toUInt(&IsNumber);
+        if (!IsNumber && Part.size() == 1)
+            Component = Part.at(0).unicode();
+        const int Count = Found == nullptr ? Tree.topLevelItemCount() : Found->childCount();
+        QTreeWidgetItem* Next = nullptr;
+        for (int I = 0; I < Count && Next == nullptr; ++I) {
+            QTreeWidgetItem* Item = Found == nullptr ? Tree.topLevelItem(I) : Found->child(I);
+            if (static_cast<TContentTreeItem*>(Item)->GetComponent() == Component)
+                Next = Item;
+        }
+        if (Next == nullptr)
+            return nullptr;
+        Found = Next;
+    }
+    return Found;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TApplication App(argc, argv);
+    const QStringList Arguments = QCoreApplication::arguments();
+    if (Arguments.size() < 3 || Arguments.size() > 4) {
+        std::fprintf(stderr, "usage: viewershot FILE IMAGE.png [SECTION]\n");
+        return 2;
+    }
+    bool Failed = false;
+    TMainForm Form;
+    Form.ShowMessage = [&Failed](QWidget*, const QString& Text) {
+        std::fprintf(stderr, "viewershot: %s\n", Text.toLocal8Bit().constData());
+        Failed = true;
+    };
+    Form.show();
+    ProcessEventsFor(CSettleMs);
+
+    const QByteArray Path = QFile::encodeName(Arguments.at(1));
+    RunGuarded(&Form, Form.ShowMessage, [&] { Form.LoadDocument(std::string(Path.constData(), static_cast<size_t>(Path.size()))); });
+    if (Arguments.size() == 4) {
+        QTreeWidgetItem* Item = FindSection(*Form.ContentTreeView(), Arguments.at(3));
+        if (Item == nullptr) {
+            std::fprintf(stderr, "viewershot: no section %s\n", Arguments.at(3).toLocal8Bit().constData());
+            return 1;
+        }
+        Form.ContentTreeView()->setCurrentItem(Item);
+    }
+    ProcessEventsFor(CSettleMs);
+    if (Failed)
+        return 1;
+    if (!Form.grab().save(Arguments.at(2), "PNG")) {
+        std::fprintf(stderr, "viewershot: cannot write %s\n", Arguments.at(2).toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
