@@ -357,9 +357,12 @@ void TMainFormConfig::RebuildNow()
         for (size_t Index = 0; Index < Count; ++Index) {
             const std::string Caption = std::to_string(Count - Index) + " " +
                                         ShortenPathToWidth(FRecentFiles[Index], Metrics, CRecentPathWidth);
-            // "&" in a path is shown as it is, not as an access key.
+            // "&" in a path is shown as it is, not as an access key; a TAB
+            // would start a shortcut column, a line break a second line.
             QString Text = PathToQString(Caption);
             Text.replace(QLatin1Char('&'), QLatin1String("&&"));
+            for (const char Control : {'\t', '\n', '\r'})
+                Text.replace(QLatin1Char(Control), QLatin1Char(' '));
             QAction* Item = new QAction(Text, Owner);
             Item->setData(static_cast<int>(Index));
             QObject::connect(Item, &QAction::triggered, FReceiver.get(), [this, Item] { RecentItemClick(Item); });

@@ -211,11 +211,18 @@ TEST(ConfigFile, RootOfAnotherNameIsKept)
 
 TEST(ConfigFile, FileWithoutRootBecomesNewConfigDocument)
 {
-    TConfigFixture F;
-    WriteWholeFile(F.Path, "<!-- nothing -->");
-    TTestWindow W;
-    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
-    EXPECT_EQ(Config.ConfigRoot()->GetNodeName(), "config");
+    const std::string Files[] = {"<!-- nothing -->", "", " \r\n\t", CDeclaration};
+    for (const std::string& File : Files) {
+        SCOPED_TRACE(File);
+        TConfigFixture F;
+        WriteWholeFile(F.Path, File);
+        TTestWindow W;
+        TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+        EXPECT_EQ(Config.ConfigRoot()->GetNodeName(), "config");
+        // The former content goes at the next save.
+        Config.SaveConfig();
+        EXPECT_TRUE(ReadWholeFile(F.Path).starts_with(CDeclaration + "\r\n<config>\r\n\t<placement "));
+    }
 }
 
 TEST(ConfigFile, TwelveRecentElementsGiveTheLastNine)
@@ -264,6 +271,39 @@ TEST(ConfigFile, PlacementWithOnlyLeftAndTopKeepsRightAndBottomEdges)
     TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
     Config.LoadConfig();
     EXPECT_EQ(W.Window.geometry(), QRect(150, 170, 590, 430));
+}
+
+// An absent attribute keeps the window's edge: Left and Top move the left and
+// top edges, Width and Height place the right and bottom edges from them.
+TEST(ConfigFile, PlacementAttributesDefaultToTheCurrentEdges)
+{
+    struct TRow {
+        const char* Placement;
+        QRect Geometry;
+    };
+    // The window starts at 100, 120, 640 x 480: right edge 740, bottom edge 600.
+    const TRow Rows[] = {
+        {"<placement Left=\"10\" Top=\"20\" Width=\"300\" Height=\"200\"/>", QRect(10, 20, 300, 200)},
+        {"<placement/>", QRect(100, 120, 640, 480)},
+        {"<placement Width=\"300\"/>", QRect(100, 120, 300, 480)},
+        {"<placement Top=\"50\" Height=\"100\"/>", QRect(100, 50, 640, 100)},
+        {"<placement Left=\"-50\" Top=\"-10\"/>", QRect(-50, -10, 790, 610)},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Placement);
+        TConfigFixture F;
+        WriteWholeFile(F.Path, std::string("<config>") + Row.Placement + "</config>");
+        TTestWindow W;
+        TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+        Config.LoadConfig();
+        EXPECT_EQ(W.Window.geometry(), Row.Geometry);
+        // Saved as it now is, and read back to the same rectangle.
+        Config.SaveConfig();
+        TTestWindow Again;
+        TMainFormConfig Reloaded(Again.Window, *Again.ExitItem, F.Path);
+        Reloaded.LoadConfig();
+        EXPECT_EQ(Again.Window.geometry(), Row.Geometry);
+    }
 }
 
 TEST(ConfigFile, PlacementValueThatIsNoIntegerChangesNothing)

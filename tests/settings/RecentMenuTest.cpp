@@ -74,6 +74,33 @@ TEST(ShortenPathToWidth, StopsAtTheFirstFormThatFits)
     EXPECT_EQ(ShortenPathToWidth(Forms[0], Metrics, 10000), Forms[0]);
 }
 
+TEST(ShortenPathToWidth, OddPathsEndAtTheirNames)
+{
+    const QFontMetrics Metrics(QApplication::font());
+    struct TRow {
+        const char* Path;
+        const char* Shortest;
+    };
+    const TRow Rows[] = {
+        {"", ""},
+        {"/", ""},
+        {"//f", "f"},
+        {"/.../f", "f"},
+        {"..../f", "f"},
+        {".../.../f", "f"},
+        {"a/b/c", "c"},
+        {"/home//u/f", "f"},
+        {"/.hidden/.x/f", "f"},
+        {"/r/", ""},
+        {"f", "f"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Path);
+        EXPECT_EQ(ShortenPathToWidth(Row.Path, Metrics, 0), Row.Shortest);
+        EXPECT_EQ(ShortenPathToWidth(Row.Path, Metrics, 10000), Row.Path);
+    }
+}
+
 TEST(DestroyNotifier, ReportsEachWatchedObjectOnce)
 {
     std::vector<QObject*> Reported;
@@ -121,6 +148,11 @@ TEST(RecentMenu, NewestIsNumberOne)
     EXPECT_EQ(MenuRows(*F.FileMenu),
               (TRows{"&Open", "&Select RFC", "-", "-", "1 /r/c.txt", "2 /r/b.txt", "3 /r/a.txt", "-", "E&xit"}));
     EXPECT_EQ(F.Config.RecentFiles(), (TRows{"/r/a.txt", "/r/b.txt", "/r/c.txt"}));
+    // Each item's tag is its entry's index in the list, oldest 0.
+    const QList<QAction*> Items = F.FileMenu->actions();
+    EXPECT_EQ(Items[4]->data().toInt(), 2);
+    EXPECT_EQ(Items[5]->data().toInt(), 1);
+    EXPECT_EQ(Items[6]->data().toInt(), 0);
 }
 
 TEST(RecentMenu, TenthPathDropsTheOldest)
@@ -192,8 +224,39 @@ TEST(RecentMenu, LongPathIsShortenedAndAmpersandShownAsItIs)
     const TRows Rows = MenuRows(*F.FileMenu);
     const std::string Shortened = ShortenPathToWidth(Long, QFontMetrics(QApplication::font()), CRecentPathWidth);
     EXPECT_TRUE(Shortened.starts_with("/.../")) << Shortened;
+    EXPECT_LE(QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromStdString(Shortened)),
+              CRecentPathWidth);
     EXPECT_EQ(Rows[5], "2 " + Shortened);
     EXPECT_EQ(Rows[4], "1 /r/a&&b.txt");
+}
+
+TEST(RecentMenu, CaptionShowsThePathAsItIs)
+{
+    struct TRow {
+        const char* Path;
+        const char* Caption;
+    };
+    const TRow Rows[] = {
+        {"/r/rfc2616.txt", "1 /r/rfc2616.txt"},
+        {"/r/a&b.txt", "1 /r/a&&b.txt"},
+        {"/r/&&.txt", "1 /r/&&&&.txt"},
+        {"/r/a\tb.txt", "1 /r/a b.txt"},
+        {"/r/a\nb\r.txt", "1 /r/a b .txt"},
+        {"/home/u/Документы/rfc.txt", "1 /home/u/Документы/rfc.txt"},
+        {"rfc.txt", "1 rfc.txt"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Path);
+        TMenuFixture F;
+        F.Config.AddRecentFile(Row.Path);
+        const QAction* Item = F.FileMenu->actions()[4];
+        EXPECT_EQ(Item->text().toStdString(), Row.Caption);
+        EXPECT_TRUE(Item->isEnabled());
+        EXPECT_FALSE(Item->isChecked());
+        EXPECT_TRUE(Item->shortcut().isEmpty());
+        EXPECT_TRUE(Item->objectName().isEmpty());
+        EXPECT_EQ(Item->data().toInt(), 0);
+    }
 }
 
 TEST(RecentMenu, ItemsLeaveWithTheirMenu)
