@@ -1,6 +1,7 @@
 #include "controls/XRichEdits.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -337,7 +338,19 @@ void TCustomXRichEdit::ScrollValueChanged()
     if (!FUserScrollPending)
         return;
     FUserScrollPending = false;
+    FVScrollRaised = true;
     DoVScroll();
+}
+
+void TCustomXRichEdit::keyPressEvent(QKeyEvent* Event)
+{
+    // Paging and a caret leaving the view scroll by setting the value, which
+    // is no scroll-bar action; the key is the user's, so its scroll is too.
+    const int Before = verticalScrollBar()->value();
+    FVScrollRaised = false;
+    QPlainTextEdit::keyPressEvent(Event);
+    if (verticalScrollBar()->value() != Before && !FVScrollRaised)
+        DoVScroll();
 }
 
 void TCustomXRichEdit::SelectionMayHaveChanged()

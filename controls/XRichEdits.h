@@ -133,6 +133,10 @@ public:
     TNotifyEvent OnSelectionChange;
 
 protected:
+    // A key that scrolls the view (Page Down, Ctrl+Down, a caret moved out of
+    // view) raises OnVScroll once, after the view has moved.
+    void keyPressEvent(QKeyEvent* Event) override;
+
     virtual void DoChange();
     virtual void DoVScroll();
     virtual void DoSelectionChange();
@@ -157,6 +161,7 @@ private:
     QTextCursor FEditCursor;
     TTextEncoding FEncoding = TTextEncoding::teAnsi;
     bool FUserScrollPending = false;
+    bool FVScrollRaised = false;
     int FLastAnchor = 0;
     int FLastPosition = 0;
 };

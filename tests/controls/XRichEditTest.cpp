@@ -381,6 +381,48 @@ TEST_F(XRichEditTest, ScrollEventsComeOnlyFromTheUser)
     EXPECT_EQ(Raised, 2);
 }
 
+TEST_F(XRichEditTest, AKeyThatScrollsRaisesOneScrollEvent)
+{
+    View->SetAllText(NumberedLines(300));
+    Show();
+    View->setFocus();
+    int Raised = 0;
+    View->OnVScroll = [&](TCustomXRichEdit*) { ++Raised; };
+    struct TRow {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Expected;
+    };
+    const TRow Rows[] = {
+        {"caret down inside the view", Qt::Key_Down, Qt::NoModifier, 0},
+        {"page down", Qt::Key_PageDown, Qt::NoModifier, 1},
+        {"scroll a line without the caret", Qt::Key_Down, Qt::ControlModifier, 1},
+        {"to the end", Qt::Key_End, Qt::ControlModifier, 1},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        View->SetSelection({0, 0});
+        View->verticalScrollBar()->setValue(0);
+        Raised = 0;
+        QTest::keyClick(View.get(), Row.Key, Row.Modifiers);
+        EXPECT_EQ(Raised, Row.Expected);
+        EXPECT_EQ(View->FirstVisibleLine() > 0, Row.Expected > 0);
+    }
+
+    // The caret walks down: only the step that leaves the view scrolls it.
+    View->SetSelection({0, 0});
+    View->verticalScrollBar()->setValue(0);
+    Raised = 0;
+    int Presses = 0;
+    while (View->FirstVisibleLine() == 0 && Presses < 50) {
+        QTest::keyClick(View.get(), Qt::Key_Down);
+        ++Presses;
+    }
+    EXPECT_GT(Presses, 5);
+    EXPECT_EQ(Raised, 1);
+}
+
 TEST_F(XRichEditTest, ChangeEventFollowsTheText)
 {
     int Raised = 0;
