@@ -471,16 +471,58 @@ TEST(ConfigLocation, FileBesideTheProgramWinsWhenItExists)
     EXPECT_EQ(ChooseConfigPath(TempPath(Dir, "bin/lextant.exe"), Home), TempPath(Dir, "bin/lextant.config"));
 }
 
+namespace {
+
+// Sets or unsets an environment variable for the guard's lifetime.
+class TEnvironmentGuard final {
+public:
+    TEnvironmentGuard(const char* Name, const QByteArray* Value)
+        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FSaved(qgetenv(Name))
+    {
+        if (Value != nullptr)
+            qputenv(FName, *Value);
+        else
+            qunsetenv(FName);
+    }
+    TEnvironmentGuard(const TEnvironmentGuard&) = delete;
+    TEnvironmentGuard& operator=(const TEnvironmentGuard&) = delete;
+    ~TEnvironmentGuard()
+    {
+        if (FHad)
+            qputenv(FName, FSaved);
+        else
+            qunsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    bool FHad;
+    QByteArray FSaved;
+};
+
+} // namespace
+
 TEST(ConfigLocation, DefaultIsInTheUserConfigurationDirectory)
 {
     QTemporaryDir Dir;
-    const QByteArray Saved = qgetenv("XDG_CONFIG_HOME");
-    const bool HadValue = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", Dir.path().toUtf8());
-    const std::string Path = DefaultConfigPath();
-    if (HadValue)
-        qputenv("XDG_CONFIG_HOME", Saved);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(Path, TempPath(Dir, "lextant.config"));
+    const QByteArray Home = Dir.filePath(QStringLiteral("home")).toUtf8();
+    const QByteArray Xdg = Dir.filePath(QStringLiteral("xdg")).toUtf8();
+    struct TRow {
+        const char* Name;
+        const QByteArray* XdgConfigHome;
+        std::string Expected;
+    };
+    const TRow Rows[] = {
+        {"XDG_CONFIG_HOME set", &Xdg, Xdg.toStdString() + "/lextant.config"},
+        {"XDG_CONFIG_HOME unset", nullptr, Home.toStdString() + "/.config/lextant.config"},
+    };
+    const TEnvironmentGuard HomeGuard("HOME", &Home);
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const TEnvironmentGuard XdgGuard("XDG_CONFIG_HOME", Row.XdgConfigHome);
+        EXPECT_EQ(DefaultConfigPath(), Row.Expected);
+    }
+    // Nothing is created before the first save.
+    EXPECT_FALSE(std::filesystem::exists(Home.toStdString()));
+    EXPECT_FALSE(std::filesystem::exists(Xdg.toStdString()));
 }
