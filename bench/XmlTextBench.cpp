@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -216,10 +217,14 @@ class TSummaryReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& Runs) override
     {
+        // Keyed by function and arguments (the full name also holds the
+        // minimum time); with repetitions the best run counts.
         for (const Run& R : Runs) {
             const auto It = R.counters.find("bytes_per_second");
-            if (It != R.counters.end() && !R.error_occurred)
-                FRates[R.benchmark_name()] = It->second.value / 1e6;
+            if (It == R.counters.end() || R.error_occurred || R.run_type != Run::RT_Iteration)
+                continue;
+            double& Rate = FRates[R.run_name.function_name + "/" + R.run_name.args];
+            Rate = std::max(Rate, It->second.value / 1e6);
         }
         ConsoleReporter::ReportRuns(Runs);
     }

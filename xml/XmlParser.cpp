@@ -9,6 +9,10 @@
 #include "xml/XmlChars.h"
 #include "xml/XmlNodes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Ожидается число
@@ -61,9 +65,6 @@ enum : unsigned char {
     ccBlank = 1,      // codes up to 32
     ccNameStart = 2,  // "_" or a letter of the code page
     ccNameChar = 4,   // "-", ".", ":", "_", a letter or a digit
-    ccTextStop = 8,   // "<" and "&": end a run of character data
-    ccQuoteStop = 16, // "<", "&" and the double quote: end a run of a "..." value
-    ccAposStop = 32,  // "<", "&" and the apostrophe: end a run of a '...' value
 };
 
 struct TCharClasses {
@@ -80,12 +81,6 @@ struct TCharClasses {
                 B |= ccNameStart;
             if (IsXmlNameChar(U))
                 B |= ccNameChar;
-            if (U == '<' || U == '&')
-                B |= ccTextStop | ccQuoteStop | ccAposStop;
-            if (U == '"')
-                B |= ccQuoteStop;
-            if (U == '\'')
-                B |= ccAposStop;
             Bits[U] = B;
         }
     }
@@ -95,6 +90,30 @@ const TCharClasses& CharClasses()
 {
     static const TCharClasses Classes;
     return Classes;
+}
+
+// The first of the characters A, B and Stop in [P, End), or End when none
+// occurs; sixteen characters at a time where the processor allows. Runs of
+// character data and attribute values end at "<", "&" or the closing quote.
+const char* FindStop(const char* P, const char* End, char A, char B, char Stop)
+{
+#if defined(__SSE2__)
+    const __m128i VA = _mm_set1_epi8(A);
+    const __m128i VB = _mm_set1_epi8(B);
+    const __m128i VStop = _mm_set1_epi8(Stop);
+    while (End - P >= 16) {
+        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+        const __m128i Hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(V, VA), _mm_cmpeq_epi8(V, VB)), _mm_cmpeq_epi8(V, VStop));
+        const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hit));
+        if (Mask != 0)
+            return P + __builtin_ctz(Mask);
+        P += 16;
+    }
+#endif
+    while (P != End && *P != A && *P != B && *P != Stop)
+        ++P;
+    return P;
 }
 
 [[noreturn]] void Fail(const char* Message)
@@ -134,15 +153,12 @@ public:
 
 private:
     bool Is(char C, unsigned char Class) const { return (FBits[static_cast<unsigned char>(C)] & Class) != 0; }
-    // Length of the run of characters in the window that are not of Class.
-    size_t RunWithout(unsigned char Class) const
+    // Length of the run of characters in the window before the first "<",
+    // "&" or Stop.
+    size_t RunUntil(char Stop) const
     {
         const char* P = S.Window();
-        const char* End = P + S.WindowSize();
-        const char* Q = P;
-        while (Q != End && !Is(*Q, Class))
-            ++Q;
-        return static_cast<size_t>(Q - P);
+        return static_cast<size_t>(FindStop(P, P + S.WindowSize(), '<', '&', Stop) - P);
     }
     size_t RunOf(unsigned char Class) const
     {
@@ -325,10 +341,9 @@ char TXmlTextParser::ScanReference()
 
 std::string TXmlTextParser::ScanQuoted(char Quote)
 {
-    const unsigned char Stop = Quote == '"' ? ccQuoteStop : ccAposStop;
     S.Next();
     // The common value: no reference, closed inside the window.
-    const size_t First = RunWithout(Stop);
+    const size_t First = RunUntil(Quote);
     if (First < S.WindowSize() && S.Window()[First] == Quote) {
         std::string Value(S.Window(), First);
         S.Skip(First + 1);
@@ -342,7 +357,7 @@ std::string TXmlTextParser::ScanQuoted(char Quote)
         } else if (C == '<') {
             Fail(kMsgLtInAttribute);
         } else {
-            const size_t Run = RunWithout(Stop);
+            const size_t Run = RunUntil(Quote);
             S.PutChars(S.Window(), Run);
             S.Skip(Run);
         }
@@ -417,7 +432,7 @@ bool TXmlTextParser::IsBlankText(const char* Text, size_t Size) const
 void TXmlTextParser::ParseText(TXmlNodeList& List)
 {
     std::string Text;
-    const size_t First = RunWithout(ccTextStop);
+    const size_t First = RunUntil('<');
     if (First < S.WindowSize() && S.Window()[First] == '<') {
         // The common run: no reference, ended by markup inside the window.
         if (First == 0)
@@ -436,7 +451,7 @@ void TXmlTextParser::ParseText(TXmlNodeList& List)
             if (S.Current() == '&') {
                 S.PutChar(ScanReference());
             } else {
-                const size_t Run = RunWithout(ccTextStop);
+                const size_t Run = RunUntil('<');
                 S.PutChars(S.Window(), Run);
                 S.Skip(Run);
             }

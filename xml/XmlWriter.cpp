@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "xml/XmlNodes.h"
 #include "xml/XmlValues.h"
 
@@ -44,6 +48,48 @@ const std::array<unsigned char, 256>& EscapeBits()
     return Classes.Bits;
 }
 
+// Length of the leading part of [P, End) that holds none of the four special
+// characters; sixteen characters at a time where the processor allows.
+size_t PlainRun(const char* P, const char* End)
+{
+    const char* Q = P;
+#if defined(__SSE2__)
+    // '"' (0x22) and '&' (0x26) differ only in bit 2, '<' (0x3C) and '>'
+    // (0x3E) only in bit 1: two comparisons find all four.
+    const __m128i Bit2 = _mm_set1_epi8(4);
+    const __m128i Bit1 = _mm_set1_epi8(2);
+    const __m128i Amp = _mm_set1_epi8('&');
+    const __m128i Gt = _mm_set1_epi8('>');
+    while (End - Q >= 16) {
+        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
+        const __m128i Hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(V, Bit2), Amp),
+                                          _mm_cmpeq_epi8(_mm_or_si128(V, Bit1), Gt));
+        const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hit));
+        if (Mask != 0)
+            return static_cast<size_t>(Q - P) + static_cast<size_t>(__builtin_ctz(Mask));
+        Q += 16;
+    }
+#endif
+    const auto& Bits = EscapeBits();
+    while (Q != End && Bits[static_cast<unsigned char>(*Q)] != ecEscape)
+        ++Q;
+    return static_cast<size_t>(Q - P);
+}
+
+// True when Text holds a CR or an LF.
+bool HasBreak(std::string_view Text)
+{
+    if (Text.size() < 32) {
+        const auto& Bits = EscapeBits();
+        for (const char C : Text)
+            if (Bits[static_cast<unsigned char>(C)] == ecBreak)
+                return true;
+        return false;
+    }
+    return std::memchr(Text.data(), '\n', Text.size()) != nullptr ||
+           std::memchr(Text.data(), '\r', Text.size()) != nullptr;
+}
+
 std::string_view EntityOf(char C)
 {
     switch (C) {
@@ -60,8 +106,9 @@ std::string_view EntityOf(char C)
 
 // Builds the text of one node and its subtree in one buffer. The indented
 // layout needs to know whether an element's content holds a line break:
-// FBreakEnd is one past the last CR or LF written, so the content that starts
-// at Start holds one when FBreakEnd > Start.
+// FBreakEnd is the end of the last piece written that holds a CR or LF (the
+// break lies before it and inside the piece), so the content that starts at
+// Start holds one when FBreakEnd > Start. The compact layout does not track it.
 class TXmlTextWriter {
 public:
     TXmlTextWriter(std::string& Out, bool Compact) : FOut(Out), FCompact(Compact) {}
@@ -86,6 +133,13 @@ private:
     }
     // Appends text that may hold line breaks, as it is.
     void Data(std::string_view Text);
+    // Notes a break if Text, just written as the end of the output (possibly
+    // escaped), holds one.
+    void NoteBreaks(std::string_view Text)
+    {
+        if (!FCompact && HasBreak(Text))
+            FBreakEnd = FOut.size();
+    }
     // Appends text with the four special characters escaped.
     void Escaped(std::string_view Text);
     void Value(const Variant& Value);
@@ -108,34 +162,24 @@ private:
 
 void TXmlTextWriter::Data(std::string_view Text)
 {
-    const size_t Start = FOut.size();
     FOut.append(Text);
-    for (size_t I = Text.size(); I > 0; --I)
-        if (Text[I - 1] == '\r' || Text[I - 1] == '\n') {
-            FBreakEnd = Start + I;
-            break;
-        }
+    NoteBreaks(Text);
 }
 
 void TXmlTextWriter::Escaped(std::string_view Text)
 {
-    const auto& Bits = EscapeBits();
     const char* P = Text.data();
     const char* End = P + Text.size();
-    const char* Run = P;
-    for (; P != End; ++P) {
-        const unsigned char B = Bits[static_cast<unsigned char>(*P)];
-        if (B == 0)
-            continue;
-        if (B == ecBreak) {
-            FBreakEnd = FOut.size() + static_cast<size_t>(P - Run) + 1;
-            continue;
-        }
-        FOut.append(Run, static_cast<size_t>(P - Run));
+    for (;;) {
+        const size_t Run = PlainRun(P, End);
+        FOut.append(P, Run);
+        P += Run;
+        if (P == End)
+            break;
         FOut.append(EntityOf(*P));
-        Run = P + 1;
+        ++P;
     }
-    FOut.append(Run, static_cast<size_t>(End - Run));
+    NoteBreaks(Text);
 }
 
 void TXmlTextWriter::Value(const Variant& V)
@@ -328,18 +372,17 @@ std::string EscapeXmlText(std::string_view Text)
 
 void AppendEscapedXmlText(std::string& Out, std::string_view Text)
 {
-    const auto& Bits = EscapeBits();
     const char* P = Text.data();
     const char* End = P + Text.size();
-    const char* Run = P;
-    for (; P != End; ++P) {
-        if (Bits[static_cast<unsigned char>(*P)] != ecEscape)
-            continue;
-        Out.append(Run, static_cast<size_t>(P - Run));
+    for (;;) {
+        const size_t Run = PlainRun(P, End);
+        Out.append(P, Run);
+        P += Run;
+        if (P == End)
+            return;
         Out.append(EntityOf(*P));
-        Run = P + 1;
+        ++P;
     }
-    Out.append(Run, static_cast<size_t>(End - Run));
 }
 
 void AppendXml(std::string& Out, const TXmlNode& Node)

@@ -116,9 +116,20 @@ TEST(XmlTextParser, ElementsAndInstructionsGetTheirParents)
     EXPECT_EQ(Child->GetText(), "t");
 }
 
+std::string Nested(int Depth)
+{
+    std::string Text;
+    for (int I = 0; I < Depth; ++I)
+        Text += "<e>";
+    Text += "x";
+    for (int I = 0; I < Depth; ++I)
+        Text += "</e>";
+    return Text;
+}
+
 struct ErrorRow {
     std::string Input;
-    std::string Message; // UTF-8
+    std::string Message; // UTF-8, or Windows-1251 bytes where said
 };
 
 std::string ParseError(const std::string& Input, size_t Capacity)
@@ -132,6 +143,31 @@ std::string ParseError(const std::string& Input, size_t Capacity)
         return Error.Message();
     }
     return "(no error)";
+}
+
+TEST(XmlTextParser, FindsTheEndOfTextsAndValuesAtEveryPositionOfALongRun)
+{
+    // Runs of character data and values are scanned in blocks; the stop at
+    // each position of a run longer than a few blocks, in both sources.
+    for (size_t Pos = 0; Pos < 70; ++Pos) {
+        const std::string Head(Pos, 'x');
+        const std::string Tail(69 - Pos, 'y');
+        const TreeRow Rows[] = {
+            {"<a>" + Head + "&lt;" + Tail + "</a>", "a('" + Head + "<" + Tail + "')"},
+            {"<a>" + Head + "</a>", Pos == 0 ? "a" : "a('" + Head + "')"},
+            {"<a v=\"" + Head + "'&quot;" + Tail + "\"/>", "a[v=" + Head + "'\"" + Tail + "]"},
+            {"<a v='" + Head + "\"&apos;" + Tail + "'/>", "a[v=" + Head + "\"'" + Tail + "]"},
+            {"<a v='" + Head + "'/>", "a[v=" + Head + "]"},
+        };
+        for (const TreeRow& Row : Rows) {
+            SCOPED_TRACE(Row.Input);
+            EXPECT_EQ(Dump(*Parse(Row.Input)), Row.Tree);
+            for (const size_t Capacity : {size_t{17}, size_t{40}})
+                EXPECT_EQ(Dump(*ParseStream(Row.Input, Capacity)), Row.Tree) << "capacity " << Capacity;
+        }
+        EXPECT_EQ(ParseError("<a v='" + Head + "<" + Tail + "'/>", 0),
+                  Utf8ToAnsi("Символ \"<\" не может использоваться в значениях атрибутов"));
+    }
 }
 
 TEST(XmlTextParser, ReportsEverySyntaxFaultWithItsMessage)
@@ -219,9 +255,40 @@ TEST(XmlTextParser, ReportsEverySyntaxFaultWithItsMessage)
 
 TEST(XmlTextParser, MessagesAreWindows1251Bytes)
 {
-    EXPECT_EQ(ParseError("<1/>", 0), "\xC8\xEC\xFF \xE4\xEE\xEB\xE6\xED\xEE \xED\xE0\xF7\xE8\xED\xE0\xF2\xFC\xF1\xFF "
-                                     "\xF1 \xE1\xF3\xEA\xE2\xFB \xE8\xEB\xE8 \"_\"");
-    EXPECT_EQ(ParseError("<a>", 0), "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"/\"");
+    // Each message once, as the exact bytes, independent of any conversion.
+    const ErrorRow Rows[] = {
+        {"<1/>", "\xC8\xEC\xFF \xE4\xEE\xEB\xE6\xED\xEE \xED\xE0\xF7\xE8\xED\xE0\xF2\xFC\xF1\xFF \xF1 \xE1\xF3\xEA\xE2\xFB "
+                 "\xE8\xEB\xE8 \"_\""},
+        {"&#;", "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xF7\xE8\xF1\xEB\xEE"},
+        {"&#x;", "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xF8\xE5\xF1\xF2\xED\xE0\xE4\xF6\xE0\xF2\xE5\xF0\xE8\xF7\xED\xEE\xE5 "
+                 "\xF7\xE8\xF1\xEB\xEE"},
+        {"&", "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"#\" \xE8\xEB\xE8 \xE8\xEC\xFF "
+              "\xF3\xEF\xF0\xE0\xEC\xEB\xFF\xFE\xF9\xE5\xE3\xEE \xF1\xE8\xEC\xE2\xEE\xEB\xE0"},
+        {"&Amp;", "\xCD\xE5\xEA\xEE\xF0\xF0\xE5\xEA\xF2\xED\xEE\xE5 \xE8\xEC\xFF "
+                  "\xF3\xEF\xF0\xE0\xE2\xEB\xFF\xFE\xF9\xE5\xE3\xEE \xF1\xE8\xEC\xE2\xEE\xEB\xE0"},
+        {"<a x='<'/>", "\xD1\xE8\xEC\xE2\xEE\xEB \"<\" \xED\xE5 \xEC\xEE\xE6\xE5\xF2 "
+                       "\xE8\xF1\xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xFC\xF1\xFF \xE2 "
+                       "\xE7\xED\xE0\xF7\xE5\xED\xE8\xFF\xF5 \xE0\xF2\xF0\xE8\xE1\xF3\xF2\xEE\xE2"},
+        {"<a x=", "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xE7\xED\xE0\xF7\xE5\xED\xE8\xE5 \xE0\xF2\xF0\xE8\xE1\xF3\xF2\xE0"},
+        {"<a x=1/>", "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xF1\xF2\xF0\xEE\xEA\xEE\xE2\xE0\xFF "
+                     "\xEA\xEE\xED\xF1\xF2\xE0\xED\xF2\xE0"},
+        {"<a", "\xCD\xE5 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED\xEE \xEE\xEF\xF0\xE5\xE4\xE5\xEB\xE5\xED\xE8\xE5 "
+               "\xFD\xEB\xE5\xEC\xE5\xED\xF2\xE0"},
+        {"<a=1/>", "\xCD\xE5\xEA\xEE\xF0\xF0\xE5\xF2\xED\xFB\xE9 \xF1\xE8\xEC\xE2\xEE\xEB \xE2 \xE8\xEC\xE5\xED\xE8 "
+                   "\xFD\xEB\xE5\xEC\xE5\xED\xF2\xE0"},
+        {"<a>", "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"/\""},
+        {"<!-- x", "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"-->\""},
+        {"&#4294967296;", "\xCA\xEE\xE4 \xF1\xE8\xEC\xE2\xEE\xEB\xE0 \xED\xE5 \xEF\xEE\xEC\xE5\xF9\xE0\xE5\xF2\xF1\xFF "
+                          "\xE2 32 \xE1\xE8\xF2\xE0"},
+        {Nested(kMaxXmlNesting + 1), "\xCF\xF0\xE5\xE2\xFB\xF8\xE5\xED\xE0 \xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
+                                     "\xE3\xEB\xF3\xE1\xE8\xED\xE0 \xE2\xEB\xEE\xE6\xE5\xED\xED\xEE\xF1\xF2\xE8 "
+                                     "\xFD\xEB\xE5\xEC\xE5\xED\xF2\xEE\xE2"},
+    };
+    for (const ErrorRow& Row : Rows) {
+        SCOPED_TRACE(Row.Input.substr(0, 20));
+        EXPECT_EQ(ParseError(Row.Input, 0), Row.Message);
+        EXPECT_EQ(ParseError(Row.Input, 3), Row.Message) << "capacity 3";
+    }
 }
 
 TEST(XmlTextParser, NodesReadBeforeAnErrorStayInTheTree)
@@ -269,17 +336,6 @@ TEST(XmlTextParser, ReadsLongItemsAcrossBlocks)
     EXPECT_EQ(Dump(*Parse(Input)), Tree);
     for (const size_t Capacity : {size_t{7}, size_t{4096}, size_t{65536}})
         EXPECT_EQ(Dump(*ParseStream(Input, Capacity)), Tree) << "capacity " << Capacity;
-}
-
-std::string Nested(int Depth)
-{
-    std::string Text;
-    for (int I = 0; I < Depth; ++I)
-        Text += "<e>";
-    Text += "x";
-    for (int I = 0; I < Depth; ++I)
-        Text += "</e>";
-    return Text;
 }
 
 TEST(XmlTextParser, AcceptsNestingUpToTheLimit)

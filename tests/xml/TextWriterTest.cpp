@@ -32,6 +32,39 @@ TEST(EscapeXmlText, ReturnsItsInputWithoutACopyWhenNothingIsEscaped)
     EXPECT_EQ(&EscapeXmlText(Empty, Buffer), &Empty);
 }
 
+TEST(EscapeXmlText, FindsSpecialCharactersAndLineBreaksAtEveryPositionOfALongText)
+{
+    // Runs are scanned in blocks; each position of a text longer than a few
+    // blocks, for each special character, a neighbour code and a line break.
+    for (const char Special : {'"', '&', '<', '>', '\'', '=', '\r', '\n'}) {
+        for (size_t Pos = 0; Pos < 70; ++Pos) {
+            std::string Text(70, 'x');
+            Text[Pos] = Special;
+            std::string Expected = Text.substr(0, Pos);
+            switch (Special) {
+            case '"': Expected += "&quot;"; break;
+            case '&': Expected += "&amp;"; break;
+            case '<': Expected += "&lt;"; break;
+            case '>': Expected += "&gt;"; break;
+            default: Expected += Special;
+            }
+            Expected += Text.substr(Pos + 1);
+            SCOPED_TRACE(Expected);
+            EXPECT_EQ(EscapeXmlText(std::string_view(Text)), Expected);
+            std::string Buffer;
+            EXPECT_EQ(EscapeXmlText(Text, Buffer), Expected);
+
+            IXmlDocument Doc = NewDocument();
+            IXmlElement A = Doc->AppendElement("a");
+            A->SetText(Text);
+            A->SetAttribute("v", Text.substr(0, Pos + 1));
+            const bool Break = Special == '\r' || Special == '\n';
+            const std::string Attr = Expected.substr(0, Expected.size() - (70 - Pos - 1));
+            EXPECT_EQ(Doc->GetXml(), "\r\n<a v=\"" + Attr + "\">" + Expected + (Break ? "\r\n</a>" : "</a>"));
+        }
+    }
+}
+
 // A configuration-shaped document built the way the program builds it.
 IXmlDocument ConfigDocument(bool KeepWhitespace)
 {
