@@ -1,19 +1,31 @@
 #include "platform/TextFiles.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/Streams.h"
 
 namespace {
 
-// Where the line starting at Begin ends: at CR, LF, NUL or End.
-const char* FindLineBreakOrNul(const char* Begin, const char* End)
+// Splits text without NUL bytes into lines.
+std::vector<std::string> SplitLines(std::string_view Bytes)
 {
-    const char* P = Begin;
-    while (P < End && *P != '\n' && *P != '\r' && *P != '\0')
-        ++P;
-    return P;
+    std::vector<std::string> Lines;
+    Lines.reserve(static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1);
+
+    const char* P = Bytes.data();
+    const char* const End = P + Bytes.size();
+    while (P < End) {
+        const char* Q = P;
+        while (Q < End && *Q != '\n' && *Q != '\r')
+            ++Q;
+        Lines.emplace_back(P, Q);
+        if (Q == End)
+            break;
+        if (*Q == '\r' && Q + 1 < End && Q[1] == '\n')
+            ++Q;
+        P = Q + 1;
+    }
+    return Lines;
 }
 
 } // namespace
@@ -22,31 +34,16 @@ std::vector<std::string> SplitTextLines(std::string_view Bytes)
 {
     if (Bytes.starts_with(CUtf8Bom))
         Bytes.remove_prefix(CUtf8Bom.size());
-
-    std::vector<std::string> Lines;
-    Lines.reserve(static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1);
-
-    const char* P = Bytes.data();
-    const char* const End = P + Bytes.size();
-    while (P < End) {
-        const char* Q = FindLineBreakOrNul(P, End);
-        if (Q < End && *Q == '\0') {
-            // Rare: the line holds NUL bytes, which are dropped.
-            std::string Line(P, Q);
-            for (; Q < End && *Q != '\n' && *Q != '\r'; ++Q)
-                if (*Q != '\0')
-                    Line.push_back(*Q);
-            Lines.push_back(std::move(Line));
-        } else {
-            Lines.emplace_back(P, Q);
-        }
-        if (Q == End)
-            break;
-        if (*Q == '\r' && Q + 1 < End && Q[1] == '\n')
-            ++Q;
-        P = Q + 1;
-    }
-    return Lines;
+    if (Bytes.find('\0') == std::string_view::npos)
+        return SplitLines(Bytes);
+    // Rare: NUL bytes are not part of the text; the lines are those of the
+    // text without them, so a run of NUL bytes at the end adds no line.
+    std::string Text;
+    Text.reserve(Bytes.size());
+    for (const char C : Bytes)
+        if (C != '\0')
+            Text.push_back(C);
+    return SplitLines(Text);
 }
 
 TTextEncoding DetectTextEncoding(std::string_view Bytes)

@@ -13,7 +13,8 @@ inline constexpr std::string_view CUtf8Bom = "\xEF\xBB\xBF";
 
 // Splits Bytes into lines: a line ends at CR LF, a lone LF or a lone CR, the
 // terminators are not kept, a terminator at the very end adds no empty line,
-// NUL bytes are dropped, a form feed is an ordinary byte; empty Bytes give no lines.
+// NUL bytes are not part of the text (the lines are those of the text without
+// them), a form feed is an ordinary byte; empty Bytes give no lines.
 // A UTF-8 byte-order mark at the very start is not part of the text.
 std::vector<std::string> SplitTextLines(std::string_view Bytes);
 

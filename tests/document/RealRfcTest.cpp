@@ -207,6 +207,12 @@ TEST(RealRfc, NulRunsDoNotEndTheText)
             Start = End + 1;
         }
         EXPECT_GT(Pages, 1u);
+        // The NUL run after the file's last line adds no empty line.
+        const size_t LastEnd = Raw.find_last_not_of('\0');
+        ASSERT_NE(LastEnd, std::string::npos);
+        const size_t LastStart = Raw.rfind('\n', LastEnd - 1) + 1;
+        ASSERT_FALSE(Doc.Lines.IsEmpty());
+        EXPECT_EQ(Doc.Lines[Doc.Lines.GetCount() - 1], Raw.substr(LastStart, LastEnd - LastStart));
     }
 }
 
