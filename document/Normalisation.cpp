@@ -23,16 +23,18 @@ bool IsPageBreakLine(std::string_view Line)
     return Line.find(CFormFeed) != std::string_view::npos;
 }
 
-// Text (anything but spaces, tabs and form feeds) before the first form feed.
+// Text (anything but spaces, tabs and form feeds) before a form feed of the
+// line: the line then ends the footer run above it. Text between two form
+// feeds counts on both sides.
 bool HasTextBeforeFormFeed(std::string_view Line)
 {
-    return Line.substr(0, Line.find(CFormFeed)).find_first_not_of(" \t") != std::string_view::npos;
+    return Line.substr(0, Line.rfind(CFormFeed)).find_first_not_of(" \t\f") != std::string_view::npos;
 }
 
-// Text after the last form feed.
+// Text after a form feed of the line: the line then starts the header run below it.
 bool HasTextAfterFormFeed(std::string_view Line)
 {
-    return Line.substr(Line.rfind(CFormFeed) + 1).find_first_not_of(" \t") != std::string_view::npos;
+    return Line.substr(Line.find(CFormFeed) + 1).find_first_not_of(" \t\f") != std::string_view::npos;
 }
 
 // One side of a page-break block: the index where the block starts (footer

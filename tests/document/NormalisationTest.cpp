@@ -99,13 +99,14 @@ public:
 
 private:
     static bool Blank(const std::string& S) { return S.find_first_not_of(" \t") == std::string::npos; }
+    // Text before, or after, some form feed of the line.
     static bool TextBefore(const std::string& S)
     {
-        return S.substr(0, S.find('\f')).find_first_not_of(" \t") != std::string::npos;
+        return S.substr(0, S.rfind('\f')).find_first_not_of(" \t\f") != std::string::npos;
     }
     static bool TextAfter(const std::string& S)
     {
-        return S.substr(S.rfind('\f') + 1).find_first_not_of(" \t") != std::string::npos;
+        return S.substr(S.find('\f') + 1).find_first_not_of(" \t\f") != std::string::npos;
     }
 };
 
@@ -188,6 +189,12 @@ TEST(RemovePageBreaks, NeverDeletesPageText)
         {"both sides page text: nothing deleted, the next break still found",
          {"p1", "p2\fl1", "l2", "l3", "l4", "", "foot", "\f", "h", "", "x"},
          {"p1", "p2\fl1", "l2", "l3", "l4", "x"}},
+        {"text between two form feeds counts on both sides",
+         {"a", "", "\fmid\f", "l2", "l3", "l4", "", "b"},
+         {"a", "\fmid\f", "l2", "l3", "l4", "", "b"}},
+        {"text between two form feeds in a short footer and header",
+         {"a", "", "\fpage\f", "", "b"},
+         {"a", "b"}},
         {"the first line counts in the footer run",
          {"A", "B", "\f", "h", "", "x"},
          {"A", "B", "x"}},
@@ -199,7 +206,7 @@ TEST(RemovePageBreaks, NeverDeletesPageText)
 
 TEST(RemovePageBreaks, MatchesThePlainWalkOnRandomPages)
 {
-    const std::string Pieces[] = {"", "", "", " ", "\t ", "x", "y z", "\f", "\f", "a\f", "\fb", "c\fd", "\f\f"};
+    const std::string Pieces[] = {"", "", "", " ", "\t ", "x", "y z", "\f", "\f", "a\f", "\fb", "c\fd", "\f\f", "\fe\f", " \f \f"};
     std::mt19937 Random(12345);
     std::uniform_int_distribution<size_t> Piece(0, std::size(Pieces) - 1);
     std::uniform_int_distribution<size_t> Length(0, 24);
