@@ -110,6 +110,11 @@ TEST(RfcDump, ErrorsAreOneLineOnStandardError)
         {"--lines", "rfcdump: " + Usage + "\n"},
         {CPaged + " " + CPaged, "rfcdump: " + Usage + "\n"},
         {"--tree " + CPaged, "rfcdump: unknown option --tree; " + Usage + "\n"},
+        {Quoted(LEXTANT_TEST_DATA "/document"),
+         "rfcdump: Cannot open file \"" LEXTANT_TEST_DATA "/document\". Is a directory\n"},
+        {Quoted(Missing + "\nnext"),
+         "rfcdump: Cannot open file \"" + Missing + " next\". No such file or directory\n"},
+        {CPaged + " >/dev/full", "rfcdump: cannot write to standard output\n"},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Arguments);

@@ -2,6 +2,7 @@
 //   rfcdump FILE           line count, contents tree, emphasised heading lines
 //   rfcdump --lines FILE   the normalised lines
 // Errors go to standard error as one line; the exit status is then 1.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <span>
@@ -100,7 +101,10 @@ int main(int argc, char** argv)
         WriteOut(Command.Run(Rest));
         return 0;
     } catch (const std::exception& E) {
-        std::fprintf(stderr, "rfcdump: %s\n", E.what());
+        // One line, even when the message holds a line break (from a file name).
+        std::string Message = E.what();
+        std::replace_if(Message.begin(), Message.end(), [](char C) { return C == '\n' || C == '\r'; }, ' ');
+        std::fprintf(stderr, "rfcdump: %s\n", Message.c_str());
         return 1;
     }
 }
