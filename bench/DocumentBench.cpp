@@ -1,12 +1,14 @@
 // Time to open the largest RFC of the RFC folder: reading, normalising and
 // building the contents, against only reading the file and splitting it into
-// lines. Prints the ratio of the two (goal: at most 2).
+// lines. Prints the ratio of the two (goal: at most 2). Also times the
+// normalisation of generated documents of growing size, fitted to O(N).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -39,92 +41,139 @@ const std::string& File()
     return Name;
 }
 
+// Only reading the file and splitting it into lines; returns the line count.
+size_t ReadAndSplit()
+{
+    const std::vector<std::string> Split = SplitTextLines(ReadFileBytes(File()));
+    benchmark::DoNotOptimize(Split.data());
+    return Split.size();
+}
+
+struct TOpened {
+    size_t Lines = 0;
+    size_t Nodes = 0;
+};
+
+// What opening a document does without the GUI: read, normalise, build the contents.
+TOpened ReadNormaliseContents()
+{
+    TDocumentLines Document;
+    Document.LoadFromFile(File());
+    NormaliseDocument(Document);
+    TMemoryContentsTree Tree;
+    TMemoryContentsView View;
+    BuildContents(Document, Tree, View);
+    benchmark::DoNotOptimize(View.Emphasised().data());
+    return {Document.GetCount(), Tree.GetNodeCount()};
+}
+
 void BM_ReadAndSplit(benchmark::State& State)
 {
     size_t Lines = 0;
-    for (auto _ : State) {
-        const std::vector<std::string> Split = SplitTextLines(ReadFileBytes(File()));
-        Lines = Split.size();
-        benchmark::DoNotOptimize(Split.data());
-    }
+    for (auto _ : State)
+        Lines = ReadAndSplit();
     State.counters["lines"] = static_cast<double>(Lines);
 }
 
 void BM_ReadNormaliseContents(benchmark::State& State)
 {
-    size_t Lines = 0;
-    size_t Nodes = 0;
-    for (auto _ : State) {
-        TDocumentLines Document;
-        Document.LoadFromFile(File());
-        NormaliseDocument(Document);
-        TMemoryContentsTree Tree;
-        TMemoryContentsView View;
-        BuildContents(Document, Tree, View);
-        Lines = Document.GetCount();
-        Nodes = Tree.GetNodeCount();
-        benchmark::DoNotOptimize(Nodes);
-    }
-    State.counters["lines"] = static_cast<double>(Lines);
-    State.counters["nodes"] = static_cast<double>(Nodes);
+    TOpened Opened;
+    for (auto _ : State)
+        Opened = ReadNormaliseContents();
+    State.counters["lines"] = static_cast<double>(Opened.Lines);
+    State.counters["nodes"] = static_cast<double>(Opened.Nodes);
 }
 
-// Repeated, and compared by their medians: one run is easily off by a fifth on a busy machine.
-BENCHMARK(BM_ReadAndSplit)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ReadNormaliseContents)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ReadAndSplit)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ReadNormaliseContents)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5)->DisplayAggregatesOnly(true);
 
-// Shows the usual table and keeps each benchmark's times per iteration, one
-// per repetition, for the median.
-class TRatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& R : Runs) {
-            if (R.error_occurred)
-                continue;
-            if (R.run_type == Run::RT_Iteration)
-                FTimes[R.run_name.function_name].push_back(R.GetAdjustedRealTime());
-            else if (R.aggregate_name == "median")
-                FMedians[R.run_name.function_name] = R.GetAdjustedRealTime();
-        }
+// A document of about Count lines made of pages that exercise every walk:
+// filler runs, footers, form feeds with and without text, short headers and
+// header-length runs of page text, long blank runs and form feeds in a row.
+std::vector<std::string> GeneratedPages(size_t Count)
+{
+    const std::vector<std::string> Page = {
+        "   Text of a paragraph that runs on for a while,", "   and ends here.", "", "", "", "", "",
+        "Author                                                        [Page 1]", "\f",
+        "RFC 9999                  Generated Pages                  April 2026", "", "   One line.", "",
+        "   Page text", "\f   right after a form feed", "   that is", "   four lines long.", "", "", "",
+        "\f", "\f", "", "Heading", "", "1.2.  Section", "", "   Body text.", "",
+    };
+    std::vector<std::string> Lines;
+    Lines.reserve(Count + Page.size());
+    while (Lines.size() < Count)
+        Lines.insert(Lines.end(), Page.begin(), Page.end());
+    return Lines;
+}
+
+// Normalising a generated document of State.range(0) lines; the fitted
+// complexity shows whether both passes stay linear.
+void BM_NormaliseGenerated(benchmark::State& State)
+{
+    const std::vector<std::string> Source = GeneratedPages(static_cast<size_t>(State.range(0)));
+    TDocumentLines Document;
+    for (auto _ : State) {
+        State.PauseTiming();
+        Document.Assign(Source);
+        State.ResumeTiming();
+        NormaliseDocument(Document);
+        benchmark::DoNotOptimize(Document.GetCount());
     }
+    State.SetComplexityN(State.range(0));
+}
 
-    // The median time of a benchmark, 0 when it did not run.
-    double Median(const std::string& Name) const
-    {
-        if (const auto Given = FMedians.find(Name); Given != FMedians.end())
-            return Given->second;
-        const auto Found = FTimes.find(Name);
-        if (Found == FTimes.end() || Found->second.empty())
-            return 0;
-        std::vector<double> Times = Found->second;
-        std::sort(Times.begin(), Times.end());
-        const size_t N = Times.size();
-        return N % 2 ? Times[N / 2] : (Times[N / 2 - 1] + Times[N / 2]) / 2;
+BENCHMARK(BM_NormaliseGenerated)->Unit(benchmark::kMillisecond)->RangeMultiplier(4)->Range(1 << 14, 1 << 22)->Complexity(benchmark::oN);
+
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    const size_t N = Values.size();
+    return N % 2 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
+}
+
+template <typename TFunction>
+double MillisecondsOf(TFunction Function)
+{
+    const auto Start = std::chrono::steady_clock::now();
+    Function();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// The two runs alternated, so that a busy machine slows both alike; the
+// ratio is that of the medians.
+void PrintPairedRatio()
+{
+    constexpr int CRounds = 101;
+    std::vector<double> Base;
+    std::vector<double> Full;
+    for (int Round = 0; Round < CRounds; ++Round) {
+        Base.push_back(MillisecondsOf(ReadAndSplit));
+        Full.push_back(MillisecondsOf(ReadNormaliseContents));
     }
-
-private:
-    std::map<std::string, std::vector<double>> FTimes;
-    std::map<std::string, double> FMedians;
-};
+    const double BaseMedian = Median(Base);
+    const double FullMedian = Median(Full);
+    std::printf("read+split: %.2f ms, read+normalise+contents: %.2f ms (medians of %d alternated runs)\n",
+                BaseMedian, FullMedian, CRounds);
+    std::printf("ratio read+normalise+contents / read+split: %.2f (goal: at most 2.00)\n", FullMedian / BaseMedian);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Freed memory stays with the process: otherwise the allocator hands the
+    // buffers back to the system after some iterations and not after others,
+    // and the page faults of getting them again decide the figures.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     if (File().empty()) {
         std::fprintf(stderr, "bench_document: no *.txt file in %s\n", LEXTANT_RFC_DIR);
         return 1;
     }
     std::printf("file %s (%ju bytes)\n", File().c_str(), std::filesystem::file_size(File()));
-    TRatioReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const double Base = Reporter.Median("BM_ReadAndSplit");
-    const double Full = Reporter.Median("BM_ReadNormaliseContents");
-    if (Base > 0 && Full > 0)
-        std::printf("ratio read+normalise+contents / read+split: %.2f (goal: at most 2.00)\n", Full / Base);
+    benchmark::RunSpecifiedBenchmarks();
+    PrintPairedRatio();
     benchmark::Shutdown();
     return 0;
 }
