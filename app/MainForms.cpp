@@ -12,6 +12,9 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/ContentTreeViews.h"
 #include "app/FindDialogs.h"
 #include "controls/Splitpan.h"
@@ -19,6 +22,8 @@
 #include "document/ContentsSync.h"
 #include "document/Normalisation.h"
 #include "platform/QtText.h"
+#include "selection/SelectRFCForms.h"
+#include "settings/MainFormConfigs.h"
 
 namespace {
 
@@ -64,6 +69,19 @@ QAction* CreateAction(QObject* Parent, const char* Name, const char* Caption, QK
     return Action;
 }
 
+// Path made absolute against the current directory; an absolute path, or one
+// whose directory cannot be found out, as it is.
+std::string FullPath(const std::string& Path)
+{
+    std::error_code Error;
+    const std::filesystem::path Full = std::filesystem::absolute(Path, Error);
+    return Error ? Path : Full.string();
+}
+
+// Names of the values the window keeps on the configuration's root.
+constexpr const char* CSplitAttribute = "split";
+constexpr const char* CRFCDirectoryAttribute = "RFCDirectory";
+
 } // namespace
 
 QStringList OpenRFCDialogFilters()
@@ -83,7 +101,8 @@ QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters)
     return Dialog.selectedFiles().constFirst();
 }
 
-TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), ShowMessage(ShowMessageBox), GetOpenFileName(ExecuteOpenRFCDialog)
+TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Parent)
+    : QMainWindow(Parent), ShowMessage(std::move(Show)), GetOpenFileName(ExecuteOpenRFCDialog), SelectRFC(ExecuteSelectRFC)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Lextant"));
@@ -94,6 +113,24 @@ TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), ShowMessage(ShowMes
     CreateMenus();
 
     resize(CClientWidth, CClientHeight + menuBar()->sizeHint().height());
+
+    // The recent files go above Exit; the first separator is there at once.
+    FConfig = std::make_unique<TMainFormConfig>(*this, *FFileExit, std::move(ConfigPath));
+    FConfig->OnOpenFile = [this](const std::string& FileName) { Guarded([&] { LoadDocument(FileName); }); };
+    // A failure ends the restoring there; the window opens with what was applied.
+    Guarded([this] { RestoreSettings(); });
+}
+
+void TMainForm::RestoreSettings()
+{
+    FConfig->LoadConfig();
+    FMainFrame->SetLayout(FConfig->ConfigRoot()->GetAttribute(CSplitAttribute, FMainFrame->GetLayout()));
+}
+
+void TMainForm::StoreSettings()
+{
+    FConfig->ConfigRoot()->SetAttribute(CSplitAttribute, FMainFrame->GetLayout());
+    FConfig->SaveConfig();
 }
 
 TMainForm::~TMainForm()
@@ -103,6 +140,8 @@ TMainForm::~TMainForm()
     FTextRichEdit->OnSelectionChange = nullptr;
     FTextRichEdit->OnVScroll = nullptr;
     FContentTreeView->OnChange = nullptr;
+    // The window goes even when its settings cannot be stored.
+    Guarded([this] { StoreSettings(); });
 }
 
 void TMainForm::CreateParts()
@@ -206,6 +245,7 @@ void TMainForm::LoadDocument(const std::string& Path)
     FTextRichEdit->ScrollRangeToTop({0, 0});
     const QString FileName = QFile::decodeName(QByteArray(Path.data(), static_cast<qsizetype>(Path.size())));
     setWindowTitle(QFileInfo(FileName).fileName());
+    FConfig->AddRecentFile(FullPath(Path));
 }
 
 void TMainForm::BeginEdit()
@@ -234,6 +274,15 @@ void TMainForm::FileOpenExecute()
 
 void TMainForm::FileSelectExecute()
 {
+    const IXmlElement Root = FConfig->ConfigRoot();
+    std::string Directory = Root->GetAttribute(CRFCDirectoryAttribute, "");
+    std::string FileName;
+    if (!SelectRFC(Directory, FileName, this))
+        return;
+    Root->SetAttribute(CRFCDirectoryAttribute, Directory);
+    // Open with no file chosen only confirms the directory.
+    if (!FileName.empty())
+        LoadDocument(FileName);
 }
 
 void TMainForm::FileExitExecute()

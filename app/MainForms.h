@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/Application.h"
@@ -21,12 +22,17 @@ class QAction;
 class QMenu;
 class TContentTreeView;
 class TFindDialog;
+class TMainFormConfig;
 class TPane;
 class TPaneFrame;
 class TXRichEdit;
 
 // Asks for a file to open; returns its path, or an empty text when the user cancels.
 using TOpenFileFunc = std::function<QString(QWidget* Parent, const QStringList& NameFilters)>;
+
+// Runs the Select RFC dialog for Directory (in and out) and FileName (out);
+// true when the user chose Open (ExecuteSelectRFC's contract).
+using TSelectRFCFunc = std::function<bool(std::string& Directory, std::string& FileName, QWidget* Parent)>;
 
 // The request "user message" (WM_USER) posted to the main window by another
 // program; with CSyncContentsParam it runs the view-to-contents synchronisation,
@@ -54,14 +60,21 @@ class TMainForm final : public QMainWindow, private IContentsView {
 public:
     // The window "Lextant" with an empty tree and view; client area 667 x 415,
     // centred on the screen when first shown unless it was placed before.
-    explicit TMainForm(QWidget* Parent = nullptr);
+    // The settings (placement, split, recent files) are read from the
+    // configuration file ConfigPath and written back when the window is
+    // destroyed; an empty path keeps them in memory only. An error reading
+    // them is shown through Show (a message box when empty) and the window
+    // is made all the same, keeping what was applied before the error.
+    explicit TMainForm(std::string ConfigPath = {}, TMessageBoxFunc Show = ShowMessageBox, QWidget* Parent = nullptr);
+    // Stores the settings; an error doing so is shown through ShowMessage
+    // and the window goes all the same.
     ~TMainForm() override;
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
 
     // Opens the text file Path (operating-system bytes) and shows it: read,
     // page layout removed, text shown, contents built, view at the start,
-    // caption the file's name. Throws when the file cannot be read (the
+    // caption the file's name, the full path the newest recent file. Throws when the file cannot be read (the
     // previous document, tree and caption then stay) or the contents cannot be
     // built (the view and tree keep what was done, the caption stays).
     void LoadDocument(const std::string& Path);
@@ -102,6 +115,9 @@ public:
     // The separator above the Exit item.
     QAction* ExitDelimiter() const { return FExitDelimiter; }
 
+    // The window's settings.
+    TMainFormConfig& Config() const { return *FConfig; }
+
     // The lines of the open document.
     const TDocumentLines& Lines() const { return FLines; }
     // The re-entrancy counter of the synchronisation (0 when none runs).
@@ -111,6 +127,8 @@ public:
     TMessageBoxFunc ShowMessage;
     // How the Open dialog asks for a file (ExecuteOpenRFCDialog unless replaced).
     TOpenFileFunc GetOpenFileName;
+    // How the Select RFC command asks for a file (ExecuteSelectRFC unless replaced).
+    TSelectRFCFunc SelectRFC;
 
 protected:
     bool event(QEvent* Event) override;
@@ -125,6 +143,10 @@ private:
     void CreateParts();
     void CreateActions();
     void CreateMenus();
+    // Restores the stored settings; throws what reading them throws.
+    void RestoreSettings();
+    // Stores the settings and writes the configuration file; throws what writing throws.
+    void StoreSettings();
     // Runs Fn, reporting an exception it throws through ShowMessage.
     template <class F>
     void Guarded(F&& Fn) noexcept
@@ -133,6 +155,7 @@ private:
     }
 
     TDocumentLines FLines;
+    std::unique_ptr<TMainFormConfig> FConfig;
     int FSyncLock = 0;
     bool FShownBefore = false;
     QTextCharFormat FHeadingFormat;

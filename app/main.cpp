@@ -7,11 +7,12 @@
 
 #include "app/Application.h"
 #include "app/MainForms.h"
+#include "settings/MainFormConfigs.h"
 
 int main(int argc, char** argv)
 {
     TApplication App(argc, argv);
-    TMainForm Form;
+    TMainForm Form(DefaultConfigPath());
     Form.show();
     // Qt has taken its own options out; what is left after the program's name is the file.
     const QStringList Arguments = QCoreApplication::arguments();

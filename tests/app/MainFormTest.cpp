@@ -169,13 +169,15 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(Menus[1]->text(), QStringLiteral("&Edit"));
     EXPECT_EQ(Menus[2]->text(), QStringLiteral("&Help"));
     const QList<QAction*> File = Menus[0]->menu()->actions();
-    ASSERT_EQ(File.size(), 4);
+    // With no recent files, the recent-files separator stands above Exit.
+    ASSERT_EQ(File.size(), 5);
     EXPECT_EQ(File[0], Action("FileOpen"));
     EXPECT_EQ(File[1], Action("FileSelect"));
     EXPECT_TRUE(File[2]->isSeparator());
     EXPECT_EQ(File[2]->objectName(), QStringLiteral("ExitDelimiter"));
-    EXPECT_EQ(File[3], Action("FileExit"));
-    EXPECT_EQ(File[3], Form->FileExitMenu());
+    EXPECT_TRUE(File[3]->isSeparator());
+    EXPECT_EQ(File[4], Action("FileExit"));
+    EXPECT_EQ(File[4], Form->FileExitMenu());
     EXPECT_EQ(Menus[1]->menu()->actions(), QList<QAction*>{Action("EditFind")});
     EXPECT_EQ(Menus[2]->menu()->actions(), QList<QAction*>{Action("About1")});
 }
@@ -474,7 +476,10 @@ TEST_F(MainFormTest, TheAboutBoxNamesTheProgram)
 
 TEST_F(MainFormTest, SelectRfcAndExitAreWired)
 {
+    int Asked = 0;
+    Form->SelectRFC = [&](std::string&, std::string&, QWidget*) { return ++Asked, false; };
     Action("FileSelect")->trigger();
+    EXPECT_EQ(Asked, 1);
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
     Action("FileExit")->trigger();

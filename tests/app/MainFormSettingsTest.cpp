@@ -1,0 +1,449 @@
+// The main window with a configuration file of the test's own: what a start
+// restores, what closing stores, the recent files and the Select RFC command.
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/MainForms.h"
+#include "controls/Splitpan.h"
+#include "selection/RFCDirCatalogue.h"
+#include "selection/SelectRFCForms.h"
+#include "settings/MainFormConfigs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TRows = std::vector<std::string>;
+
+std::string RfcPath(const char* Name)
+{
+    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
+}
+
+QString Q(const std::string& Text)
+{
+    return QString::fromStdString(Text);
+}
+
+std::string ReadWholeFile(const std::string& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream Out;
+    Out << In.rdbuf();
+    return Out.str();
+}
+
+void WriteWholeFile(const std::string& Path, const std::string& Bytes)
+{
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out << Bytes;
+}
+
+// The File menu from top to bottom: "-" for a separator, else the caption.
+TRows FileRows(const TMainForm& Form)
+{
+    TRows Rows;
+    for (const QAction* Item : Form.FileMenu()->actions())
+        Rows.push_back(Item->isSeparator() ? std::string("-") : Item->text().toStdString());
+    return Rows;
+}
+
+// The File menu with the given recent-item captions between its own
+// separator and Exit.
+TRows FileRowsWith(const TRows& Recent)
+{
+    TRows Rows{"&Open", "&Select RFC", "-", "-"};
+    Rows.insert(Rows.end(), Recent.begin(), Recent.end());
+    if (!Recent.empty())
+        Rows.push_back("-");
+    Rows.push_back("E&xit");
+    return Rows;
+}
+
+// The caption of recent item Number for Path.
+std::string Caption(int Number, const std::string& Path)
+{
+    return std::to_string(Number) + " " + ShortenPathToWidth(Path, QFontMetrics(QApplication::font()), CRecentPathWidth);
+}
+
+QAction* RecentItem(const TMainForm& Form, int Number)
+{
+    const QString Prefix = QString::number(Number) + QLatin1Char(' ');
+    for (QAction* Item : Form.FileMenu()->actions())
+        if (Item->text().startsWith(Prefix))
+            return Item;
+    return nullptr;
+}
+
+// Runs Action on the Select RFC dialog once it is shown modally.
+void WhenDialogShown(std::function<void(TSelectRFCForm*)> Action)
+{
+    auto Poll = std::make_shared<std::function<void()>>();
+    *Poll = [Action, Poll] {
+        if (auto* Form = qobject_cast<TSelectRFCForm*>(QApplication::activeModalWidget())) {
+            Action(Form);
+            return;
+        }
+        QTimer::singleShot(10, *Poll);
+    };
+    QTimer::singleShot(0, *Poll);
+}
+
+// Changes the current directory for the guard's lifetime.
+class TCurrentDirGuard final {
+public:
+    explicit TCurrentDirGuard(const fs::path& Directory) : FOld(fs::current_path()) { fs::current_path(Directory); }
+    ~TCurrentDirGuard() { fs::current_path(FOld); }
+    TCurrentDirGuard(const TCurrentDirGuard&) = delete;
+    TCurrentDirGuard& operator=(const TCurrentDirGuard&) = delete;
+
+private:
+    fs::path FOld;
+};
+
+// Collects the Select RFC dialog's own error reports.
+class TDialogReportGuard final {
+public:
+    TDialogReportGuard()
+        : FOld(SetSelectRFCErrorReporter([this](QWidget*, const QString& Message) { Reports.push_back(Message); }))
+    {
+    }
+    ~TDialogReportGuard() { SetSelectRFCErrorReporter(std::move(FOld)); }
+    TDialogReportGuard(const TDialogReportGuard&) = delete;
+    TDialogReportGuard& operator=(const TDialogReportGuard&) = delete;
+    QStringList Reports;
+
+private:
+    TErrorReporter FOld;
+};
+
+class MainFormSettings : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetRFCDirCatalogue();
+        ASSERT_TRUE(Folder.isValid());
+        ConfigPath = Path("lextant.config");
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(DialogReports.Reports.isEmpty()) << DialogReports.Reports.join(QLatin1Char('\n')).toStdString();
+        ResetRFCDirCatalogue();
+    }
+
+    std::string Path(const char* Name) const { return Folder.filePath(QString::fromUtf8(Name)).toStdString(); }
+
+    // A program start on ConfigPath: the window made and shown, its messages
+    // collected in Messages.
+    std::unique_ptr<TMainForm> Start()
+    {
+        auto Form = std::make_unique<TMainForm>(ConfigPath, [this](QWidget*, const QString& Text) { Messages.push_back(Text); });
+        Form->GetOpenFileName = [this](QWidget*, const QStringList&) { return ChosenFile; };
+        Form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        return Form;
+    }
+
+    // A directory of three small RFC files, one of them about TLS.
+    std::string MakeRfcDirectory(const char* Name) const
+    {
+        const std::string Directory = Path(Name);
+        fs::create_directory(Directory);
+        WriteWholeFile(Directory + "/rfc791.txt", "Internet Protocol\n\n1.  Introduction\n\n   Datagrams.\n");
+        WriteWholeFile(Directory + "/rfc8446.txt",
+                       "The Transport Layer Security (TLS) Protocol Version 1.3\n\n1.  Introduction\n\n   Records.\n");
+        WriteWholeFile(Directory + "/rfc1149.txt", "Standard for the transmission of IP datagrams on avian carriers\n");
+        return Directory;
+    }
+
+    static std::string StoredDirectory(TMainForm& Form)
+    {
+        return Form.Config().ConfigRoot()->GetAttribute("RFCDirectory", "(none)");
+    }
+
+    QTemporaryDir Folder;
+    std::string ConfigPath;
+    QStringList Messages;
+    QString ChosenFile;
+    TDialogReportGuard DialogReports;
+    const std::string First = RfcPath("rfc791.txt");
+    const std::string Second = RfcPath("rfc1149.txt");
+};
+
+TEST_F(MainFormSettings, ASecondStartRestoresPlacementSplitAndRecentFiles)
+{
+    const QRect Placed(140, 90, 720, 480);
+    {
+        auto Form = Start();
+        EXPECT_EQ(Form->MainFrame()->GetLayout(), "3000 10000");
+        EXPECT_EQ(FileRows(*Form), FileRowsWith({}));
+        Form->LoadDocument(First);
+        Form->LoadDocument(Second);
+        Form->setGeometry(Placed);
+        Form->MainFrame()->SetLayout("4250 10000");
+        Form->FileExit()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, 5000));
+    }
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    const std::string File = ReadWholeFile(ConfigPath);
+    EXPECT_NE(File.find("split=\"4250 10000\""), std::string::npos) << File;
+    EXPECT_NE(File.find("<placement State=\"0\" Left=\"140\" Top=\"90\" Width=\"720\" Height=\"480\"/>"), std::string::npos)
+        << File;
+    EXPECT_LT(File.find("<recent file=\"" + First + "\"/>"), File.find("<recent file=\"" + Second + "\"/>")) << File;
+
+    auto Form = Start();
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(Form->geometry(), Placed);
+    EXPECT_EQ(Form->MainFrame()->GetLayout(), "4250 10000");
+    EXPECT_EQ(FileRows(*Form), FileRowsWith({Caption(1, Second), Caption(2, First)}));
+    // Nothing is opened at start.
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
+}
+
+TEST_F(MainFormSettings, ChoosingARecentItemOpensItAndMakesItNumberOne)
+{
+    {
+        auto Form = Start();
+        Form->LoadDocument(First);
+        Form->LoadDocument(Second);
+    }
+    auto Form = Start();
+    QAction* Item = RecentItem(*Form, 2);
+    ASSERT_NE(Item, nullptr);
+    Item->trigger();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+    EXPECT_EQ(Form->Lines().GetCount(), 1908u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FileRows(*Form) == FileRowsWith({Caption(1, First), Caption(2, Second)}); }, 5000));
+}
+
+TEST_F(MainFormSettings, EveryRoadOfOpeningEntersTheFullPath)
+{
+    auto Form = Start();
+    ChosenFile = Q(First);
+    Form->FileOpen()->trigger();
+    EXPECT_EQ(Form->Config().RecentFiles(), (TRows{First}));
+    std::string Relative;
+    {
+        // A path relative to the current directory enters as a full one.
+        const TCurrentDirGuard Here(LEXTANT_RFC_DIR);
+        Relative = (fs::current_path() / "rfc1149.txt").string();
+        Form->LoadDocument("rfc1149.txt");
+    }
+    EXPECT_EQ(Form->Config().RecentFiles(), (TRows{First, Relative}));
+    // The same file again leaves one entry, number 1.
+    Form->LoadDocument(First);
+    EXPECT_EQ(Form->Config().RecentFiles(), (TRows{Relative, First}));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MainFormSettings, AFailedLoadAddsNoRecentFile)
+{
+    const std::string Gone = Path("gone.txt");
+    WriteWholeFile(Gone, "Soon Gone\n");
+    auto Form = Start();
+    Form->LoadDocument(Gone);
+    Form->LoadDocument(First);
+    fs::remove(Gone);
+    const TRows Recent{Gone, First};
+    const TRows Rows = FileRows(*Form);
+    ASSERT_EQ(Form->Config().RecentFiles(), Recent);
+
+    const struct {
+        const char* Name;
+        std::function<void()> Open;
+        int Messages;
+    } Roads[] = {
+        {"the call itself", [&] { EXPECT_THROW(Form->LoadDocument(Path("missing.txt")), EFOpenError); }, 0},
+        {"the Open dialog", [&] { ChosenFile = Q(Path("missing.txt")); Form->FileOpen()->trigger(); }, 1},
+        {"a recent item whose file has gone", [&] { RecentItem(*Form, 2)->trigger(); }, 1},
+    };
+    for (const auto& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        Messages.clear();
+        Road.Open();
+        EXPECT_EQ(Messages.size(), Road.Messages);
+        EXPECT_EQ(Form->Config().RecentFiles(), Recent);
+        QTest::qWait(0);
+        EXPECT_EQ(FileRows(*Form), Rows);
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+    }
+}
+
+TEST_F(MainFormSettings, AnUnreadableConfigurationIsReportedAndLeftAlone)
+{
+    const std::string Damaged = "<config><placement Left=\"1\"";
+    WriteWholeFile(ConfigPath, Damaged);
+    const QString Expected = QStringLiteral("Cannot load configuration file \"%1\". ").arg(Q(ConfigPath));
+    {
+        auto Form = Start();
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].startsWith(Expected)) << Messages[0].toStdString();
+        EXPECT_GT(Messages[0].size(), Expected.size());
+        // The window opens as designed and works.
+        EXPECT_TRUE(Form->isVisible());
+        EXPECT_EQ(Form->MainFrame()->GetLayout(), "3000 10000");
+        Form->LoadDocument(First);
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+        Form->close();
+    }
+    // Closing tries to load it again, fails the same way and writes nothing.
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_EQ(Messages[1], Messages[0]);
+    EXPECT_EQ(ReadWholeFile(ConfigPath), Damaged);
+}
+
+TEST_F(MainFormSettings, AnUnwritableConfigurationIsReportedOnCloseAndTheWindowGoes)
+{
+    // A directory where the file must go stops the save even for root.
+    fs::create_directory(ConfigPath);
+    bool Destroyed = false;
+    {
+        auto Form = Start();
+        EXPECT_TRUE(Messages.isEmpty());
+        Form->LoadDocument(First);
+        QObject::connect(Form.get(), &QObject::destroyed, [&] { Destroyed = true; });
+        Form->FileExit()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, 5000));
+    }
+    EXPECT_TRUE(Destroyed);
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("Cannot create file \"%1\". %2").arg(Q(ConfigPath), QString::fromLocal8Bit(std::strerror(EISDIR)))});
+    EXPECT_TRUE(fs::is_directory(ConfigPath));
+}
+
+TEST_F(MainFormSettings, SelectRfcOpensTheChosenFileStoresTheDirectoryAndMakesItRecent)
+{
+    const std::string Rfcs = MakeRfcDirectory("rfcs");
+    const std::string Chosen = Rfcs + "/rfc8446.txt";
+    {
+        auto Form = Start();
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        Form->LoadDocument(First);
+        QString ShownDirectory = QStringLiteral("(not shown)");
+        WhenDialogShown([&](TSelectRFCForm* Dialog) {
+            ShownDirectory = Dialog->RFCDirEdit->text();
+            Dialog->RFCDirEdit->setText(Q(Rfcs));
+            QTest::keyClicks(Dialog->RFCFilterEdit, QStringLiteral("tls"));
+            QTest::keyClick(Dialog->RFCFilterEdit, Qt::Key_Down);
+            QTest::keyClick(Dialog->RFCFilterEdit, Qt::Key_Return);
+        });
+        QTest::keyClick(Form.get(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ShownDirectory, QString());
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc8446.txt"));
+        EXPECT_EQ(StoredDirectory(*Form), Rfcs);
+        EXPECT_EQ(Form->Config().RecentFiles(), (TRows{First, Chosen}));
+        EXPECT_EQ(FileRows(*Form), FileRowsWith({Caption(1, Chosen), Caption(2, First)}));
+    }
+    EXPECT_NE(ReadWholeFile(ConfigPath).find("RFCDirectory=\"" + Rfcs + "\""), std::string::npos);
+
+    // The next start offers the stored directory.
+    auto Form = Start();
+    QString ShownDirectory;
+    WhenDialogShown([&](TSelectRFCForm* Dialog) {
+        ShownDirectory = Dialog->RFCDirEdit->text();
+        Dialog->CancelButton->click();
+    });
+    Form->FileSelect()->trigger();
+    EXPECT_EQ(ShownDirectory, Q(Rfcs));
+}
+
+TEST_F(MainFormSettings, CancelStoresNothing)
+{
+    const std::string Rfcs = MakeRfcDirectory("rfcs");
+    const std::string Other = MakeRfcDirectory("other");
+    const struct {
+        const char* Name;
+        std::string File;
+        std::string Stored;
+    } Rows[] = {
+        {"no directory stored", "<config/>", "(none)"},
+        {"a directory stored", "<config RFCDirectory=\"" + Rfcs + "\"/>", Rfcs},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        WriteWholeFile(ConfigPath, Row.File);
+        {
+            auto Form = Start();
+            WhenDialogShown([&](TSelectRFCForm* Dialog) {
+                Dialog->RFCDirEdit->setText(Q(Other));
+                QTest::keyClicks(Dialog->RFCFilterEdit, QStringLiteral("tls"));
+                QTest::keyClick(Dialog->RFCFilterEdit, Qt::Key_Down);
+                QTest::keyClick(Dialog->RFCFilterEdit, Qt::Key_Escape);
+            });
+            Form->FileSelect()->trigger();
+            EXPECT_EQ(StoredDirectory(*Form), Row.Stored);
+            EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
+            EXPECT_TRUE(Form->Config().RecentFiles().empty());
+        }
+        EXPECT_EQ(ReadWholeFile(ConfigPath).find(Other), std::string::npos);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(MainFormSettings, OpenWithoutASelectedFileStoresTheDirectoryAndLoadsNothing)
+{
+    const std::string Rfcs = MakeRfcDirectory("rfcs");
+    auto Form = Start();
+    Form->LoadDocument(First);
+    WhenDialogShown([&](TSelectRFCForm* Dialog) {
+        Dialog->RFCDirEdit->setText(Q(Rfcs));
+        QTest::keyClicks(Dialog->RFCFilterEdit, QStringLiteral("tls"));
+        Dialog->OpenButton->click();
+    });
+    Form->FileSelect()->trigger();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(StoredDirectory(*Form), Rfcs);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+    EXPECT_EQ(Form->Config().RecentFiles(), (TRows{First}));
+}
+
+TEST_F(MainFormSettings, ADirectoryWhoseCacheCannotBeWrittenReportsOnceThenOpens)
+{
+    const std::string Rfcs = MakeRfcDirectory("rfcs");
+    // A directory where the cache file must go stops its writing even for root.
+    fs::create_directory(Rfcs + "/" + RFCDirCacheFileName);
+    WriteWholeFile(ConfigPath, "<config RFCDirectory=\"" + Rfcs + "\"/>");
+    auto Form = Start();
+    bool Shown = false;
+    const auto OpenTls = [&](TSelectRFCForm* Dialog) {
+        Shown = true;
+        QTest::keyClicks(Dialog->RFCFilterEdit, QStringLiteral("tls"));
+        QTest::keyClick(Dialog->RFCFilterEdit, Qt::Key_Down);
+        QTest::keyClick(Dialog->RFCFilterEdit, Qt::Key_Return);
+    };
+    // The first attempt reports the write error; the dialog does not appear.
+    Form->FileSelect()->trigger();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QLatin1String(RFCDirCacheFileName))) << Messages[0].toStdString();
+    EXPECT_FALSE(Shown);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
+    EXPECT_TRUE(Form->Config().RecentFiles().empty());
+
+    WhenDialogShown(OpenTls);
+    Form->FileSelect()->trigger();
+    EXPECT_TRUE(Shown);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc8446.txt"));
+    EXPECT_EQ(Form->Config().RecentFiles(), (TRows{Rfcs + "/rfc8446.txt"}));
+}
+
+} // namespace
