@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -89,6 +90,26 @@ QStringList OpenRFCDialogFilters()
     return {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Fles (*.*)")};
 }
 
+namespace {
+
+// "*.*" stands for every file, but a file list here would match it only to
+// names with a period: the dialog's own list (none for a native dialog) is
+// given "*" instead, after the dialog has applied the chosen filter.
+void WidenAllFilesPattern(QFileDialog& Dialog)
+{
+    auto* Model = Dialog.findChild<QFileSystemModel*>();
+    if (Model == nullptr)
+        return;
+    QStringList Patterns = Model->nameFilters();
+    const qsizetype Index = Patterns.indexOf(QStringLiteral("*.*"));
+    if (Index >= 0) {
+        Patterns[Index] = QStringLiteral("*");
+        Model->setNameFilters(Patterns);
+    }
+}
+
+} // namespace
+
 QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters)
 {
     QFileDialog Dialog(Parent);
@@ -96,6 +117,8 @@ QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters)
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::ExistingFile);
     Dialog.setNameFilters(NameFilters);
+    WidenAllFilesPattern(Dialog);
+    QObject::connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog] { WidenAllFilesPattern(Dialog); });
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
         return {};
     return Dialog.selectedFiles().constFirst();

@@ -1,15 +1,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -141,6 +146,19 @@ TEST_F(MainFormTest, ANewWindowHasItsPartsAndNoDocument)
     EXPECT_EQ(Form->SyncLock(), 0);
 }
 
+TEST_F(MainFormTest, TheWindowIsCentredWhenFirstShownUnlessPlacedBefore)
+{
+    const QRect Screen = Form->screen()->availableGeometry();
+    EXPECT_LE((Form->frameGeometry().center() - Screen.center()).manhattanLength(), 2)
+        << Form->frameGeometry().x() << "," << Form->frameGeometry().y();
+
+    TMainForm Placed;
+    Placed.move(10, 20);
+    Placed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Placed));
+    EXPECT_EQ(Placed.pos(), QPoint(10, 20));
+}
+
 TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
 {
     struct TRow {
@@ -216,6 +234,66 @@ TEST_F(MainFormTest, OpeningAnRfcShowsItFromTheTopWithItsContents)
     }
     EXPECT_NE(View->FormatAt(LineStart(92) - 1).fontWeight(), QFont::Bold);
     EXPECT_EQ(View->FormatAt(LineStart(95)).fontWeight(), QFont::Bold);
+}
+
+TEST_F(MainFormTest, LoadingRunsWithTheBusyCursorAndTheSynchronisationLocked)
+{
+    std::vector<int> Cursors;
+    std::vector<int> Locks;
+    View->OnChange = [&](TCustomXRichEdit*) {
+        Cursors.push_back(QApplication::overrideCursor() == nullptr ? -1 : QApplication::overrideCursor()->shape());
+        Locks.push_back(Form->SyncLock());
+    };
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    ASSERT_FALSE(Cursors.empty());
+    for (size_t I = 0; I < Cursors.size(); ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Cursors[I], Qt::WaitCursor);
+        EXPECT_EQ(Locks[I], 1);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Form->SyncLock(), 0);
+}
+
+TEST_F(MainFormTest, TheOpenDialogListsTextFilesFirstThenAllFiles)
+{
+    QStringList Filters;
+    QString Selected;
+    QString Name;
+    QStringList Patterns;
+    QString SelectedLater;
+    QStringList PatternsLater;
+    // The dialog is modal: look at it from the event loop it runs, choose the
+    // second filter as a user would, then cancel it.
+    QTimer Timer;
+    Timer.setInterval(10);
+    QObject::connect(&Timer, &QTimer::timeout, [&] {
+        auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (Dialog == nullptr)
+            return;
+        Timer.stop();
+        Name = Dialog->objectName();
+        Filters = Dialog->nameFilters();
+        Selected = Dialog->selectedNameFilter();
+        auto* Files = Dialog->findChild<QFileSystemModel*>();
+        auto* Types = Dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (Files != nullptr && Types != nullptr) {
+            Patterns = Files->nameFilters();
+            QTest::keyClick(Types, Qt::Key_Down);
+            SelectedLater = Dialog->selectedNameFilter();
+            PatternsLater = Files->nameFilters();
+        }
+        Dialog->reject();
+    });
+    Timer.start();
+    EXPECT_EQ(ExecuteOpenRFCDialog(Form.get(), OpenRFCDialogFilters()), QString());
+    EXPECT_EQ(Name, QStringLiteral("OpenRFCDialog"));
+    EXPECT_EQ(Filters, (QStringList{Q("Text Files (*.txt)"), Q("All Fles (*.*)")}));
+    EXPECT_EQ(Selected, Q("Text Files (*.txt)"));
+    EXPECT_EQ(Patterns, QStringList{Q("*.txt")});
+    // "All Fles (*.*)" lists every file, also names without a period.
+    EXPECT_EQ(SelectedLater, Q("All Fles (*.*)"));
+    EXPECT_EQ(PatternsLater, QStringList{Q("*")});
 }
 
 TEST_F(MainFormTest, TheOpenShortcutAndACancelledDialog)
