@@ -190,10 +190,11 @@ uint64_t TBinXmlReader::ReadInt64()
     return Value;
 }
 
-int32_t TBinXmlReader::ReadCount(size_t MinBytesEach)
+int32_t TBinXmlReader::ReadCount(size_t MinBytesEach, uint64_t Reserved)
 {
     const int32_t Count = ReadPacked();
-    if (Count < 0 || static_cast<uint64_t>(Count) * MinBytesEach > Remaining())
+    const uint64_t Left = Remaining();
+    if (Count < 0 || (Count > 0 && (Reserved >= Left || static_cast<uint64_t>(Count) * MinBytesEach > Left - Reserved)))
         RaiseBinXmlError(SBinXmlDataReadError);
     return Count;
 }

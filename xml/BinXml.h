@@ -172,9 +172,10 @@ public:
     uint32_t ReadInt32();
     uint64_t ReadInt64();
     // Reads a packed count and checks it against the data left: negative, or
-    // more than the remaining bytes could hold at MinBytesEach per item, gives
+    // more than the remaining bytes (less Reserved, the bytes that items
+    // counted earlier still need) could hold at MinBytesEach per item, gives
     // SBinXmlDataReadError before anything is allocated.
-    int32_t ReadCount(size_t MinBytesEach);
+    int32_t ReadCount(size_t MinBytesEach, uint64_t Reserved = 0);
     std::string ReadAnsi();
     std::u16string ReadWide();
     // An 8-bit string, or a UTF-16 string converted back when option bit 0 is set.
@@ -187,8 +188,9 @@ public:
     // SBinXmlDataReadError.
     void ReadNameTable(TXmlNameTable& Table);
     // Replaces Node's attributes by the stored ones and reads its children
-    // (nodes are created on Node's name table). Name ids outside the table
-    // give SBinXmlDataReadError; more than kMaxXmlNesting nested bodies give
+    // (nodes are created on Node's name table). Name ids outside the table,
+    // and counts that the data left could not hold together with the records
+    // still owed to the enclosing lists, give SBinXmlDataReadError; more than kMaxXmlNesting nested bodies give
     // the library's nesting error. Nodes read before an error stay in the tree.
     void ReadNodeBody(TXmlNode& Node);
     // Clears List and reads Count node records into it.

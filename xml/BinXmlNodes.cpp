@@ -111,6 +111,9 @@ private:
 // Reads a subtree with an explicit stack of the children lists being filled.
 // The stack holds the document's list and one list per open element or
 // instruction, so its size is the nesting level of the record being read.
+// Every count is checked against the bytes left less those that the records
+// still owed to the open lists need (FOwed), so that nested lists together
+// never reserve more records than the data could hold.
 class TTreeReader {
 public:
     TTreeReader(TBinXmlReader& Reader, TXmlNameTable& Table)
@@ -121,7 +124,7 @@ public:
     void Body(TXmlNode& Node)
     {
         Node.RemoveAllAttributes();
-        const int32_t AttrCount = FReader.ReadCount(MinAttributeBytes);
+        const int32_t AttrCount = FReader.ReadCount(MinAttributeBytes, FOwed);
         Node.SetAttrCapacity(AttrCount);
         for (int32_t I = 0; I < AttrCount; ++I) {
             const int32_t NameID = NameID_();
@@ -129,7 +132,7 @@ public:
             FReader.ReadValue(Value);
             Node.AppendAttribute(NameID, std::move(Value));
         }
-        const int32_t ChildCount = FReader.ReadCount(MinNodeRecordBytes);
+        const int32_t ChildCount = FReader.ReadCount(MinNodeRecordBytes, FOwed);
         if (ChildCount > 0)
             Records(*Node.GetChildList(), ChildCount);
     }
@@ -139,6 +142,7 @@ public:
         List.Clear();
         List.SetCapacity(Count);
         FStack.push_back({&List, Count});
+        FOwed += static_cast<uint64_t>(Count) * MinNodeRecordBytes;
     }
 
     void Run()
@@ -150,6 +154,7 @@ public:
                 continue;
             }
             --Frame.Left;
+            FOwed -= MinNodeRecordBytes;
             TXmlNodeList& List = *Frame.List;
             switch (FReader.ReadByte()) {
             case ntElement: {
@@ -220,6 +225,7 @@ private:
     TXmlNameTable& FTable;
     const int32_t FNameCount;
     std::vector<TFrame> FStack;
+    uint64_t FOwed = 0; // least bytes of the records not yet begun in the open lists
 };
 
 } // namespace

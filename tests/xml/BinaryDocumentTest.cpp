@@ -46,6 +46,9 @@ TEST(BinaryDocumentTest, ExampleDocumentByteForByte)
     TMemoryStream Stream;
     Document->SaveBinary(Stream, 0);
     EXPECT_EQ(ToHex(Stream.Data()), ToHex(Expected));
+    TTempDir Dir;
+    Document->SaveBinary(Dir.File("r.xml"), 0);
+    EXPECT_EQ(ToHex(ReadWholeFile(Dir.File("r.xml"))), ToHex(Expected));
 
     const IXmlDocument Loaded = CreateXmlDocument();
     Loaded->LoadXml(Expected);
@@ -266,6 +269,31 @@ TEST(BinaryDocumentTest, DamagedCountsIdsAndCodesAreRefused)
         TMemoryStream Stream(Row.Data);
         EXPECT_EQ(ErrorOf([&] { Document->Load(Stream); }), Row.Message);
     }
+}
+
+TEST(BinaryDocumentTest, NestedCountsAreCheckedTogether)
+{
+    // The document claims three children; the first, an element, claims
+    // three text children, which the rest of the data could hold, but not
+    // together with the two siblings still owed: refused before the inner
+    // list is made.
+    const std::string Data = RTablePrefix() + HexBytes("00 03 01 05 00 00 03 03 00 03 00 03 00");
+    const IXmlDocument Document = CreateXmlDocument();
+    EXPECT_EQ(ErrorOf([&] { Document->LoadXml(Data); }), DataReadError);
+    ASSERT_EQ(Document->GetExistingChildList()->GetCount(), 1);
+    EXPECT_FALSE(Document->GetExistingChildList()->Item(0)->HasChildNodes());
+
+    // Attribute counts count the owed records too: two attributes of two
+    // bytes each fit into the last four bytes only without the sibling.
+    const std::string Attributes = RTablePrefix() + HexBytes("00 02 01 05 00 02 00 00 00 00 00");
+    EXPECT_EQ(ErrorOf([&] { Document->LoadXml(Attributes); }), DataReadError);
+    ASSERT_EQ(Document->GetExistingChildList()->GetCount(), 1);
+    EXPECT_EQ(Document->GetExistingChildList()->Item(0)->GetAttributeCount(), 0);
+
+    // Exactly enough bytes for every record passes.
+    const IXmlDocument Exact = CreateXmlDocument();
+    Exact->LoadXml(RTablePrefix() + HexBytes("00 02 01 05 00 00 02 03 00 03 00 03 00"));
+    EXPECT_EQ(DumpTyped(*Exact), "9 #document\n  1 r\n    3 #text =0:\n    3 #text =0:\n  3 #text =0:\n");
 }
 
 TEST(BinaryDocumentTest, BucketCountAtTheBoundIsAccepted)

@@ -291,6 +291,21 @@ TEST(LoadDocumentTest, FailedSaveLeavesTheOldFileUntouched)
     EXPECT_EQ(DumpTyped(*Loaded), DumpTyped(*Good));
 }
 
+TEST(LoadDocumentTest, InterruptedBinarySaveWritesOutWhatWasBuffered)
+{
+    // The node the format has no record for comes after the first child, so
+    // the header, the table and that child reach the stream, and no more.
+    const IXmlDocument Document = NewSampleDocument();
+    const IXmlElement Root = Document->GetDocumentElement();
+    Root->GetChildList()->Insert(CreateXmlDocument().Get(), 1);
+    TMemoryStream Stream;
+    EXPECT_EQ(ErrorOf([&] { Document->SaveBinary(Stream, 0); }),
+              Utf8ToAnsi("Ошибка записи двоичного XML: некорректный тип узла"));
+    EXPECT_EQ(Stream.Data().substr(0, BinXmlSignature.size()), BinXmlSignature);
+    EXPECT_NE(Stream.Data().find("rfc791.txt"), std::string::npos);
+    EXPECT_EQ(Stream.Data().find("rfc792.txt"), std::string::npos);
+}
+
 TEST(LoadDocumentTest, StreamFailuresAtEveryStageSurface)
 {
     const IXmlDocument Document = NewSampleDocument();
