@@ -2,8 +2,13 @@
 // a string: ours against pugixml and libxml2, on a generated generic file of
 // about 50 MB (nesting, attributes, text, entities) and on a catalogue-shaped
 // file (9,000 "file" elements with 12 lines of text each). Prints MB/s for
-// each and the ratios of ours to each peer.
+// each and the ratios of ours to each peer; with --benchmark_repetitions the
+// summary takes the best run of each.
 #include <benchmark/benchmark.h>
+
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -259,6 +264,14 @@ private:
 
 int main(int ArgCount, char** Args)
 {
+#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+    // The C library moves its threshold for mapping large blocks each time
+    // one is freed, so whether a benchmark's output buffers get fresh pages
+    // (and page faults) would depend on which benchmarks ran before it. Fixed
+    // thresholds give every library the same steady heap.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
     benchmark::Initialize(&ArgCount, Args);
     if (benchmark::ReportUnrecognizedArguments(ArgCount, Args))
         return 1;

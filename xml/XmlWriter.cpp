@@ -33,19 +33,16 @@ enum : unsigned char {
     ecBreak = 2,  // CR, LF
 };
 
-struct TEscapeClasses {
+constexpr std::array<unsigned char, 256> kEscapeBits = [] {
     std::array<unsigned char, 256> Bits{};
-    TEscapeClasses()
-    {
-        Bits['"'] = Bits['&'] = Bits['<'] = Bits['>'] = ecEscape;
-        Bits['\r'] = Bits['\n'] = ecBreak;
-    }
-};
+    Bits['"'] = Bits['&'] = Bits['<'] = Bits['>'] = ecEscape;
+    Bits['\r'] = Bits['\n'] = ecBreak;
+    return Bits;
+}();
 
-const std::array<unsigned char, 256>& EscapeBits()
+constexpr const std::array<unsigned char, 256>& EscapeBits()
 {
-    static const TEscapeClasses Classes;
-    return Classes.Bits;
+    return kEscapeBits;
 }
 
 // Length of the leading part of [P, End) that holds none of the four special
@@ -79,15 +76,21 @@ size_t PlainRun(const char* P, const char* End)
 // True when Text holds a CR or an LF.
 bool HasBreak(std::string_view Text)
 {
-    if (Text.size() < 32) {
-        const auto& Bits = EscapeBits();
-        for (const char C : Text)
-            if (Bits[static_cast<unsigned char>(C)] == ecBreak)
-                return true;
-        return false;
+    const char* P = Text.data();
+    const char* End = P + Text.size();
+#if defined(__SSE2__)
+    const __m128i Cr = _mm_set1_epi8('\r');
+    const __m128i Lf = _mm_set1_epi8('\n');
+    for (; End - P >= 16; P += 16) {
+        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(V, Cr), _mm_cmpeq_epi8(V, Lf))) != 0)
+            return true;
     }
-    return std::memchr(Text.data(), '\n', Text.size()) != nullptr ||
-           std::memchr(Text.data(), '\r', Text.size()) != nullptr;
+#endif
+    unsigned Any = 0;
+    for (; P != End; ++P)
+        Any |= kEscapeBits[static_cast<unsigned char>(*P)];
+    return (Any & ecBreak) != 0;
 }
 
 std::string_view EntityOf(char C)
@@ -304,8 +307,10 @@ void TXmlTextWriter::CloseContent(const TXmlNode& Element, size_t ContentStart)
             Break();
         Indent();
     }
+    // The name is not searched for line breaks: the start tag, part of every
+    // enclosing content, holds the same name.
     FOut.append("</", 2);
-    Data(Name);
+    Raw(Name);
     FOut.push_back('>');
 }
 
