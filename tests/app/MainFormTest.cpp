@@ -138,6 +138,9 @@ TEST_F(MainFormTest, ANewWindowHasItsPartsAndNoDocument)
 
     EXPECT_EQ(Tree->indentation(), 19);
     EXPECT_EQ(Tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // The selection looks the same when the tree does not have the focus.
+    for (QPalette::ColorRole Role : {QPalette::Highlight, QPalette::HighlightedText})
+        EXPECT_EQ(Tree->palette().color(QPalette::Inactive, Role), Tree->palette().color(QPalette::Active, Role));
     EXPECT_EQ(Tree->topLevelItemCount(), 0);
     EXPECT_TRUE(View->isReadOnly());
     EXPECT_TRUE(View->toPlainText().isEmpty());
