@@ -43,6 +43,11 @@ public:
     // The current count (for tests and diagnostics).
     int32_t GetRefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
 
+protected:
+    // Gives a new object, which nothing else can reach yet, Count references
+    // at once (a plain store instead of Count atomic increments).
+    void SetNewRefCount(int32_t Count) noexcept { FRefCount.store(Count, std::memory_order_relaxed); }
+
 private:
     static void Destroy(TXmlBase* Object) noexcept;
 

@@ -2,8 +2,9 @@
 
 const std::string TXmlNameTable::FEmptyName;
 
-TXmlNameTable::TXmlNameTable(int32_t BucketCount) : FBuckets(static_cast<size_t>(BucketCount < 1 ? 1 : BucketCount))
+TXmlNameTable::TXmlNameTable(int32_t BucketCount)
 {
+    SetBuckets(std::vector<TNameIndexArray>(static_cast<size_t>(BucketCount < 1 ? 1 : BucketCount)));
     FTextID = GetNameID("#text");
     FCDataSectionID = GetNameID("#cdata-section");
     FCommentID = GetNameID("#comment");
@@ -19,27 +20,35 @@ uint32_t TXmlNameTable::HashName(std::string_view Name) noexcept
     return Hash;
 }
 
+void TXmlNameTable::SetBuckets(std::vector<TNameIndexArray>&& Buckets)
+{
+    if (Buckets.empty())
+        Buckets.resize(1);
+    FBuckets = std::move(Buckets);
+    const size_t Count = FBuckets.size();
+    FBucketMask = (Count & (Count - 1)) == 0 ? static_cast<uint32_t>(Count - 1) : 0;
+}
+
 int32_t TXmlNameTable::FindNameID(std::string_view Name) const noexcept
 {
     if (Name.empty())
         return -1;
-    const TNameIndexArray& Bucket = FBuckets[HashName(Name) % FBuckets.size()];
-    for (const int32_t ID : Bucket)
-        if (FNames[static_cast<size_t>(ID)] == Name)
-            return ID;
-    return -1;
+    return FindInBucket(FBuckets[BucketOf(HashName(Name))], Name);
 }
 
 int32_t TXmlNameTable::GetNameID(std::string_view Name)
 {
     if (Name.empty())
         return -1;
-    TNameIndexArray& Bucket = FBuckets[HashName(Name) % FBuckets.size()];
-    for (const int32_t ID : Bucket)
-        if (FNames[static_cast<size_t>(ID)] == Name)
-            return ID;
+    TNameIndexArray& Bucket = FBuckets[BucketOf(HashName(Name))];
+    const int32_t Found = FindInBucket(Bucket, Name);
+    if (Found >= 0)
+        return Found;
     const auto ID = static_cast<int32_t>(FNames.size());
+    FViews.reserve(FNames.size() + 1);
+    Bucket.reserve(Bucket.size() + 1);
     FNames.emplace_back(Name);
+    FViews.emplace_back(FNames.back());
     Bucket.push_back(ID);
     return ID;
 }
@@ -49,10 +58,10 @@ void TXmlNameTable::Restore(std::vector<std::string>&& Names, std::vector<TNameI
     std::deque<std::string> NewNames;
     for (std::string& Name : Names)
         NewNames.push_back(std::move(Name));
-    if (Buckets.empty())
-        Buckets.resize(1);
-    FNames = std::move(NewNames);
-    FBuckets = std::move(Buckets);
+    std::vector<std::string_view> NewViews(NewNames.begin(), NewNames.end());
+    FNames = std::move(NewNames); // moving a deque keeps its elements in place
+    FViews = std::move(NewViews);
+    SetBuckets(std::move(Buckets));
 }
 
 IXmlNameTable CreateNameTable(int32_t BucketCount) { return new TXmlNameTable(BucketCount); }

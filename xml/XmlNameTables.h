@@ -50,8 +50,37 @@ public:
     void Restore(std::vector<std::string>&& Names, std::vector<TNameIndexArray>&& Buckets);
 
 private:
+    // The bucket of a hash: a mask when the bucket count is a power of two.
+    size_t BucketOf(uint32_t Hash) const noexcept
+    {
+        return FBucketMask != 0 || FBuckets.size() == 1 ? Hash & FBucketMask : Hash % FBuckets.size();
+    }
+    void SetBuckets(std::vector<TNameIndexArray>&& Buckets);
+    // The bucket's id holding Name, -1 when none.
+    int32_t FindInBucket(const TNameIndexArray& Bucket, std::string_view Name) const noexcept
+    {
+        for (const int32_t ID : Bucket)
+            if (SameName(FViews[static_cast<size_t>(ID)], Name))
+                return ID;
+        return -1;
+    }
+    // Byte-for-byte equality; short names (the usual ones) without a library call.
+    static bool SameName(std::string_view A, std::string_view B) noexcept
+    {
+        if (A.size() != B.size())
+            return false;
+        if (A.size() > 16)
+            return A == B;
+        for (size_t I = 0; I < A.size(); ++I)
+            if (A[I] != B[I])
+                return false;
+        return true;
+    }
+
     std::deque<std::string> FNames; // a deque keeps references to names stable
+    std::vector<std::string_view> FViews; // FNames by id, for quick comparison
     std::vector<TNameIndexArray> FBuckets;
+    uint32_t FBucketMask = 0; // bucket count - 1 when that is a power of two, else 0
     int32_t FTextID;
     int32_t FCDataSectionID;
     int32_t FCommentID;

@@ -118,6 +118,13 @@ void TXmlNodeList::Insert(TXmlNode* Node, int32_t Index)
     }
 }
 
+void TXmlNodeList::AddReserved(TXmlNode* Node) noexcept
+{
+    FItems[FCount++] = Node;
+    if (FOwnerNode)
+        Node->SetParentObject(FOwnerNode);
+}
+
 void TXmlNodeList::Delete(int32_t Index) noexcept
 {
     TXmlNode* Node = FItems[Index];
@@ -191,7 +198,7 @@ TXmlNode::~TXmlNode()
         FChildList->DetachOwner();
         FChildList->Release();
     }
-    delete[] FAttrs;
+    DestroyAttrs(FAttrs, FAttrCount);
     FNameTable->Release();
 }
 
@@ -291,9 +298,11 @@ int32_t TXmlNode::RemoveChild(const IXmlNode& Child)
 IXmlElement TXmlNode::AppendElement(int32_t NameID)
 {
     TXmlNodeList* List = GetChildList();
-    IXmlElement Element(new TXmlElement(FNameTable, NameID));
-    List->Add(Element.Get());
-    return Element;
+    List->Reserve();
+    auto* Element = new TXmlElement(FNameTable, NameID);
+    Element->SetNewRefCount(2); // the list's reference and the one returned
+    List->AddReserved(Element);
+    return IXmlElement::Adopt(Element);
 }
 
 IXmlElement TXmlNode::AppendElement(std::string_view Name) { return AppendElement(FNameTable->GetNameID(Name)); }
@@ -401,27 +410,38 @@ const TXmlAttrData* TXmlNode::FindAttribute(int32_t NameID) const noexcept
     return const_cast<TXmlNode*>(this)->FindAttribute(NameID);
 }
 
+void TXmlNode::DestroyAttrs(TXmlAttrData* Attrs, int32_t Count) noexcept
+{
+    for (int32_t I = 0; I < Count; ++I)
+        Attrs[I].~TXmlAttrData();
+    std::free(Attrs);
+}
+
 void TXmlNode::SetAttrCapacity(int32_t Capacity)
 {
+    // Only the records in use are constructed; the spare ones are raw memory.
     if (Capacity <= FAttrCapacity)
         return;
-    auto* Attrs = new TXmlAttrData[static_cast<size_t>(Capacity)];
-    for (int32_t I = 0; I < FAttrCount; ++I) {
-        Attrs[I].NameID = FAttrs[I].NameID;
-        Attrs[I].Value = std::move(FAttrs[I].Value);
-    }
-    delete[] FAttrs;
+    auto* Attrs = static_cast<TXmlAttrData*>(std::malloc(static_cast<size_t>(Capacity) * sizeof(TXmlAttrData)));
+    if (!Attrs)
+        throw std::bad_alloc();
+    for (int32_t I = 0; I < FAttrCount; ++I)
+        new (&Attrs[I]) TXmlAttrData{FAttrs[I].NameID, std::move(FAttrs[I].Value)};
+    DestroyAttrs(FAttrs, FAttrCount);
     FAttrs = Attrs;
     FAttrCapacity = Capacity;
 }
 
-void TXmlNode::AppendAttribute(int32_t NameID, Variant Value)
+TXmlAttrData* TXmlNode::NewAttrSlot()
 {
     if (FAttrCount == FAttrCapacity)
         SetAttrCapacity(XmlGrowCapacity(FAttrCapacity));
-    TXmlAttrData& Attr = FAttrs[FAttrCount];
-    Attr.NameID = NameID;
-    Attr.Value = std::move(Value);
+    return &FAttrs[FAttrCount];
+}
+
+void TXmlNode::AppendAttribute(int32_t NameID, Variant Value)
+{
+    new (NewAttrSlot()) TXmlAttrData{NameID, std::move(Value)};
     ++FAttrCount;
 }
 
@@ -439,17 +459,15 @@ void TXmlNode::RemoveAttribute(int32_t NameID) noexcept
         FAttrs[I - 1].Value = std::move(FAttrs[I].Value);
     }
     --FAttrCount;
-    FAttrs[FAttrCount].NameID = -1;
-    FAttrs[FAttrCount].Value.Clear();
+    FAttrs[FAttrCount].~TXmlAttrData();
 }
 
 void TXmlNode::RemoveAllAttributes() noexcept
 {
-    for (int32_t I = 0; I < FAttrCount; ++I) {
-        FAttrs[I].NameID = -1;
-        FAttrs[I].Value.Clear();
-    }
+    const int32_t Count = FAttrCount;
     FAttrCount = 0;
+    for (int32_t I = 0; I < Count; ++I)
+        FAttrs[I].~TXmlAttrData();
 }
 
 bool TXmlNode::HasAttribute(std::string_view Name) { return HasAttribute(FNameTable->GetNameID(Name)); }
@@ -510,11 +528,30 @@ std::string TXmlNode::GetAttribute(std::string_view Name, std::string_view Defau
     return GetAttribute(FNameTable->GetNameID(Name), Default);
 }
 
-void TXmlNode::SetAttribute(int32_t NameID, std::string Text) { SetVariantAttribute(NameID, Variant(std::move(Text))); }
+template <class T>
+void TXmlNode::EmplaceAttribute(int32_t NameID, T&& Source)
+{
+    // The value is built once, in its record: no moves of the text.
+    if (TXmlAttrData* Attr = FindAttribute(NameID)) {
+        Attr->Value = Variant(std::forward<T>(Source));
+        return;
+    }
+    new (NewAttrSlot()) TXmlAttrData{NameID, Variant(std::forward<T>(Source))};
+    ++FAttrCount;
+}
+
+void TXmlNode::SetAttribute(int32_t NameID, std::string Text) { EmplaceAttribute(NameID, std::move(Text)); }
 
 void TXmlNode::SetAttribute(std::string_view Name, std::string Text)
 {
-    SetVariantAttribute(FNameTable->GetNameID(Name), Variant(std::move(Text)));
+    EmplaceAttribute(FNameTable->GetNameID(Name), std::move(Text));
+}
+
+void TXmlNode::SetAttribute(int32_t NameID, const char* Text) { EmplaceAttribute(NameID, Text); }
+
+void TXmlNode::SetAttribute(std::string_view Name, const char* Text)
+{
+    EmplaceAttribute(FNameTable->GetNameID(Name), Text);
 }
 
 bool TXmlNode::GetBoolAttribute(int32_t NameID, bool Default) const

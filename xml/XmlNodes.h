@@ -105,6 +105,14 @@ public:
     void Insert(TXmlNode* Node, int32_t Index);
     // Insert at the end.
     void Add(TXmlNode* Node) { Insert(Node, -1); }
+    // Makes room for one more item (growing by the usual rule when full).
+    void Reserve()
+    {
+        if (FCount == FCapacity)
+            Grow();
+    }
+    // Appends Node, whose reference the caller hands over, after Reserve.
+    void AddReserved(TXmlNode* Node) noexcept;
     // Removes the item at Index (0..count-1).
     void Delete(int32_t Index) noexcept;
     // Position of that very object, -1 when absent.
@@ -244,6 +252,8 @@ public:
     // Stores a string (256).
     void SetAttribute(int32_t NameID, std::string Text);
     void SetAttribute(std::string_view Name, std::string Text);
+    void SetAttribute(int32_t NameID, const char* Text);
+    void SetAttribute(std::string_view Name, const char* Text);
     bool GetBoolAttribute(int32_t NameID, bool Default) const;
     bool GetBoolAttribute(std::string_view Name, bool Default);
     void SetBoolAttribute(int32_t NameID, bool Value);
@@ -316,6 +326,12 @@ protected:
     static TXmlNode* NodeOf(const IXmlNode& Node);
     TXmlNode* FindChild(int32_t NameID);
     void RemoveTextChildren();
+    // The next free attribute record (raw memory), growing the array when full.
+    TXmlAttrData* NewAttrSlot();
+    static void DestroyAttrs(TXmlAttrData* Attrs, int32_t Count) noexcept;
+    // Sets the attribute to Variant(Source), built in place.
+    template <class T>
+    void EmplaceAttribute(int32_t NameID, T&& Source);
 
     TXmlNode* FParentNode = nullptr;
     TXmlNameTable* FNameTable; // counted
