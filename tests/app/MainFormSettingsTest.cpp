@@ -92,18 +92,20 @@ QAction* RecentItem(const TMainForm& Form, int Number)
     return nullptr;
 }
 
-// Runs Action on the Select RFC dialog once it is shown modally.
+// Runs Action on the Select RFC dialog once it is shown modally; call it only
+// before something that shows the dialog.
 void WhenDialogShown(std::function<void(TSelectRFCForm*)> Action)
 {
-    auto Poll = std::make_shared<std::function<void()>>();
-    *Poll = [Action, Poll] {
+    auto* Poll = new QTimer(QCoreApplication::instance());
+    Poll->setInterval(10);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Action = std::move(Action)] {
         if (auto* Form = qobject_cast<TSelectRFCForm*>(QApplication::activeModalWidget())) {
+            Poll->stop();
+            Poll->deleteLater();
             Action(Form);
-            return;
         }
-        QTimer::singleShot(10, *Poll);
-    };
-    QTimer::singleShot(0, *Poll);
+    });
+    Poll->start();
 }
 
 // Changes the current directory for the guard's lifetime.
