@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -116,12 +117,27 @@ IXmlDocument OurParse(const std::string& Text)
     return Doc;
 }
 
+// The Parse benchmarks time building the document and freeing it; the Build
+// ones leave the freeing out of the timing.
 void OursParse(benchmark::State& State)
 {
     const std::string& Text = Input(static_cast<int>(State.range(0)));
     for (auto _ : State) {
         IXmlDocument Doc = OurParse(Text);
         benchmark::DoNotOptimize(Doc.Get());
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
+}
+
+void OursBuild(benchmark::State& State)
+{
+    const std::string& Text = Input(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        IXmlDocument Doc = OurParse(Text);
+        benchmark::DoNotOptimize(Doc.Get());
+        State.PauseTiming();
+        Doc = IXmlDocument();
+        State.ResumeTiming();
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
 }
@@ -147,6 +163,22 @@ void PugiParse(benchmark::State& State)
         if (!Result)
             State.SkipWithError("pugixml parse failed");
         benchmark::DoNotOptimize(&Doc);
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
+}
+
+void PugiBuild(benchmark::State& State)
+{
+    const std::string& Text = Input(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        auto Doc = std::make_unique<pugi::xml_document>();
+        const pugi::xml_parse_result Result = Doc->load_buffer(Text.data(), Text.size());
+        if (!Result)
+            State.SkipWithError("pugixml parse failed");
+        benchmark::DoNotOptimize(Doc.get());
+        State.PauseTiming();
+        Doc.reset();
+        State.ResumeTiming();
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
 }
@@ -189,6 +221,20 @@ void Libxml2Parse(benchmark::State& State)
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
 }
 
+void Libxml2Build(benchmark::State& State)
+{
+    const std::string& Text = Input(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        xmlDocPtr Doc = LibxmlParse(Text);
+        if (!Doc)
+            State.SkipWithError("libxml2 parse failed");
+        State.PauseTiming();
+        xmlFreeDoc(Doc);
+        State.ResumeTiming();
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
+}
+
 void Libxml2Write(benchmark::State& State)
 {
     xmlDocPtr Doc = LibxmlParse(Input(static_cast<int>(State.range(0))));
@@ -213,6 +259,9 @@ void Inputs(benchmark::internal::Benchmark* B)
 BENCHMARK(OursParse)->Apply(Inputs);
 BENCHMARK(PugiParse)->Apply(Inputs);
 BENCHMARK(Libxml2Parse)->Apply(Inputs);
+BENCHMARK(OursBuild)->Apply(Inputs);
+BENCHMARK(PugiBuild)->Apply(Inputs);
+BENCHMARK(Libxml2Build)->Apply(Inputs);
 BENCHMARK(OursWrite)->Apply(Inputs);
 BENCHMARK(PugiWrite)->Apply(Inputs);
 BENCHMARK(Libxml2Write)->Apply(Inputs);
@@ -238,7 +287,7 @@ public:
     {
         std::printf("\n%-10s %-10s %10s %10s %10s %10s %10s\n", "operation", "input", "ours MB/s", "pugixml",
                     "libxml2", "ours/pugi", "ours/lx2");
-        for (const char* Op : {"Parse", "Write"})
+        for (const char* Op : {"Parse", "Build", "Write"})
             for (const auto& [Arg, Name] : {std::pair{"1", "catalogue"}, std::pair{"0", "generic"}}) {
                 const double Ours = Rate(std::string("Ours") + Op, Arg);
                 const double Pugi = Rate(std::string("Pugi") + Op, Arg);

@@ -220,6 +220,11 @@ void TXmlTextParser::RequireChar(char C)
 
 void TXmlTextParser::RequireString(std::string_view Text)
 {
+    // The common case: the whole text is there, inside the window.
+    if (Text.size() < S.WindowSize() && std::memcmp(S.Window(), Text.data(), Text.size()) == 0) {
+        S.Skip(Text.size());
+        return;
+    }
     for (size_t I = 0; I < Text.size(); ++I) {
         if (S.Current() != Text[I] || S.IsEnd())
             FailExpected(Text.substr(I));
