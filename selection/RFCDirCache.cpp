@@ -1,9 +1,23 @@
 #include "selection/RFCDirCache.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "selection/RFCDirCatalogue.h"
 #include "xml/XmlNodes.h"
+
+namespace {
+
+// The first Byte in [Begin, End), or End.
+const char* FindByte(const char* Begin, const char* End, char Byte)
+{
+    const void* Found = std::memchr(Begin, Byte, static_cast<size_t>(End - Begin));
+    return Found ? static_cast<const char*>(Found) : End;
+}
+
+} // namespace
 
 void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
 {
@@ -13,20 +27,33 @@ void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
     if (!Root)
         throw ERFCDirCacheError("Cache file \"" + CachePath + "\" has no document element");
     const IXmlNodeList Files = Root->SelectNodes("file");
+    // The head lines take up most of the file, and room reserved but not
+    // used costs no memory that is touched.
+    struct stat St;
+    if (::stat(CachePath.c_str(), &St) == 0 && St.st_size > 0)
+        Catalogue.Reserve(static_cast<size_t>(St.st_size));
     for (int32_t I = 0; I < Files->GetCount(); ++I) {
         const IXmlNode File = Files->GetItem(I);
         const std::string Text = File->GetText();
         Catalogue.AddEntry(File->GetRequiredAttribute("name"));
-        const std::string_view View(Text);
-        size_t Start = 0;
-        while (Start < View.size()) {
-            const size_t Break = View.find_first_of("\r\n", Start);
-            if (Break == std::string_view::npos) {
-                Catalogue.AddHeadLine(View.substr(Start));
+        // Lines end at CR LF, LF or CR. The two breaks are looked for
+        // separately: a search for either of two bytes goes byte by byte.
+        const char* Start = Text.data();
+        const char* const End = Start + Text.size();
+        const char* NextCr = FindByte(Start, End, '\r');
+        const char* NextLf = FindByte(Start, End, '\n');
+        while (Start < End) {
+            const char* Break = std::min(NextCr, NextLf);
+            Catalogue.AddHeadLine(std::string_view(Start, static_cast<size_t>(Break - Start)));
+            if (Break == End)
                 break;
-            }
-            Catalogue.AddHeadLine(View.substr(Start, Break - Start));
-            Start = Break + (View[Break] == '\r' && Break + 1 < View.size() && View[Break + 1] == '\n' ? 2 : 1);
+            Start = Break + 1;
+            if (*Break == '\r' && Start < End && *Start == '\n')
+                ++Start;
+            if (NextCr < Start)
+                NextCr = FindByte(Start, End, '\r');
+            if (NextLf < Start)
+                NextLf = FindByte(Start, End, '\n');
         }
     }
 }

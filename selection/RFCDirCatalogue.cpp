@@ -7,6 +7,10 @@
 #include <memory>
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/CodePage.h"
 #include "platform/Streams.h"
 #include "selection/ByteSearch.h"
@@ -26,6 +30,48 @@ const std::array<unsigned char, 256>& UpperTable()
         return T;
     }();
     return Table;
+}
+
+// True when the table maps the ASCII range as plain ASCII does: a to z to A
+// to Z, every other byte below 128 to itself.
+bool UpperTableIsPlainAscii()
+{
+    static const bool Plain = [] {
+        const auto& Upper = UpperTable();
+        for (unsigned C = 0; C < 128; ++C)
+            if (Upper[C] != (C >= 'a' && C <= 'z' ? C - 32 : C))
+                return false;
+        return true;
+    }();
+    return Plain;
+}
+
+// Upper-cases N bytes at Text by the table. Runs of sixteen ASCII bytes,
+// which make up nearly all of an RFC's head lines, are mapped at once.
+void UpperInPlace(char* Text, size_t N)
+{
+    const auto& Upper = UpperTable();
+    size_t I = 0;
+#if defined(__SSE2__)
+    if (UpperTableIsPlainAscii()) {
+        const __m128i Low = _mm_set1_epi8('a' - 1);
+        const __m128i High = _mm_set1_epi8('z' + 1);
+        const __m128i Case = _mm_set1_epi8(0x20);
+        for (; I + 16 <= N; I += 16) {
+            const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I));
+            if (_mm_movemask_epi8(Bytes) != 0) {
+                for (size_t J = I; J < I + 16; ++J)
+                    Text[J] = static_cast<char>(Upper[static_cast<unsigned char>(Text[J])]);
+                continue;
+            }
+            // Signed comparison is right here: every byte is below 128.
+            const __m128i Lower = _mm_and_si128(_mm_cmpgt_epi8(Bytes, Low), _mm_cmplt_epi8(Bytes, High));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Text + I), _mm_sub_epi8(Bytes, _mm_and_si128(Lower, Case)));
+        }
+    }
+#endif
+    for (; I < N; ++I)
+        Text[I] = static_cast<char>(Upper[static_cast<unsigned char>(Text[I])]);
 }
 
 bool IsBlankByte(char C)
@@ -76,6 +122,12 @@ void TRFCDirCatalogue::Reset(const std::string& Directory)
     FEntryFirstLine.assign(1, 0);
 }
 
+void TRFCDirCatalogue::Reserve(size_t TextBytes)
+{
+    FText.reserve(TextBytes);
+    FUpperText.reserve(TextBytes);
+}
+
 void TRFCDirCatalogue::AddEntry(std::string FileName)
 {
     FFileNames.push_back(std::move(FileName));
@@ -84,15 +136,13 @@ void TRFCDirCatalogue::AddEntry(std::string FileName)
 
 void TRFCDirCatalogue::AddHeadLine(std::string_view Line)
 {
-    const auto& Upper = UpperTable();
     FText.append(Line);
     FText.push_back('\n');
     const size_t Start = FUpperText.size();
-    FUpperText.resize(Start + Line.size() + 1);
-    char* Out = FUpperText.data() + Start;
-    for (char C : Line)
-        *Out++ = static_cast<char>(Upper[static_cast<unsigned char>(C)]);
-    *Out = '\n';
+    FUpperText.append(Line);
+    FUpperText.push_back('\n');
+    char* const Copy = FUpperText.data() + Start;
+    UpperInPlace(Copy, Line.size());
     FLineStarts.push_back(FText.size());
     ++FEntryFirstLine.back();
 }

@@ -44,6 +44,9 @@ public:
 
     // Empties the catalogue and keys it to Directory (not complete).
     void Reset(const std::string& Directory);
+    // Makes room for TextBytes bytes of head lines (their line breaks
+    // included) without changing the entries.
+    void Reserve(size_t TextBytes);
     // Starts a new entry without head lines.
     void AddEntry(std::string FileName);
     // Appends a head line to the last entry; Line must hold no CR or LF.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "selection/WordsFilter.h"
 #include "tests/selection/TempDir.h"
@@ -141,6 +142,33 @@ TEST_F(RFCDirCatalogue, UnreadableFileFailsEveryTimeUntilMended)
     EXPECT_FALSE(fs::exists(Dir / RFCDirCacheFileName));
     fs::remove(Dir / "bad.txt");
     EXPECT_EQ(GetRFCDirCatalogue(Dir.Path()).GetCount(), 1u);
+}
+
+TEST(RFCDirCatalogueText, UpperCasedLinesMatchTheCodePageMapping)
+{
+    std::string AllBytes;
+    for (int C = 33; C < 256; ++C)
+        AllBytes.push_back(static_cast<char>(C));
+    const std::string Lines[] = {
+        "",
+        "short line",
+        "exactly sixteen!",
+        "Request for Comments: 2616 -- hypertext transfer protocol, version 1.1",
+        "mixed \xEF\xF0\xEE\xF2\xEE\xEA\xEE\xEB in the middle of ascii text and more ascii after it",
+        "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF0\xB8\xA2" "abc",
+        "@[`{ edges of the letter ranges: @ABCZ[ `abcz{ repeated @[`{",
+        AllBytes,
+    };
+    TRFCDirCatalogue Catalogue;
+    Catalogue.AddEntry("a.txt");
+    for (const std::string& Line : Lines)
+        Catalogue.AddHeadLine(Line);
+    ASSERT_EQ(Catalogue.GetHeadLineCount(0), std::size(Lines));
+    for (size_t I = 0; I < std::size(Lines); ++I) {
+        SCOPED_TRACE(Lines[I]);
+        EXPECT_EQ(Catalogue.GetHeadLine(0, I), Lines[I]);
+        EXPECT_EQ(Catalogue.GetUpperHeadLine(0, I), AnsiUpperCase(Lines[I]));
+    }
 }
 
 // The result of the straightforward rule: each entry's first head line that
