@@ -1,6 +1,11 @@
 // rfcdump: shows what the viewer makes of an RFC text file, without the GUI.
 //   rfcdump FILE           line count, contents tree, emphasised heading lines
 //   rfcdump --lines FILE   the normalised lines
+//   rfcdump --catalogue DIR [FILTER]
+//                          for each entry of the directory's catalogue (read
+//                          from its title cache, or scanned and then written
+//                          to it): the file name, TAB, the first head line
+//                          FILTER accepts (every entry's first without FILTER)
 // Errors go to standard error as one line; the exit status is then 1.
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +17,7 @@
 
 #include "document/DocumentLines.h"
 #include "platform/Exceptions.h"
+#include "tools/rfcdump/CatalogueDump.h"
 #include "tools/rfcdump/DocumentDump.h"
 
 namespace {
@@ -38,6 +44,11 @@ std::string RunLines(TArguments Args)
     return DumpLines(Lines);
 }
 
+std::string RunCatalogue(TArguments Args)
+{
+    return DumpCatalogue(Args[0], Args.size() > 1 ? std::string_view(Args[1]) : std::string_view());
+}
+
 // One form of the command line: an option (empty for the default form), the
 // number of arguments after it, and what it prints.
 struct TCommand {
@@ -52,6 +63,10 @@ const TCommand CCommands[] = {
     {"", 1, 1, "FILE", RunContents},
     {"--lines", 1, 1, "FILE", RunLines},
 };
+
+// The directory form reads no document and stands apart from the document
+// forms: a mistake in it is answered with its own usage.
+const TCommand CCatalogueCommand = {"--catalogue", 1, 2, "DIR [FILTER]", RunCatalogue};
 
 std::string UsageText()
 {
@@ -73,6 +88,13 @@ const TCommand& FindCommand(const std::vector<std::string>& Args, TArguments& Re
 {
     const bool HasOption = !Args.empty() && Args[0].starts_with("--");
     const std::string_view Option = HasOption ? std::string_view(Args[0]) : std::string_view();
+    if (Option == CCatalogueCommand.Option) {
+        Rest = TArguments(Args).subspan(1);
+        if (Rest.size() < CCatalogueCommand.MinArgs || Rest.size() > CCatalogueCommand.MaxArgs)
+            throw EUsageError("usage: rfcdump " + std::string(CCatalogueCommand.Option) + " " +
+                              std::string(CCatalogueCommand.ArgsUsage));
+        return CCatalogueCommand;
+    }
     for (const TCommand& Command : CCommands) {
         if (Command.Option != Option)
             continue;
