@@ -256,8 +256,8 @@ bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Pa
     if (Form.exec() != QDialog::Accepted)
         return false;
     Directory = Form.RFCDirectory();
-    if (const std::optional<std::string> Name = Form.SelectedFileName())
-        FileName = Directory + "/" + *Name;
+    const std::optional<std::string> Name = Form.SelectedFileName();
+    FileName = Name ? Directory + "/" + *Name : std::string();
     return true;
 }
 

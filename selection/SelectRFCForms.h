@@ -62,10 +62,12 @@ private:
 };
 
 // Runs the dialog modally for Directory. True when the user chose Open: then
-// Directory is the directory field's text and, when a row was selected,
-// FileName is that directory, a separator and the row's file name (left as
-// it was otherwise). False (both left alone) on Cancel. Throws the
-// catalogue's errors before the dialog appears.
+// Directory is the directory field's text and FileName is that directory, a
+// separator and the selected row's file name, or empty when no row was
+// selected (the directory is confirmed, there is nothing to load). False
+// (both left alone) on Cancel, Escape or closing the window. Throws the
+// catalogue's errors before the dialog appears; errors of the dialog's own
+// actions are reported while it stays open.
 bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent = nullptr);
 
 // Shows an error that left one of the dialog's actions, modal to Parent.

@@ -73,16 +73,20 @@ TEST(ShellBrowse, CancelKeepsFolderAndDisplayName)
 // Runs Action on the file dialog as soon as it is shown.
 void WhenFileDialogShown(std::function<void(QFileDialog*)> Action)
 {
-    auto Poll = std::make_shared<std::function<void()>>();
-    *Poll = [Action, Poll] {
+    // The polling timer belongs to the application and removes itself once
+    // it has found the dialog.
+    auto* Poll = new QTimer(qApp);
+    Poll->setInterval(10);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Action] {
         for (QWidget* W : QApplication::topLevelWidgets())
             if (auto* D = qobject_cast<QFileDialog*>(W); D && D->isVisible()) {
+                Poll->stop();
+                Poll->deleteLater();
                 Action(D);
                 return;
             }
-        QTimer::singleShot(10, *Poll);
-    };
-    QTimer::singleShot(0, *Poll);
+    });
+    Poll->start();
 }
 
 TEST(ShellBrowse, FileDialogShowsTitleStartFolderAndReturnsTheChoice)

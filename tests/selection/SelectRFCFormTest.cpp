@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,9 +14,9 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 
 #include "controls/ShellBrowse.h"
+#include "platform/Exceptions.h"
 #include "selection/ListHelpers.h"
 #include "selection/RFCDirCatalogue.h"
 #include "tests/selection/TempDir.h"
@@ -122,7 +123,7 @@ TEST_F(SelectRFCForm, ControlsCaptionsAndPlaces)
     EXPECT_EQ(Form.RFCFileList->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(Form.RFCFileList->editTriggers(), QAbstractItemView::NoEditTriggers);
     QApplication::setActiveWindow(&Form);
-    QTRY_COMPARE(QApplication::focusWidget(), Form.RFCFilterEdit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Form.RFCFilterEdit; }, 5000));
 }
 
 TEST_F(SelectRFCForm, ThirdCharacterFillsTheListAndFewerEmptyIt)
@@ -182,7 +183,7 @@ TEST_F(SelectRFCForm, UpAndDownInTheFilterFieldMoveTheSelection)
     Form.SetRFCDirectory(Dir.Path());
     Form.show();
     QApplication::setActiveWindow(&Form);
-    QTRY_COMPARE(QApplication::focusWidget(), Form.RFCFilterEdit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Form.RFCFilterEdit; }, 5000));
     QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("rfc"));
     ASSERT_EQ(Form.RFCFileList->model()->rowCount(), 2);
     const std::string First = Form.RFCFileList->model()->index(0, 0).data().toString().toStdString();
@@ -219,19 +220,45 @@ TEST_F(SelectRFCForm, RefilterErrorIsReportedAndLeavesTheListEmpty)
     EXPECT_EQ(Errors.Reports, (QStringList{Expected, Expected}));
 }
 
+// Runs Action on the first widget of type T shown modally from now on.
+template <typename T>
+void WhenModal(std::function<void(T*)> Action)
+{
+    // The polling timer belongs to the application and removes itself once
+    // it has found the widget.
+    auto* Poll = new QTimer(qApp);
+    Poll->setInterval(10);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Action] {
+        if (auto* Widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            Poll->stop();
+            Poll->deleteLater();
+            Action(Widget);
+        }
+    });
+    Poll->start();
+}
+
 // Runs Action on the Select RFC dialog once it is shown modally.
 void WhenDialogShown(std::function<void(TSelectRFCForm*)> Action)
 {
-    auto Poll = std::make_shared<std::function<void()>>();
-    *Poll = [Action, Poll] {
-        if (auto* Form = qobject_cast<TSelectRFCForm*>(QApplication::activeModalWidget())) {
-            Action(Form);
-            return;
-        }
-        QTimer::singleShot(10, *Poll);
-    };
-    QTimer::singleShot(0, *Poll);
+    WhenModal<TSelectRFCForm>(std::move(Action));
 }
+
+// Counts how often a Select RFC dialog is shown while it lives.
+class TShowCounter : public QObject {
+public:
+    TShowCounter() { qApp->installEventFilter(this); }
+    ~TShowCounter() override { qApp->removeEventFilter(this); }
+    int Shown = 0;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Show && qobject_cast<TSelectRFCForm*>(Watched))
+            ++Shown;
+        return false;
+    }
+};
 
 TEST_F(SelectRFCForm, OpenJoinsTheDirectoryFieldAndTheSelectedFile)
 {
@@ -249,14 +276,102 @@ TEST_F(SelectRFCForm, OpenJoinsTheDirectoryFieldAndTheSelectedFile)
     EXPECT_EQ(FileName, Other.Path() + "/rfc2.txt");
 }
 
-TEST_F(SelectRFCForm, OpenWithoutSelectionLeavesTheFileName)
+TEST_F(SelectRFCForm, OpenWithoutSelectionConfirmsOnlyTheDirectory)
 {
+    TTempDir Other;
     std::string Directory = Dir.Path();
-    std::string FileName = "unchanged";
-    WhenDialogShown([&](TSelectRFCForm* Form) { Form->OpenButton->click(); });
+    std::string FileName = "stale";
+    WhenDialogShown([&](TSelectRFCForm* Form) {
+        QTest::keyClicks(Form->RFCFilterEdit, QStringLiteral("host"));
+        Form->RFCDirEdit->setText(Std(Other.Path()));
+        Form->OpenButton->click();
+    });
     ASSERT_TRUE(ExecuteSelectRFC(Directory, FileName));
+    EXPECT_EQ(Directory, Other.Path());
+    // Nothing to load: the caller stores the directory and opens no file.
+    EXPECT_EQ(FileName, "");
+    EXPECT_TRUE(Errors.Reports.isEmpty());
+}
+
+TEST_F(SelectRFCForm, ErrorWhilePreparingShowsNoDialog)
+{
+    TTempDir Bad;
+    Bad.Write("a.txt", "A\n");
+    fs::create_symlink(Bad / "nowhere", Bad / "bad.txt");
+    const TShowCounter Shows;
+    std::string Directory = Bad.Path();
+    std::string FileName = "kept";
+    try {
+        ExecuteSelectRFC(Directory, FileName);
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& E) {
+        EXPECT_EQ(E.Message(), "Cannot open file \"" + (Bad / "bad.txt") + "\". No such file or directory");
+    }
+    EXPECT_EQ(Shows.Shown, 0);
+    EXPECT_EQ(Directory, Bad.Path());
+    EXPECT_EQ(FileName, "kept");
+    EXPECT_TRUE(Errors.Reports.isEmpty());
+    EXPECT_EQ(QApplication::topLevelWidgets().count(), 0);
+}
+
+TEST_F(SelectRFCForm, UnwritableCacheFailsOnceThenTheDialogOpens)
+{
+    // Permissions stop no write for root, so a directory takes the file's place.
+    const std::string CachePath = Dir / RFCDirCacheFileName;
+    fs::create_directory(CachePath);
+    const TShowCounter Shows;
+    std::string Directory = Dir.Path();
+    std::string FileName;
+    try {
+        ExecuteSelectRFC(Directory, FileName);
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& E) {
+        EXPECT_EQ(E.Message(), "Cannot create file \"" + CachePath + "\". Is a directory");
+    }
+    EXPECT_EQ(Shows.Shown, 0);
+    QStringList Listed;
+    WhenDialogShown([&](TSelectRFCForm* Form) {
+        QTest::keyClicks(Form->RFCFilterEdit, QStringLiteral("   "));
+        Listed = Column(Form->RFCFileList, 0);
+        Form->CancelButton->click();
+    });
+    EXPECT_FALSE(ExecuteSelectRFC(Directory, FileName));
+    EXPECT_EQ(Shows.Shown, 1);
+    EXPECT_EQ(Listed, (QStringList{QStringLiteral("rfc1.txt"), QStringLiteral("rfc2.txt"), QStringLiteral("rfc3.txt")}));
+    EXPECT_TRUE(Errors.Reports.isEmpty());
+}
+
+TEST_F(SelectRFCForm, RefilterErrorShowsAMessageBoxAndTheDialogStays)
+{
+    TTempDir Bad;
+    fs::create_symlink(Bad / "nowhere", Bad / "bad.txt");
+    // The program's own report: a message box over the dialog.
+    const TErrorReporter Collector = SetSelectRFCErrorReporter({});
+    std::string Directory = Dir.Path();
+    std::string FileName;
+    QString BoxText;
+    bool ShownUnderBox = false;
+    bool ShownAfter = false;
+    int RowsAfter = -1;
+    WhenDialogShown([&](TSelectRFCForm* Form) {
+        WhenModal<QMessageBox>([&, Form](QMessageBox* Box) {
+            BoxText = Box->text();
+            ShownUnderBox = Form->isVisible();
+            Box->accept();
+        });
+        Form->RFCDirEdit->setText(Std(Bad.Path()));
+        QTest::keyClicks(Form->RFCFilterEdit, QStringLiteral("rfc"));
+        ShownAfter = Form->isVisible() && QApplication::activeModalWidget() == Form;
+        RowsAfter = Form->RFCFileList->model()->rowCount();
+        Form->CancelButton->click();
+    });
+    EXPECT_FALSE(ExecuteSelectRFC(Directory, FileName));
+    SetSelectRFCErrorReporter(Collector);
+    EXPECT_EQ(BoxText, QStringLiteral("Cannot open file \"%1/bad.txt\". No such file or directory").arg(Std(Bad.Path())));
+    EXPECT_TRUE(ShownUnderBox);
+    EXPECT_TRUE(ShownAfter);
+    EXPECT_EQ(RowsAfter, 0);
     EXPECT_EQ(Directory, Dir.Path());
-    EXPECT_EQ(FileName, "unchanged");
 }
 
 TEST_F(SelectRFCForm, CancelAfterBrowsingLeavesTheDirectory)
