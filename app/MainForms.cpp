@@ -140,8 +140,9 @@ TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Pare
     // The recent files go above Exit; the first separator is there at once.
     FConfig = std::make_unique<TMainFormConfig>(*this, *FFileExit, std::move(ConfigPath));
     FConfig->OnOpenFile = [this](const std::string& FileName) { Guarded([&] { LoadDocument(FileName); }); };
-    // A failure ends the restoring there; the window opens with what was applied.
-    Guarded([this] { RestoreSettings(); });
+    // A failure ends the restoring there; the window opens with what was
+    // applied. The box has no owner: the window is not on the screen yet.
+    RunGuarded(nullptr, ShowMessage, [this] { RestoreSettings(); });
 }
 
 void TMainForm::RestoreSettings()

@@ -17,11 +17,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/MainForms.h"
+#include "controls/ShellBrowse.h"
 #include "controls/Splitpan.h"
 #include "selection/RFCDirCatalogue.h"
 #include "selection/SelectRFCForms.h"
@@ -134,6 +136,18 @@ public:
 
 private:
     TErrorReporter FOld;
+};
+
+// Answers the folder chooser for the guard's lifetime.
+class TChooserGuard final {
+public:
+    explicit TChooserGuard(TFolderChooser Chooser) : FOld(TShellBrowseDialog::SetFolderChooser(std::move(Chooser))) {}
+    ~TChooserGuard() { TShellBrowseDialog::SetFolderChooser(std::move(FOld)); }
+    TChooserGuard(const TChooserGuard&) = delete;
+    TChooserGuard& operator=(const TChooserGuard&) = delete;
+
+private:
+    TFolderChooser FOld;
 };
 
 class MainFormSettings : public testing::Test {
@@ -368,10 +382,11 @@ TEST_F(MainFormSettings, SelectRfcOpensTheChosenFileStoresTheDirectoryAndMakesIt
     EXPECT_EQ(ShownDirectory, Q(Rfcs));
 }
 
-TEST_F(MainFormSettings, CancelStoresNothing)
+TEST_F(MainFormSettings, CancelAfterBrowsingStoresNothing)
 {
     const std::string Rfcs = MakeRfcDirectory("rfcs");
     const std::string Other = MakeRfcDirectory("other");
+    const TChooserGuard Chooser([&](const TFolderRequest&) { return std::optional<QString>(Q(Other)); });
     const struct {
         const char* Name;
         std::string File;
@@ -386,7 +401,8 @@ TEST_F(MainFormSettings, CancelStoresNothing)
         {
             auto Form = Start();
             WhenDialogShown([&](TSelectRFCForm* Dialog) {
-                Dialog->RFCDirEdit->setText(Q(Other));
+                Dialog->RFCDirButton->click();
+                EXPECT_EQ(Dialog->RFCDirEdit->text(), Q(Other));
                 QTest::keyClicks(Dialog->RFCFilterEdit, QStringLiteral("tls"));
                 QTest::keyClick(Dialog->RFCFilterEdit, Qt::Key_Down);
                 QTest::keyClick(Dialog->RFCFilterEdit, Qt::Key_Escape);
