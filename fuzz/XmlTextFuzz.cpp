@@ -1,6 +1,8 @@
 // Fuzz target of the XML text parser and writer. The first input byte picks
 // the keep-whitespace flag (bit 0) and the stream source's block size (bits 1
-// to 4: 1 to 16 bytes); the rest is the XML text. Checks that the string and
+// to 4: 1 to 16 bytes, times 1, 3, 7 or 64 by bits 5 and 6, so that blocks
+// are shorter and longer than the parser's sixteen-byte scans); the rest is
+// the XML text. Checks that the string and
 // the stream source build the same tree or fail with the same message, and
 // that a tree written in the compact layout reads back to the same text.
 #include <cstddef>
@@ -56,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (Size == 0)
         return 0;
     const bool Keep = (Data[0] & 1) != 0;
-    const size_t Capacity = 1 + ((Data[0] >> 1) & 15);
+    static const size_t Factors[] = {1, 3, 7, 64};
+    const size_t Capacity = (1 + ((Data[0] >> 1) & 15)) * Factors[(Data[0] >> 5) & 3];
     const std::string Text(reinterpret_cast<const char*>(Data) + 1, Size - 1);
 
     const TOutcome FromString = Run(

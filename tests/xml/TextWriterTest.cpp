@@ -156,6 +156,10 @@ TEST(XmlTextWriter, WritesEachKindOfNode)
                [](TXmlDocument& D) { D.AppendProcessingInstruction("pi", "")->SetAttribute("a", "<"); });
     ExpectBoth({"document element only", "<r/>", "\r\n<r/>"}, [](TXmlDocument& D) { D.AppendElement("r"); });
     ExpectBoth({"empty document", "", ""}, [](TXmlDocument&) {});
+    ExpectBoth({"document attributes are not written", "<r/>", "\r\n<r/>"}, [](TXmlDocument& D) {
+        D.SetAttribute("x", "1");
+        D.AppendElement("r");
+    });
 }
 
 TEST(XmlTextWriter, PlacesEndTagsByTheLineBreaksOfTheContent)
