@@ -316,6 +316,36 @@ char TXmlTextParser::ScanReference()
 {
     if (!S.Next())
         Fail(kMsgReferenceExpected);
+    // The common case: a predefined entity and its ";" inside the window (the
+    // ";" cannot continue a name, so the name read would be the same).
+    const char* W = S.Window();
+    const size_t N = S.WindowSize();
+    auto Take = [&](size_t Size, char Char) {
+        S.Skip(Size);
+        return Char;
+    };
+    switch (W[0]) {
+    case 'a':
+        if (N > 4 && std::memcmp(W, "amp;", 4) == 0)
+            return Take(4, '&');
+        if (N > 5 && std::memcmp(W, "apos;", 5) == 0)
+            return Take(5, '\'');
+        break;
+    case 'l':
+        if (N > 3 && std::memcmp(W, "lt;", 3) == 0)
+            return Take(3, '<');
+        break;
+    case 'g':
+        if (N > 3 && std::memcmp(W, "gt;", 3) == 0)
+            return Take(3, '>');
+        break;
+    case 'q':
+        if (N > 5 && std::memcmp(W, "quot;", 5) == 0)
+            return Take(5, '"');
+        break;
+    default:
+        break;
+    }
     if (S.Current() == '#') {
         if (!S.Next())
             Fail(kMsgNumberExpected);
