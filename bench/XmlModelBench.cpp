@@ -1,9 +1,16 @@
 // Builds a document of 1,000,000 elements with three attributes each through
 // AppendElement and SetAttribute, and reports the time and the heap memory per
 // element; the same tree built with pugixml serves as the peer.
+//
+// ns_per_node is the build time alone (freeing the tree is measured apart);
+// bytes_per_node is the heap in use after the build divided by the element
+// count. Freed heap memory is kept by the allocator and the heap is touched
+// once before the runs, so every variant builds on warm memory and the order
+// of the runs does not change the figures.
 #include <malloc.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -36,12 +43,20 @@ struct TValues {
     }
 };
 
-void Report(benchmark::State& State, size_t Bytes)
+using TClock = std::chrono::steady_clock;
+
+// Nanoseconds since Start.
+double NsSince(TClock::time_point Start)
 {
-    State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * ElementCount);
-    State.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(ElementCount) * 1e-9,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    return std::chrono::duration<double, std::nano>(TClock::now() - Start).count();
+}
+
+// BuildNs is the time of all iterations' builds (or frees) together.
+void Report(benchmark::State& State, double BuildNs, size_t Bytes)
+{
+    const double Nodes = static_cast<double>(State.iterations()) * ElementCount;
+    State.SetItemsProcessed(static_cast<int64_t>(Nodes));
+    State.counters["ns_per_node"] = BuildNs / Nodes;
     State.counters["bytes_per_node"] = static_cast<double>(Bytes) / ElementCount;
 }
 
@@ -49,10 +64,14 @@ void Report(benchmark::State& State, size_t Bytes)
 void BM_XmlModel_ByName(benchmark::State& State)
 {
     size_t Bytes = 0;
+    double Ns = 0;
     for (auto _ : State) {
+        State.PauseTiming(); // reading the heap figures walks the free lists
         const size_t Before = HeapInUse();
+        State.ResumeTiming();
+        const TClock::time_point Start = TClock::now();
         IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
-        const IXmlElement Root = Doc->AppendElement("root");
+        TXmlElement* const Root = Doc->AppendElement("root").Get(); // held by the document alone
         for (int I = 0; I < ElementCount; ++I) {
             const TValues V(I);
             const IXmlElement E = Root->AppendElement("item");
@@ -60,12 +79,13 @@ void BM_XmlModel_ByName(benchmark::State& State)
             E->SetAttribute("size", V.Size);
             E->SetAttribute("mark", V.Mark);
         }
+        Ns += NsSince(Start);
         State.PauseTiming();
         Bytes = HeapInUse() - Before;
         Doc = nullptr;
         State.ResumeTiming();
     }
-    Report(State, Bytes);
+    Report(State, Ns, Bytes);
 }
 BENCHMARK(BM_XmlModel_ByName)->Unit(benchmark::kMillisecond);
 
@@ -73,13 +93,17 @@ BENCHMARK(BM_XmlModel_ByName)->Unit(benchmark::kMillisecond);
 void BM_XmlModel_ByID(benchmark::State& State)
 {
     size_t Bytes = 0;
+    double Ns = 0;
     for (auto _ : State) {
+        State.PauseTiming(); // reading the heap figures walks the free lists
         const size_t Before = HeapInUse();
+        State.ResumeTiming();
+        const TClock::time_point Start = TClock::now();
         IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
         TXmlNameTable* Names = Doc->GetNameTableObject();
         const int32_t Item = Names->GetNameID("item"), Id = Names->GetNameID("id"),
                       Size = Names->GetNameID("size"), Mark = Names->GetNameID("mark");
-        const IXmlElement Root = Doc->AppendElement("root");
+        TXmlElement* const Root = Doc->AppendElement("root").Get(); // held by the document alone
         for (int I = 0; I < ElementCount; ++I) {
             const TValues V(I);
             const IXmlElement E = Root->AppendElement(Item);
@@ -87,18 +111,20 @@ void BM_XmlModel_ByID(benchmark::State& State)
             E->SetAttribute(Size, V.Size);
             E->SetAttribute(Mark, V.Mark);
         }
+        Ns += NsSince(Start);
         State.PauseTiming();
         Bytes = HeapInUse() - Before;
         Doc = nullptr;
         State.ResumeTiming();
     }
-    Report(State, Bytes);
+    Report(State, Ns, Bytes);
 }
 BENCHMARK(BM_XmlModel_ByID)->Unit(benchmark::kMillisecond);
 
 // Freeing the whole tree.
 void BM_XmlModel_Destroy(benchmark::State& State)
 {
+    double Ns = 0;
     for (auto _ : State) {
         State.PauseTiming();
         IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
@@ -113,9 +139,11 @@ void BM_XmlModel_Destroy(benchmark::State& State)
             }
         }
         State.ResumeTiming();
+        const TClock::time_point Start = TClock::now();
         Doc = nullptr;
+        Ns += NsSince(Start);
     }
-    Report(State, 0);
+    Report(State, Ns, 0);
 }
 BENCHMARK(BM_XmlModel_Destroy)->Unit(benchmark::kMillisecond);
 
@@ -123,8 +151,12 @@ BENCHMARK(BM_XmlModel_Destroy)->Unit(benchmark::kMillisecond);
 void BM_Pugixml(benchmark::State& State)
 {
     size_t Bytes = 0;
+    double Ns = 0;
     for (auto _ : State) {
+        State.PauseTiming(); // reading the heap figures walks the free lists
         const size_t Before = HeapInUse();
+        State.ResumeTiming();
+        const TClock::time_point Start = TClock::now();
         auto* Doc = new pugi::xml_document;
         pugi::xml_node Root = Doc->append_child("root");
         for (int I = 0; I < ElementCount; ++I) {
@@ -134,17 +166,19 @@ void BM_Pugixml(benchmark::State& State)
             E.append_attribute("size").set_value(V.Size);
             E.append_attribute("mark").set_value(V.Mark);
         }
+        Ns += NsSince(Start);
         State.PauseTiming();
         Bytes = HeapInUse() - Before;
         delete Doc;
         State.ResumeTiming();
     }
-    Report(State, Bytes);
+    Report(State, Ns, Bytes);
 }
 BENCHMARK(BM_Pugixml)->Unit(benchmark::kMillisecond);
 
 void BM_Pugixml_Destroy(benchmark::State& State)
 {
+    double Ns = 0;
     for (auto _ : State) {
         State.PauseTiming();
         auto* Doc = new pugi::xml_document;
@@ -157,13 +191,41 @@ void BM_Pugixml_Destroy(benchmark::State& State)
             E.append_attribute("mark").set_value(V.Mark);
         }
         State.ResumeTiming();
+        const TClock::time_point Start = TClock::now();
         delete Doc;
+        Ns += NsSince(Start);
     }
-    Report(State, 0);
+    Report(State, Ns, 0);
 }
 BENCHMARK(BM_Pugixml_Destroy)->Unit(benchmark::kMillisecond);
 #endif
 
+// Keeps freed memory in the heap and touches as much heap as the largest
+// tree needs, so no run pays for first page touches that another does not.
+void WarmHeap()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
+    const IXmlElement Root = Doc->AppendElement("root");
+    for (int I = 0; I < ElementCount; ++I) {
+        const TValues V(I);
+        const IXmlElement E = Root->AppendElement("item");
+        E->SetAttribute("id", V.Id);
+        E->SetAttribute("size", V.Size);
+        E->SetAttribute("mark", V.Mark);
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    WarmHeap();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
