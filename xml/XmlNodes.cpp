@@ -30,6 +30,10 @@ const char* const SBadHex1 = "\xCE\xF8\xE8\xE1\xEA\xE0 \xEF\xF0\xE5\xEE\xE1\xF0\
 const char* const SBadHex2 = "\": \xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xF8\xE5\xF1\xF2\xED\xE0\xE4\xF6\xE0\xF2\xE5"
                              "\xF0\xE8\xF7\xED\xEE\xE5 \xF7\xE8\xF1\xEB\xEE";
 const char* const SInvalidCast = "Invalid class typecast";
+// "Узел нельзя вставить в самого себя или в своего потомка"
+const char* const SChildIsAncestor = "\xD3\xE7\xE5\xEB \xED\xE5\xEB\xFC\xE7\xFF \xE2\xF1\xF2\xE0\xE2\xE8\xF2\xFC "
+                                     "\xE2 \xF1\xE0\xEC\xEE\xE3\xEE \xF1\xE5\xE1\xFF \xE8\xEB\xE8 \xE2 "
+                                     "\xF1\xE2\xEE\xE5\xE3\xEE \xEF\xEE\xF2\xEE\xEC\xEA\xE0";
 
 std::string Quoted(const std::string& Name) { return "\"" + Name + "\""; }
 
@@ -267,9 +271,20 @@ TXmlNode* TXmlNode::NodeOf(const IXmlNode& Node)
     return Node.Get();
 }
 
+TXmlNode* TXmlNode::NewChildOf(const IXmlNode& Node) const
+{
+    TXmlNode* Child = NodeOf(Node);
+    // A node among its own descendants would own itself: it could never be
+    // freed, and walks up the parent links would not end.
+    for (const TXmlNode* Ancestor = this; Ancestor; Ancestor = Ancestor->FParentNode)
+        if (Ancestor == Child)
+            throw EXmlError(SChildIsAncestor);
+    return Child;
+}
+
 void TXmlNode::AppendChild(const IXmlNode& Child)
 {
-    TXmlNode* Node = NodeOf(Child);
+    TXmlNode* Node = NewChildOf(Child);
     GetChildList()->Add(Node);
 }
 
@@ -277,7 +292,7 @@ void TXmlNode::InsertBefore(const IXmlNode& Child, const IXmlNode& RefChild)
 {
     TXmlNodeList* List = GetChildList();
     const int32_t Index = RefChild ? List->IndexOf(RefChild.Get()) : -1;
-    List->Insert(NodeOf(Child), Index);
+    List->Insert(NewChildOf(Child), Index);
 }
 
 void TXmlNode::ReplaceChild(const IXmlNode& NewChild, const IXmlNode& OldChild)
@@ -286,7 +301,7 @@ void TXmlNode::ReplaceChild(const IXmlNode& NewChild, const IXmlNode& OldChild)
     const int32_t Index = OldChild ? List->IndexOf(OldChild.Get()) : -1;
     if (Index < 0)
         return;
-    List->SetItem(Index, NodeOf(NewChild));
+    List->SetItem(Index, NewChildOf(NewChild));
 }
 
 int32_t TXmlNode::RemoveChild(const IXmlNode& Child)

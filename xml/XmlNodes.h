@@ -181,7 +181,8 @@ public:
     IXmlNodeList GetChildNodes();
 
     // --- Children ---
-    // Child joins the end of the children. A null child throws EXmlError.
+    // Child joins the end of the children. A null child, or one that is this
+    // node or one of its ancestors, throws EXmlError (nothing changes).
     void AppendChild(const IXmlNode& Child);
     // Child goes to the position of RefChild, or to the end when RefChild is
     // none or not a child of this node.
@@ -324,6 +325,9 @@ protected:
     std::string GetChildrenText();
     // Takes the node behind a handle argument; a null one throws EXmlError.
     static TXmlNode* NodeOf(const IXmlNode& Node);
+    // NodeOf for a node about to become a child of this one; throws
+    // EXmlError when it is this node or one of its ancestors.
+    TXmlNode* NewChildOf(const IXmlNode& Node) const;
     TXmlNode* FindChild(int32_t NameID);
     void RemoveTextChildren();
     // The next free attribute record (raw memory), growing the array when full.

@@ -76,6 +76,8 @@ void TXmlNode::SetPathValue(std::string_view Path, const Variant& Value)
         return;
     }
     if (Path.front() == '@') {
+        // An attribute without a proper name could not be written as XML.
+        CheckPath(Path.substr(1));
         SetVariantAttribute(Path.substr(1), Value);
         return;
     }

@@ -148,7 +148,13 @@ std::string FormatXmlFloat(double Value)
     if (Value == 0)
         return "0";
     char Buffer[64];
-    const std::to_chars_result R = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific, 14);
+    std::to_chars_result R = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific, 14);
+    double Back;
+    if (std::from_chars(Buffer, R.ptr, Back).ec != std::errc()) {
+        // Next to the largest magnitude, 15 digits round beyond it: take as
+        // many digits as reading the value back needs.
+        R = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific);
+    }
     std::string Sci(Buffer, R.ptr);
     // Sci is "[-]d.ddddddddddddddde[+-]xx"; take digits and exponent.
     const size_t E = Sci.find('e');
@@ -201,10 +207,16 @@ double ParseXmlFloat(std::string_view Text)
         --End;
     std::string_view N(S.data() + Begin, End - Begin);
     bool Negative = false;
-    if (!N.empty() && (N[0] == '+' || N[0] == '-')) {
+    const bool Signed = !N.empty() && (N[0] == '+' || N[0] == '-');
+    if (Signed) {
         Negative = N[0] == '-';
         N.remove_prefix(1);
     }
+    // The texts FormatXmlFloat gives for infinities and for not-a-number.
+    if (N == "INF")
+        return Negative ? -HUGE_VAL : HUGE_VAL;
+    if (N == "NAN" && !Signed)
+        return std::nan("");
     bool Valid = !N.empty() && (N[0] == '.' || (N[0] >= '0' && N[0] <= '9'));
     for (const char C : N)
         if (!((C >= '0' && C <= '9') || C == '.' || C == 'e' || C == 'E' || C == '+' || C == '-'))

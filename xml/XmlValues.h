@@ -18,7 +18,8 @@ std::string VariantToXmlText(const Variant& Value);
 // point; exponent form ("1E20", "1.5E-7") below 1E-5 and from 1E15 on.
 std::string FormatXmlFloat(double Value);
 // Reads a decimal number whose decimal point is "." or "," (the first comma
-// is taken as the point); throws EXmlError on text that is not a number.
+// is taken as the point), or one of the texts "INF", "-INF" and "NAN" that
+// FormatXmlFloat gives; throws EXmlError on text that is not a number.
 double ParseXmlFloat(std::string_view Text);
 
 // "YYYY-MM-DDTHH-MM-SS"; milliseconds are dropped, not rounded.

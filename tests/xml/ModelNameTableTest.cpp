@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,35 @@ TEST(XmlNameTable, CollidingNamesShareABucketInOrder)
     ASSERT_GE(Bucket.size(), 2u);
     EXPECT_EQ(Bucket[Bucket.size() - 2], First);
     EXPECT_EQ(Bucket.back(), Second);
+}
+
+TEST(XmlNameTable, NamesOfOneLengthAndLongNamesAreToldApart)
+{
+    // One bucket: every look-up compares names of the same length.
+    for (const int32_t Buckets : {1, 3, 4096}) {
+        SCOPED_TRACE(Buckets);
+        const IXmlNameTable Table = CreateNameTable(Buckets);
+        const std::vector<std::string> Names = {"ab", "ba", "abc", std::string(17, 'n') + "1",
+                                                std::string(17, 'n') + "2", std::string(40, 'q'),
+                                                "\xC8\xEC\xFF", "\xC8\xEC\xDF"};
+        std::vector<int32_t> IDs;
+        for (const std::string& Name : Names)
+            IDs.push_back(Table->GetNameID(Name));
+        for (size_t I = 0; I < Names.size(); ++I) {
+            SCOPED_TRACE(I);
+            EXPECT_EQ(IDs[I], static_cast<int32_t>(5 + I));
+            EXPECT_EQ(Table->GetNameID(Names[I]), IDs[I]);
+            EXPECT_EQ(Table->FindNameID(Names[I]), IDs[I]);
+            EXPECT_EQ(Table->GetName(IDs[I]), Names[I]);
+        }
+        EXPECT_EQ(Table->FindNameID(std::string(17, 'n') + "3"), -1);
+        // Each name sits in the bucket its hash gives.
+        for (size_t I = 0; I < Names.size(); ++I) {
+            const TNameIndexArray& Bucket =
+                Table->GetBucket(static_cast<int32_t>(TXmlNameTable::HashName(Names[I]) % static_cast<uint32_t>(Buckets)));
+            EXPECT_NE(std::find(Bucket.begin(), Bucket.end(), IDs[I]), Bucket.end());
+        }
+    }
 }
 
 TEST(XmlNameTable, BucketCountBelowOneIsOne)

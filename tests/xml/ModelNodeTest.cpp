@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -78,12 +79,77 @@ TEST(XmlNodeModel, AttributeArrayFollowsTheSameGrowth)
     const IXmlDocument Doc = NewTestDocument();
     const IXmlElement E = Doc->CreateElement("e");
     EXPECT_EQ(E->GetAttrCapacity(), 0);
-    for (int I = 0; I < 9; ++I)
+    E->SetAttribute("a0", "v");
+    EXPECT_EQ(E->GetAttrCapacity(), 4);
+    for (int I = 1; I < 9; ++I)
         E->SetAttribute("a" + std::to_string(I), "v");
     EXPECT_EQ(E->GetAttrCapacity(), 12);
     E->RemoveAllAttributes();
     EXPECT_EQ(E->GetAttributeCount(), 0);
     EXPECT_EQ(E->GetAttrCapacity(), 12);
+}
+
+TEST(XmlNodeModel, AttributeValuesSurviveGrowthAndRemoval)
+{
+    // Short and long texts and other kinds, through several growth steps.
+    const IXmlDocument Doc = NewTestDocument();
+    const IXmlElement E = Doc->CreateElement("e");
+    auto ValueOf = [](int I) { return I % 2 ? std::string(40, static_cast<char>('a' + I % 26)) : std::to_string(I); };
+    constexpr int Count = 30;
+    for (int I = 0; I < Count; ++I) {
+        const std::string Name = "a" + std::to_string(I);
+        if (I % 3 == 2)
+            E->SetIntAttribute(Name, I);
+        else
+            E->SetAttribute(Name, ValueOf(I));
+    }
+    EXPECT_EQ(E->GetAttrCapacity(), 44);
+    E->RemoveAttribute("a0");
+    E->RemoveAttribute("a15");
+    E->SetAttribute("a1", "replaced");
+    ASSERT_EQ(E->GetAttributeCount(), Count - 2);
+    for (int I = 0; I < Count; ++I) {
+        SCOPED_TRACE(I);
+        const std::string Name = "a" + std::to_string(I);
+        if (I == 0 || I == 15)
+            EXPECT_FALSE(E->HasAttribute(Name));
+        else if (I == 1)
+            EXPECT_EQ(E->GetAttribute(Name), "replaced");
+        else if (I % 3 == 2)
+            EXPECT_EQ(E->GetIntAttribute(Name, -1), I);
+        else
+            EXPECT_EQ(E->GetAttribute(Name), ValueOf(I));
+    }
+    EXPECT_EQ(E->GetAttributeName(0), "a1");
+    EXPECT_EQ(E->GetAttributeName(Count - 3), "a29");
+    E->RemoveAllAttributes();
+    E->SetAttribute("again", std::string(50, 'x'));
+    EXPECT_EQ(E->GetAttributeCount(), 1);
+    EXPECT_EQ(E->GetAttribute("again"), std::string(50, 'x'));
+}
+
+TEST(XmlNodeModel, NodeCannotBecomeItsOwnDescendant)
+{
+    const IXmlDocument Doc = NewTestDocument();
+    const IXmlElement Root = Doc->AppendElement("root");
+    const IXmlElement Middle = Root->AppendElement("middle");
+    const IXmlElement Leaf = Middle->AppendElement("leaf");
+    const std::string Expected = Ansi("Узел нельзя вставить в самого себя или в своего потомка");
+    EXPECT_EQ(XmlErrorOf([&] { Leaf->AppendChild(Leaf); }), Expected);
+    EXPECT_EQ(XmlErrorOf([&] { Leaf->AppendChild(Root); }), Expected);
+    EXPECT_EQ(XmlErrorOf([&] { Leaf->InsertBefore(Middle, nullptr); }), Expected);
+    EXPECT_EQ(XmlErrorOf([&] { Middle->ReplaceChild(Root, Leaf); }), Expected);
+    EXPECT_EQ(XmlErrorOf([&] { Root->AppendChild(Doc); }), Expected);
+    // Nothing changed.
+    EXPECT_EQ(Leaf->GetChildNodes()->GetCount(), 0);
+    ASSERT_EQ(Middle->GetChildNodes()->GetCount(), 1);
+    EXPECT_EQ(Middle->GetChildNodes()->GetItem(0).Get(), Leaf.Get());
+    EXPECT_EQ(Root->GetParentNode().Get(), Doc.Get());
+    // A sibling or a node from elsewhere is taken.
+    const IXmlElement Other = Root->AppendElement("other");
+    Middle->RemoveChild(Leaf);
+    Other->AppendChild(Leaf);
+    EXPECT_EQ(Leaf->GetParentNode().Get(), Other.Get());
 }
 
 TEST(XmlNodeModel, GetItemOutsideTheListFails)
@@ -226,6 +292,13 @@ TEST(XmlNodeLifetime, HandlesCountReferences)
     EXPECT_EQ(E->GetRefCount(), 1);
     Doc->AppendChild(E);
     EXPECT_EQ(E->GetRefCount(), 2);
+    // An appended element: the list's reference and the returned handle.
+    {
+        const IXmlElement Child = E->AppendElement("child");
+        EXPECT_EQ(Child->GetRefCount(), 2);
+        EXPECT_EQ(Child->GetParentNode().Get(), E.Get());
+    }
+    EXPECT_EQ(E->GetExistingChildList()->Item(0)->GetRefCount(), 1);
     // Every node holds its name table.
     const int32_t TableRefs = Doc->GetNameTableObject()->GetRefCount();
     {
@@ -289,15 +362,54 @@ TEST(XmlNodeLifetime, DeepChainIsDestroyedWithoutRecursion)
     // Deep enough to overflow the stack if destruction recursed per level.
     constexpr int Depth = 1000000;
     IXmlDocument Doc = NewTestDocument();
+    const IXmlNameTable Table = Doc->GetNameTable();
+    IXmlElement Leaf;
     {
         TXmlNode* Node = Doc.Get();
-        const int32_t NameID = Doc->GetNameTableObject()->GetNameID("n");
+        const int32_t NameID = Table->GetNameID("n");
         for (int I = 0; I < Depth; ++I)
             Node = Node->AppendElement(NameID).Get(); // kept alive by its parent
-        Node->SetAttribute("leaf", "1");
+        Leaf = Node->AsElement();
+        Leaf->SetAttribute("leaf", "1");
     }
+    EXPECT_EQ(Table->GetRefCount(), Depth + 2); // every node, the document and this handle
     Doc = nullptr;
-    SUCCEED();
+    // Every level is gone but the leaf, which lives on without a parent.
+    EXPECT_EQ(Table->GetRefCount(), 2);
+    EXPECT_FALSE(Leaf->GetParentNode());
+    EXPECT_EQ(Leaf->GetAttribute("leaf", ""), "1");
+}
+
+TEST(XmlNodeLifetime, DeepChainOfDetachedElementsIsDestroyed)
+{
+    // The same for a tree that never had a document, freed from its top.
+    constexpr int Depth = 1000000;
+    const IXmlDocument Doc = NewTestDocument();
+    IXmlElement Top = Doc->CreateElement("top");
+    TXmlNode* Node = Top.Get();
+    for (int I = 0; I < Depth; ++I)
+        Node = Node->AppendElement("n").Get();
+    const int32_t Before = Doc->GetNameTableObject()->GetRefCount();
+    Top = nullptr;
+    EXPECT_EQ(Doc->GetNameTableObject()->GetRefCount(), Before - Depth - 1);
+}
+
+TEST(XmlNodeLifetime, CountsChangeSafelyFromSeveralThreads)
+{
+    const IXmlDocument Doc = NewTestDocument();
+    const IXmlElement Shared = Doc->AppendElement("shared");
+    std::vector<std::thread> Threads;
+    for (int T = 0; T < 4; ++T)
+        Threads.emplace_back([&Shared] {
+            for (int I = 0; I < 20000; ++I) {
+                IXmlNode Copy = Shared;
+                const IXmlNode Again = Copy;
+                Copy = nullptr;
+            }
+        });
+    for (std::thread& Thread : Threads)
+        Thread.join();
+    EXPECT_EQ(Shared->GetRefCount(), 2);
 }
 
 TEST(XmlNodeLifetime, WideTreeIsDestroyed)

@@ -291,6 +291,29 @@ TEST_F(XmlOperations, SetTextAsCDATAReplacesTextChildrenOnly)
     EXPECT_EQ(V->GetChildNodes()->GetItem(0)->GetValueType(), varInteger);
 }
 
+TEST_F(XmlOperations, SetTextAsBase64ReplacesTextChildrenOnly)
+{
+    const IXmlElement Kept = Node->AppendElement("kept");
+    Node->AppendCDATA("old");
+    Node->AppendText("old");
+    Node->AppendComment("note");
+    Node->SetTextAsBase64("abc", 3, 0);
+    const IXmlNodeList Children = Node->GetChildNodes();
+    ASSERT_EQ(Children->GetCount(), 3);
+    EXPECT_EQ(Children->GetItem(0).Get(), Kept.Get());
+    EXPECT_EQ(Children->GetItem(1)->GetNodeType(), ntComment);
+    EXPECT_EQ(Children->GetItem(2)->GetValueType(), varString);
+    EXPECT_EQ(Children->GetItem(2)->GetText(), "YWJj");
+
+    // A value the element held stays in front, and is part of its text.
+    const IXmlElement V = Doc->CreateElement("v");
+    V->SetText("Zm9v");
+    V->SetTextAsBase64("bar", 3, 0);
+    ASSERT_EQ(V->GetChildNodes()->GetCount(), 2);
+    EXPECT_EQ(V->GetText(), "Zm9v YmFy");
+    EXPECT_EQ(V->GetTextFromBase64(), "foobar");
+}
+
 TEST_F(XmlOperations, Base64TextRoundTrip)
 {
     std::string Bytes;
@@ -322,6 +345,49 @@ TEST_F(XmlOperations, IntAttributeKeepsItsKindAndReadsFromText)
     Node->SetAttribute("Huge", "4294967296");
     EXPECT_EQ(XmlErrorOf([&] { Node->GetIntAttribute("Huge", 0); }),
               Ansi("Ошибка преобразования значения \"4294967296\": ожидается целое число"));
+}
+
+TEST_F(XmlOperations, TypedSettersReadBackFromTheirTextForm)
+{
+    // What XML text gives back: the value's text form as a string. Each
+    // typed getter reads it as the matching setter stored it.
+    auto AsText = [this](const char* Name) {
+        Node->SetAttribute(Name, VariantToXmlText(Node->GetVariantAttribute(Name, Variant())));
+        EXPECT_EQ(Node->GetAttributeType(Name), varString) << Name;
+    };
+    for (const bool Value : {true, false}) {
+        Node->SetBoolAttribute("b", Value);
+        AsText("b");
+        EXPECT_EQ(Node->GetBoolAttribute("b", !Value), Value);
+    }
+    for (const int32_t Value : {0, 10, -42, 2147483647, -2147483647 - 1}) {
+        SCOPED_TRACE(Value);
+        Node->SetIntAttribute("i", Value);
+        AsText("i");
+        EXPECT_EQ(Node->GetIntAttribute("i", 1), Value);
+    }
+    for (const double Value : {0.0, 0.5, -12.25, 3.0, 1e20, 1.5e-7, 1.0 / 3, 123456.789}) {
+        SCOPED_TRACE(Value);
+        Node->SetFloatAttribute("f", Value);
+        AsText("f");
+        EXPECT_NEAR(Node->GetFloatAttribute("f", -1), Value, std::fabs(Value) * 1e-14);
+    }
+    for (const TDateTime Value : {EncodeXmlDateTime(2024, 3, 5, 7, 8, 9), EncodeXmlDateTime(1899, 12, 30, 0, 0, 0),
+                                  EncodeXmlDateTime(1800, 1, 2, 23, 59, 59), EncodeXmlDateTime(9999, 12, 31, 0, 0, 1)}) {
+        SCOPED_TRACE(FormatXmlDateTime(Value));
+        Node->SetDateTimeAttribute("d", Value);
+        AsText("d");
+        EXPECT_NEAR(Node->GetDateTimeAttribute("d", -1), Value, 1e-9);
+    }
+    for (const int32_t Value : {0, 255, -1, 0x7FFFFFFF}) {
+        SCOPED_TRACE(Value);
+        Node->SetHexAttribute("h", Value, 4);
+        AsText("h");
+        EXPECT_EQ(Node->GetHexAttribute("h", 1), Value);
+    }
+    Node->SetAttribute("s", Ansi("текст"));
+    AsText("s");
+    EXPECT_EQ(Node->GetAttribute("s"), Ansi("текст"));
 }
 
 TEST_F(XmlOperations, AbsentAttributeGivesTheDefaultAndInternsTheName)

@@ -192,3 +192,19 @@ TEST_F(XmlPaths, SetPathValue)
     Leaf->SetPathValue("", Variant(true));
     EXPECT_EQ(Leaf->GetValueType(), varBoolean);
 }
+
+TEST_F(XmlPaths, SetPathValueRefusesAttributesWithoutAName)
+{
+    // An attribute whose name is no XML name could not be written out.
+    TXmlNameTable* Table = Doc->GetNameTableObject();
+    const int32_t Names = Table->GetNameCount();
+    for (const char* Path : {"@", "@a b", "@1a", "@@a"}) {
+        SCOPED_TRACE(Path);
+        EXPECT_EQ(XmlErrorOf([&] { Root->SetPathValue(Path, Variant(1)); }), SUnsupported);
+    }
+    EXPECT_EQ(Root->GetAttributeCount(), 0);
+    EXPECT_EQ(Table->GetNameCount(), Names);
+    // Reading such a path finds no attribute.
+    EXPECT_EQ(Root->GetPathValue("@").VarType(), varString);
+    EXPECT_EQ(Root->GetPathValue("@").StringValue(), "");
+}

@@ -1,5 +1,9 @@
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +12,44 @@
 #include "ModelTestSupport.h"
 #include "xml/Variants.h"
 #include "xml/XmlValues.h"
+
+namespace {
+
+// A decimal comma, for the C++ global locale.
+struct TCommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+// Puts a locale with a decimal comma in force: the C++ global locale always,
+// the C library's numeric locale when the system has such a locale.
+class TCommaLocale {
+public:
+    TCommaLocale() : FSavedGlobal(std::locale()), FSavedC(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        std::locale::global(std::locale(std::locale::classic(), new TCommaPunct));
+        for (const char* Name : {"ru_RU.UTF-8", "ru_RU.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+            if (std::setlocale(LC_NUMERIC, Name)) {
+                FCLocale = Name;
+                break;
+            }
+    }
+    ~TCommaLocale()
+    {
+        std::locale::global(FSavedGlobal);
+        std::setlocale(LC_NUMERIC, FSavedC.c_str());
+    }
+    TCommaLocale(const TCommaLocale&) = delete;
+    TCommaLocale& operator=(const TCommaLocale&) = delete;
+    // The C locale put in force, empty when none was found.
+    const std::string& CLocale() const { return FCLocale; }
+
+private:
+    std::locale FSavedGlobal;
+    std::string FSavedC;
+    std::string FCLocale;
+};
+
+} // namespace
 
 TEST(XmlVariant, TypeCodes)
 {
@@ -162,11 +204,72 @@ TEST(XmlValueText, FormatXmlFloat)
         {0, "0"},          {100, "100"},         {0.1, "0.1"},       {1.0 / 3, "0.333333333333333"},
         {1e20, "1E20"},    {1.5e-7, "1.5E-7"},   {0.00001, "0.00001"}, {123456789012345.0, "123456789012345"},
         {1e15, "1E15"},    {-0.001, "-0.001"},   {2.0 / 3, "0.666666666666667"},
+        {0.1 + 0.2, "0.3"}, {1e-300, "1E-300"},  {1.797693134862314e308, "1.79769313486231E308"},
+        // 15 digits of the largest magnitudes would read back as out of range.
+        {-1.7976931348623157e308, "-1.7976931348623157E308"}, {1.7976931348623155e308, "1.7976931348623155E308"},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Text);
         EXPECT_EQ(FormatXmlFloat(Row.Value), Row.Text);
         EXPECT_NEAR(ParseXmlFloat(FormatXmlFloat(Row.Value)), Row.Value, std::fabs(Row.Value) * 1e-14);
+    }
+}
+
+TEST(XmlValueText, FloatTextIgnoresTheLocale)
+{
+    const TCommaLocale Locale;
+    std::ostringstream Probe;
+    Probe << 2.5;
+    ASSERT_EQ(Probe.str(), "2,5"); // the comma locale is in force
+    if (!Locale.CLocale().empty()) {
+        char Buffer[32];
+        std::snprintf(Buffer, sizeof Buffer, "%g", 2.5);
+        ASSERT_STREQ(Buffer, "2,5") << Locale.CLocale();
+    }
+    EXPECT_EQ(FormatXmlFloat(2.5), "2.5");
+    EXPECT_EQ(FormatXmlFloat(-12.25), "-12.25");
+    EXPECT_EQ(FormatXmlFloat(1.5e-7), "1.5E-7");
+    EXPECT_EQ(ParseXmlFloat("2,5"), 2.5);
+    EXPECT_EQ(ParseXmlFloat("2.5"), 2.5);
+    EXPECT_EQ(VariantToXmlText(Variant::FromCurrency(12345)), "1.2345");
+    EXPECT_EQ(Variant(0.5).ToString(), "0.5");
+    EXPECT_EQ(Variant("0.5").ToDouble(), 0.5);
+    const IXmlDocument Doc = NewTestDocument();
+    const IXmlElement E = Doc->AppendElement("e");
+    E->SetFloatAttribute("f", 0.75);
+    EXPECT_EQ(E->GetAttribute("f"), "0.75");
+    E->SetAttribute("f", "0.75");
+    EXPECT_EQ(E->GetFloatAttribute("f", 0), 0.75);
+}
+
+TEST(XmlValueText, FloatsThatAreNoNumbersReadBack)
+{
+    const double Inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(FormatXmlFloat(Inf), "INF");
+    EXPECT_EQ(FormatXmlFloat(-Inf), "-INF");
+    EXPECT_EQ(FormatXmlFloat(std::nan("")), "NAN");
+    EXPECT_EQ(ParseXmlFloat("INF"), Inf);
+    EXPECT_EQ(ParseXmlFloat("+INF"), Inf);
+    EXPECT_EQ(ParseXmlFloat("-INF"), -Inf);
+    EXPECT_TRUE(std::isnan(ParseXmlFloat("NAN")));
+    for (const char* Bad : {"-NAN", "INFINITY", "Inf", "NaN", "IN"}) {
+        SCOPED_TRACE(Bad);
+        EXPECT_THROW(ParseXmlFloat(Bad), EXmlError);
+    }
+}
+
+TEST(XmlErrors, MessageIsWindows1251WithAUtf8Form)
+{
+    const char* Utf8 = "Не задан атрибут \"file\"";
+    try {
+        const IXmlDocument Doc = NewTestDocument();
+        Doc->AppendElement("e")->GetRequiredAttribute("file");
+        FAIL() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_NE(dynamic_cast<const EXmlError*>(&E), nullptr);
+        EXPECT_EQ(E.Message(), Ansi(Utf8));
+        EXPECT_EQ(E.MessageUtf8(), Utf8);
+        EXPECT_STREQ(E.what(), Utf8);
     }
 }
 
