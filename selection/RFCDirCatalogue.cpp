@@ -13,6 +13,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Streams.h"
+#include "platform/TextFiles.h"
 #include "selection/ByteSearch.h"
 #include "selection/RFCDirCache.h"
 #include "selection/WordsFilter.h"
@@ -111,6 +112,16 @@ std::vector<std::string> TRFCDirCatalogue::GetHeadLines(size_t Index) const
     return Lines;
 }
 
+TTextEncoding TRFCDirCatalogue::GetHeadTextEncoding(size_t Index) const
+{
+    if (FEncodings.size() < GetCount())
+        FEncodings.resize(GetCount(), 0);
+    unsigned char& Known = FEncodings[Index];
+    if (Known == 0)
+        Known = static_cast<unsigned char>(1 + static_cast<int>(DetectTextEncoding(GetHeadText(Index))));
+    return static_cast<TTextEncoding>(Known - 1);
+}
+
 void TRFCDirCatalogue::Reset(const std::string& Directory)
 {
     FKey = Directory;
@@ -120,6 +131,7 @@ void TRFCDirCatalogue::Reset(const std::string& Directory)
     FUpperText.clear();
     FLineStarts.assign(1, 0);
     FEntryFirstLine.assign(1, 0);
+    FEncodings.clear();
 }
 
 void TRFCDirCatalogue::Reserve(size_t TextBytes)
@@ -136,6 +148,9 @@ void TRFCDirCatalogue::AddEntry(std::string FileName)
 
 void TRFCDirCatalogue::AddHeadLine(std::string_view Line)
 {
+    // A judgement made before this line no longer holds.
+    if (FEncodings.size() >= GetCount())
+        FEncodings.resize(GetCount() - 1);
     FText.append(Line);
     FText.push_back('\n');
     const size_t Start = FUpperText.size();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CodePage.h"
+
 class TWordsFilter;
 
 // The title cache's file name inside an RFC directory.
@@ -36,6 +38,10 @@ public:
     std::string_view GetHeadText(size_t Index) const;
     // A copy of the head lines of entry Index.
     std::vector<std::string> GetHeadLines(size_t Index) const;
+    // The encoding the head lines of entry Index are shown in, judged on
+    // all of them together as a document is on its text (worked out on the
+    // first request and kept).
+    TTextEncoding GetHeadTextEncoding(size_t Index) const;
 
     // The directory text the catalogue was built for, exactly as passed in.
     const std::string& GetKey() const { return FKey; }
@@ -75,6 +81,8 @@ private:
     std::string FUpperText;
     std::vector<size_t> FLineStarts{0};
     std::vector<size_t> FEntryFirstLine{0};
+    // Per entry: 0 while not yet worked out, else 1 + the encoding.
+    mutable std::vector<unsigned char> FEncodings;
 };
 
 // The one catalogue of the program, for Directory: returned as it is when it

@@ -15,7 +15,6 @@
 #include "controls/ShellBrowse.h"
 #include "platform/Exceptions.h"
 #include "platform/QtText.h"
-#include "platform/TextFiles.h"
 #include "selection/ListHelpers.h"
 #include "selection/RFCDirCatalogue.h"
 #include "selection/RFCFileListModel.h"
@@ -95,6 +94,11 @@ TSelectRFCForm::TSelectRFCForm(QWidget* Parent)
     QFont DialogFont;
     DialogFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     DialogFont.setPixelSize(13);
+    // The designed face is a bitmap face without kerning or ligatures; text
+    // set without them also measures and draws without the shaping engine,
+    // which a list of thousands of rows needs.
+    DialogFont.setKerning(false);
+    DialogFont.setStyleStrategy(QFont::PreferNoShaping);
     setFont(DialogFont);
     QPalette Colours = palette();
     Colours.setColor(QPalette::Window, Colours.color(QPalette::Button));
@@ -196,8 +200,8 @@ void TSelectRFCForm::RefilterFileList(const QString& FilterText)
         for (const TRFCDirCatalogue::TMatch& Match : Matches) {
             const std::string_view Line = Catalogue.GetHeadLine(Match.Entry, Match.Line);
             // Only a line with bytes above 127 depends on the file's encoding.
-            const TTextEncoding Encoding = HasHighBytes(Line) ? DetectTextEncoding(Catalogue.GetHeadText(Match.Entry))
-                                                              : TTextEncoding::teAnsi;
+            const TTextEncoding Encoding =
+                HasHighBytes(Line) ? Catalogue.GetHeadTextEncoding(Match.Entry) : TTextEncoding::teAnsi;
             Rows.push_back({Catalogue.GetFileName(Match.Entry), std::string(Line), Encoding});
         }
         FModel->SetRows(std::move(Rows));

@@ -171,6 +171,36 @@ TEST(RFCDirCatalogueText, UpperCasedLinesMatchTheCodePageMapping)
     }
 }
 
+TEST(RFCDirCatalogueText, HeadTextEncodingIsJudgedOnAllHeadLinesOfAnEntry)
+{
+    const struct {
+        std::vector<std::string> Lines;
+        TTextEncoding Encoding;
+    } Cases[] = {
+        {{"plain", "ascii"}, TTextEncoding::teAnsi},
+        {{"plain", "Caf\xC3\xA9"}, TTextEncoding::teUtf8},
+        {{"\xCF\xF0\xE8\xE2\xE5\xF2"}, TTextEncoding::teAnsi},
+        // One line that is no UTF-8 makes the whole entry Windows-1251.
+        {{"Caf\xC3\xA9", "\xE0\xE1"}, TTextEncoding::teAnsi},
+        {{}, TTextEncoding::teAnsi},
+    };
+    TRFCDirCatalogue Catalogue;
+    for (const auto& Case : Cases) {
+        Catalogue.AddEntry("x.txt");
+        for (const std::string& Line : Case.Lines)
+            Catalogue.AddHeadLine(Line);
+    }
+    for (int Pass = 0; Pass < 2; ++Pass)
+        for (size_t I = 0; I < std::size(Cases); ++I)
+            EXPECT_EQ(Catalogue.GetHeadTextEncoding(I), Cases[I].Encoding) << I << " pass " << Pass;
+    // A line added after the judgement is judged with the others.
+    Catalogue.AddHeadLine("\xC3\xA9");
+    EXPECT_EQ(Catalogue.GetHeadTextEncoding(std::size(Cases) - 1), TTextEncoding::teUtf8);
+    Catalogue.AddEntry("y.txt");
+    Catalogue.AddHeadLine("\xC3\xA9");
+    EXPECT_EQ(Catalogue.GetHeadTextEncoding(std::size(Cases)), TTextEncoding::teUtf8);
+}
+
 // The result of the straightforward rule: each entry's first head line that
 // the filter accepts.
 std::vector<TRFCDirCatalogue::TMatch> NaiveAccepted(const TRFCDirCatalogue& Catalogue, const TWordsFilter& Filter)

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -144,6 +146,77 @@ TEST_F(SelectRFCForm, ThirdCharacterFillsTheListAndFewerEmptyIt)
     EXPECT_EQ(Form.RFCFileList->columnWidth(0), Metrics.horizontalAdvance(QStringLiteral("File")) + 28);
     EXPECT_EQ(Form.RFCFileList->columnWidth(1), Metrics.horizontalAdvance(QStringLiteral("Text")) + 28);
     EXPECT_TRUE(Errors.Reports.isEmpty());
+}
+
+// The width AutoSizeColumns must give a column: its widest text, header
+// included, measured one by one, plus the margin.
+int NaiveColumnWidth(const QTreeView& List, int Column)
+{
+    const QFontMetrics Metrics(List.font());
+    const QAbstractItemModel* Model = List.model();
+    int Width = Metrics.horizontalAdvance(Model->headerData(Column, Qt::Horizontal).toString());
+    for (int Row = 0; Row < Model->rowCount(); ++Row)
+        Width = std::max(Width, Metrics.horizontalAdvance(Model->index(Row, Column).data().toString()));
+    return Width + CColumnTextMargin;
+}
+
+TEST(AutoSizeColumns, EveryColumnFitsItsWidestText)
+{
+    const QString Texts[] = {
+        QStringLiteral("AVAVAVAVAVAVAVAV To Ty Wa"),
+        QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"),
+        QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWW"),
+        QStringLiteral("tab\t\t\there"),
+        QStringLiteral("ffi ffl fi fl office affluent"),
+        QStringLiteral("\u041F\u0440\u043E\u0442\u043E\u043A\u043E\u043B \u0428\u0428\u0428"),
+        QStringLiteral("e\u0301e\u0301e\u0301e\u0301"),
+        QStringLiteral("\u6F22\u5B57\u304B\u306A\u30AB\u30CA\u6F22\u5B57"),
+        QStringLiteral("\U0001F600 smile"),
+        QStringLiteral(""),
+    };
+    // The toolkit's usual font, and one that sets text without kerning and
+    // shaping, as the dialog's does.
+    QFont Unshaped;
+    Unshaped.setKerning(false);
+    Unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    for (const QFont& Font : {QFont(), Unshaped}) {
+        SCOPED_TRACE(Font.kerning());
+        // Each text in turn is the one a column must fit, among shorter ones.
+        for (const QString& Widest : Texts) {
+            SCOPED_TRACE(Widest.toStdString());
+            QStandardItemModel Model(0, 2);
+            Model.setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Text")});
+            for (const QString& Text : Texts)
+                Model.appendRow({new QStandardItem(Text == Widest ? Text : Text.left(3)), new QStandardItem(Text)});
+            QTreeView List;
+            // As in the dialog: the last column keeps the width it is given.
+            List.header()->setStretchLastSection(false);
+            List.setFont(Font);
+            List.setModel(&Model);
+            AutoSizeColumns(&List);
+            for (int Column = 0; Column < 2; ++Column)
+                EXPECT_EQ(List.columnWidth(Column), NaiveColumnWidth(List, Column)) << Column;
+        }
+    }
+}
+
+TEST(AutoSizeColumns, RealHeadLinesAreSizedAsOneByOne)
+{
+    TTempDir Dir;
+    for (const auto& Item : fs::directory_iterator(LEXTANT_RFC_DIR))
+        if (Item.path().extension() == ".txt")
+            fs::copy_file(Item.path(), Dir / Item.path().filename().string());
+    ResetRFCDirCatalogue();
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    for (const char* Filter : {"   ", "the", "protocol", "network working group", "rfc", "internet", "obsoletes"}) {
+        SCOPED_TRACE(Filter);
+        Form.RFCFilterEdit->setText(QString::fromLatin1(Filter));
+        ASSERT_GT(Form.RFCFileList->model()->rowCount(), 0);
+        for (int Column = 0; Column < 2; ++Column)
+            EXPECT_EQ(Form.RFCFileList->columnWidth(Column), NaiveColumnWidth(*Form.RFCFileList, Column)) << Column;
+    }
+    ResetRFCDirCatalogue();
 }
 
 TEST_F(SelectRFCForm, ThreeSpacesListEveryFileWithAHeadLineByItsFirst)
