@@ -122,6 +122,12 @@ void TXmlNodeList::Insert(TXmlNode* Node, int32_t Index)
     }
 }
 
+void TXmlNodeList::Unlink(TXmlNode* Node) noexcept
+{
+    if (FOwnerNode && Node->GetParentObject() == FOwnerNode)
+        Node->SetParentObject(nullptr);
+}
+
 void TXmlNodeList::AddReserved(TXmlNode* Node) noexcept
 {
     FItems[FCount++] = Node;
@@ -136,8 +142,7 @@ void TXmlNodeList::Delete(int32_t Index) noexcept
     if (Index < FCount)
         std::memmove(FItems + Index, FItems + Index + 1, static_cast<size_t>(FCount - Index) * sizeof(TXmlNode*));
     if (Node) {
-        if (FOwnerNode)
-            Node->SetParentObject(nullptr);
+        Unlink(Node);
         Node->Release();
     }
 }
@@ -167,8 +172,7 @@ void TXmlNodeList::SetItem(int32_t Index, TXmlNode* Node) noexcept
         Node->AddRef();
     FItems[Index] = Node;
     if (Old) {
-        if (FOwnerNode)
-            Old->SetParentObject(nullptr);
+        Unlink(Old);
         Old->Release();
     }
     if (Node && FOwnerNode)
@@ -182,8 +186,7 @@ void TXmlNodeList::Clear() noexcept
     for (int32_t I = 0; I < Count; ++I) {
         TXmlNode* Node = FItems[I];
         if (Node) {
-            if (FOwnerNode)
-                Node->SetParentObject(nullptr);
+            Unlink(Node);
             Node->Release();
         }
     }

@@ -134,6 +134,9 @@ public:
 
 private:
     void Grow();
+    // Clears the parent link of a node leaving an owned list, unless the node
+    // has joined another list since (its link then points there).
+    void Unlink(TXmlNode* Node) noexcept;
 
     TXmlNode* FOwnerNode;
     TXmlNode** FItems = nullptr;

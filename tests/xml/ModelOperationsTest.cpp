@@ -174,6 +174,58 @@ TEST_F(XmlOperations, NodeInTwoListsPointsToTheLastOne)
     EXPECT_EQ(A->GetRefCount(), 3);
 }
 
+TEST_F(XmlOperations, NodeInTwoListsKeepsTheLinkToTheListItJoinedLast)
+{
+    // Leaving the first list does not clear the link to the second.
+    const IXmlElement Other = Doc->CreateElement("other");
+    const IXmlElement A = Node->AppendElement("a");
+    Other->AppendChild(A);
+    EXPECT_EQ(Node->RemoveChild(A), 0);
+    EXPECT_EQ(A->GetParentNode().Get(), Other.Get());
+
+    const IXmlElement B = Node->AppendElement("b");
+    const IXmlElement C = Node->AppendElement("c");
+    Other->AppendChild(B);
+    Other->AppendChild(C);
+    Node->RemoveAllChildren();
+    EXPECT_EQ(B->GetParentNode().Get(), Other.Get());
+    EXPECT_EQ(C->GetParentNode().Get(), Other.Get());
+
+    const IXmlElement D = Node->AppendElement("d");
+    Other->AppendChild(D);
+    const IXmlElement E = Doc->CreateElement("e");
+    Node->ReplaceChild(E, D);
+    EXPECT_EQ(D->GetParentNode().Get(), Other.Get());
+    EXPECT_EQ(E->GetParentNode().Get(), Node.Get());
+
+    // Leaving the list it joined last clears the link.
+    EXPECT_EQ(Other->RemoveChild(D), 3);
+    EXPECT_FALSE(D->GetParentNode());
+}
+
+TEST_F(XmlOperations, NodeInTwoListsOutlivesBothParents)
+{
+    // Whichever parent goes first, no parent link is left pointing at it.
+    for (const bool LastParentFirst : {true, false}) {
+        SCOPED_TRACE(LastParentFirst);
+        IXmlElement First = Doc->CreateElement("first");
+        IXmlElement Last = Doc->CreateElement("last");
+        const IXmlElement A = First->AppendElement("a");
+        Last->AppendChild(A);
+        if (LastParentFirst) {
+            Last = nullptr;
+            EXPECT_FALSE(A->GetParentNode());
+            First = nullptr;
+        } else {
+            First = nullptr;
+            EXPECT_EQ(A->GetParentNode().Get(), Last.Get());
+            Last = nullptr;
+        }
+        EXPECT_FALSE(A->GetParentNode());
+        EXPECT_EQ(A->GetRefCount(), 1);
+    }
+}
+
 TEST_F(XmlOperations, AppendOperationsCreateNodesOnTheDocumentTable)
 {
     const IXmlText Text = Node->AppendText("t");
