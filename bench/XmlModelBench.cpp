@@ -145,7 +145,8 @@ void BM_XmlModel_Destroy(benchmark::State& State)
     }
     Report(State, Ns, 0);
 }
-BENCHMARK(BM_XmlModel_Destroy)->Unit(benchmark::kMillisecond);
+// A fixed count: each iteration builds a whole tree outside the timing.
+BENCHMARK(BM_XmlModel_Destroy)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 #ifdef LEXTANT_WITH_PUGIXML
 void BM_Pugixml(benchmark::State& State)
@@ -197,7 +198,7 @@ void BM_Pugixml_Destroy(benchmark::State& State)
     }
     Report(State, Ns, 0);
 }
-BENCHMARK(BM_Pugixml_Destroy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pugixml_Destroy)->Unit(benchmark::kMillisecond)->Iterations(8);
 #endif
 
 // Keeps freed memory in the heap and touches as much heap as the largest
