@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -78,6 +79,31 @@ void UpperInPlace(char* Text, size_t N)
 bool IsBlankByte(char C)
 {
     return static_cast<unsigned char>(C) <= 32;
+}
+
+// The word of Words that occurs least often at word starts in a few slices
+// spread over Text (the longer one of equally rare words): the best one to
+// look for first.
+const std::string& RarestWord(const std::vector<std::string>& Words, std::string_view Text)
+{
+    constexpr size_t CSlices = 16;
+    constexpr size_t CSliceBytes = 4096;
+    const std::string* Best = &Words.front();
+    size_t BestCount = SIZE_MAX;
+    for (const std::string& Word : Words) {
+        size_t Count = 0;
+        for (size_t I = 0; I < CSlices; ++I) {
+            const std::string_view Slice = Text.substr(Text.size() / CSlices * I, CSliceBytes);
+            for (size_t At = FindWordStartFrom(Word, Slice, 0); At != std::string_view::npos;
+                 At = FindWordStartFrom(Word, Slice, At + 1))
+                ++Count;
+        }
+        if (Count < BestCount || (Count == BestCount && Word.size() > Best->size())) {
+            Best = &Word;
+            BestCount = Count;
+        }
+    }
+    return *Best;
 }
 
 // How many bytes of a file are read at a time; an RFC's head lines usually
@@ -182,14 +208,14 @@ std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWord
                 Matches.push_back({E, 0});
         return Matches;
     }
-    // An accepted line holds every word at a word start, so it holds the
-    // longest one: search the whole text for that word and test only the
-    // lines of an entry from its first occurrence on. Lines are separated by
-    // LF, which is no letter or digit, so a line start is a word start here
-    // as it is in the line alone.
-    const std::string& Anchor = *std::max_element(Words.begin(), Words.end(),
-        [](const std::string& A, const std::string& B) { return A.size() < B.size(); });
+    // An accepted line holds every word at a word start, so it holds any
+    // one of them, the anchor: search the whole text for the anchor and test
+    // only the lines of an entry from its first occurrence on, and only when
+    // the entry holds the other words as well. Lines are separated by LF,
+    // which is no letter or digit, so a line start is a word start here as
+    // it is in the line alone.
     const std::string_view Upper(FUpperText);
+    const std::string& Anchor = RarestWord(Words, Upper);
     size_t From = 0;
     while (true) {
         const size_t Found = FindWordStartFrom(Anchor, Upper, From);
@@ -198,6 +224,11 @@ std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWord
         const size_t FirstLine = LineOfOffset(Found);
         const size_t Entry = EntryOfLine(FirstLine);
         const size_t EndLine = FEntryFirstLine[Entry + 1];
+        From = FLineStarts[EndLine];
+        const std::string_view Rest = Upper.substr(FLineStarts[FirstLine], From - FLineStarts[FirstLine]);
+        if (!std::all_of(Words.begin(), Words.end(),
+                [&](const std::string& Word) { return FindWordStartFrom(Word, Rest, 0) != std::string_view::npos; }))
+            continue;
         for (size_t L = FirstLine; L < EndLine; ++L) {
             const std::string_view Line = Upper.substr(FLineStarts[L], FLineStarts[L + 1] - FLineStarts[L] - 1);
             if (Filter.AcceptsUpper(Line)) {
@@ -205,7 +236,6 @@ std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWord
                 break;
             }
         }
-        From = FLineStarts[EndLine];
     }
     return Matches;
 }

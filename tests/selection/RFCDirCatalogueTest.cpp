@@ -221,10 +221,14 @@ TEST_F(RFCDirCatalogue, FindAcceptedGivesEachEntrysFirstAcceptedLine)
         if (Item.path().extension() == ".txt")
             fs::copy_file(Item.path(), Dir / Item.path().filename().string());
     Dir.Write("fifth.txt", "one\ntwo\nthree\nfour\nZebra Crossing Protocol\nzebra again\n");
+    // Words found in one entry, but on different lines.
+    Dir.Write("split.txt", "alpha words\nbeta words\nquagga\n");
+    Dir.Write("joined.txt", "beta\nquagga alpha beta words\n");
     const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
     ASSERT_GT(Catalogue.GetCount(), 30u);
     for (const char* Text : {"http", "mime", "tls 1.3", "ipv6 address", "zzz", "the", "   ", "rfc", "request comments",
-             "zebra", "crossing zebra", "e", "1", "network working group", "\xE0", "internet standard obsoletes"}) {
+             "zebra", "crossing zebra", "e", "1", "network working group", "\xE0", "internet standard obsoletes",
+             "alpha beta", "beta alpha words", "quagga words", "words quagga", "alpha words"}) {
         SCOPED_TRACE(Text);
         TWordsFilter Filter;
         Filter.SetFilterText(Text);

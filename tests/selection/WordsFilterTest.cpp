@@ -120,13 +120,16 @@ namespace {
 TEST(SearchBytes, AgreesWithStringFindAtEveryLengthAndStart)
 {
     std::mt19937 Random(7);
+    // Texts long enough for several rounds of the 16- and 32-byte candidate
+    // tests; small alphabets make matches and near-matches frequent.
     for (int Round = 0; Round < 400; ++Round) {
-        std::string Text(Random() % 70, 'a');
+        const unsigned Letters = 2 + Random() % 3;
+        std::string Text(Random() % 200, 'a');
         for (char& C : Text)
-            C = static_cast<char>('a' + Random() % 3);
-        std::string Needle(1 + Random() % 6, 'a');
+            C = static_cast<char>('a' + Random() % Letters);
+        std::string Needle(1 + Random() % (Round % 2 ? 6 : 40), 'a');
         for (char& C : Needle)
-            C = static_cast<char>('a' + Random() % 3);
+            C = static_cast<char>('a' + Random() % Letters);
         for (size_t From = 0; From <= Text.size() + 1; ++From) {
             SCOPED_TRACE(Needle + " in " + Text + " from " + std::to_string(From));
             ASSERT_EQ(SearchBytes(Needle, Text, From), std::string_view(Text).find(Needle, From));
