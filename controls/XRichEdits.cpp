@@ -230,8 +230,16 @@ QTextCharFormat TCustomXRichEdit::FormatAt(int Position) const
 void TCustomXRichEdit::ScrollRangeToTop(TTextRange Range)
 {
     const QTextBlock Block = document()->findBlock(std::max(0, Range.Start));
-    if (Block.isValid())
-        verticalScrollBar()->setValue(Block.firstLineNumber());
+    if (!Block.isValid())
+        return;
+    verticalScrollBar()->setValue(Block.firstLineNumber());
+    // The start must be in sight across too: a view scrolled sideways before
+    // would otherwise show the top line without its beginning.
+    const QRect Start = cursorRect(RangeCursor({Range.Start, Range.Start}));
+    if (Start.left() < 0 || Start.right() >= viewport()->width()) {
+        QScrollBar* Bar = horizontalScrollBar();
+        Bar->setValue(Bar->value() + Start.left() - static_cast<int>(document()->documentMargin()));
+    }
 }
 
 int TCustomXRichEdit::FirstVisibleLine() const

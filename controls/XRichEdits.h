@@ -104,7 +104,9 @@ public:
     // or an empty line) the line's own character format, never the next line's.
     QTextCharFormat FormatAt(int Position) const;
 
-    // Scrolls so that the line holding Range's start is the top line, as far as the text allows.
+    // Scrolls so that the line holding Range's start is the top line, as far as
+    // the text allows, and, when the start is out of sight sideways, so that it
+    // is at the left edge (a line's start: the view scrolled fully left).
     void ScrollRangeToTop(TTextRange Range);
     // The index, counted from 0, of the top visible line.
     int FirstVisibleLine() const;

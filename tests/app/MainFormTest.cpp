@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ContentTreeViews.h"
@@ -368,6 +371,57 @@ TEST_F(MainFormTest, SelectingANodeScrollsItsHeadingToTwoLinesBelowTheTop)
     Tree->setCurrentItem(Interfaces);
     EXPECT_EQ(View->FirstVisibleLine(), 115);
     EXPECT_EQ(Form->SyncLock(), 0);
+}
+
+TEST_F(MainFormTest, AChosenNodeShowsItsHeadingFromColumnZeroAndTheBarSaysSo)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    QScrollBar* Bar = View->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Bar->isVisible() && Bar->maximum() > 0; }, 5000));
+    // Where the style draws the thumb within its groove.
+    const auto Thumb = [Bar] {
+        QStyleOptionSlider Option;
+        Option.initFrom(Bar);
+        Option.orientation = Bar->orientation();
+        Option.minimum = Bar->minimum();
+        Option.maximum = Bar->maximum();
+        Option.sliderPosition = Bar->sliderPosition();
+        Option.sliderValue = Bar->value();
+        Option.singleStep = Bar->singleStep();
+        Option.pageStep = Bar->pageStep();
+        Option.upsideDown = Bar->invertedAppearance();
+        const QRect Groove = Bar->style()->subControlRect(QStyle::CC_ScrollBar, &Option, QStyle::SC_ScrollBarGroove, Bar);
+        const QRect Slider = Bar->style()->subControlRect(QStyle::CC_ScrollBar, &Option, QStyle::SC_ScrollBarSlider, Bar);
+        return std::pair{Slider.left() - Groove.left(), Groove.right() - Slider.right()};
+    };
+    QTreeWidgetItem* Format = Tree->topLevelItem(2)->child(0);
+    ASSERT_EQ(Format->text(0), QStringLiteral("Internet header format"));
+    Tree->expandItem(Format->parent());
+
+    for (const bool ScrolledRight : {false, true}) {
+        SCOPED_TRACE(ScrolledRight ? "scrolled right before" : "at the left before");
+        Tree->setCurrentItem(Tree->topLevelItem(0));
+        if (ScrolledRight) {
+            Bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            ASSERT_EQ(Bar->value(), Bar->maximum());
+            // The thumb is at the right end then, so its place does tell the value.
+            EXPECT_GT(Thumb().first, 0);
+            EXPECT_EQ(Thumb().second, 0);
+        }
+        QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Format).center());
+        ASSERT_EQ(Tree->currentItem(), Format);
+        const int Heading = static_cast<int>(static_cast<TContentTreeItem*>(Format)->GetLine());
+        EXPECT_EQ(View->FirstVisibleLine(), Heading - 2);
+        // The heading starts at column 0: the view shows it from there, the thumb sits at the left.
+        EXPECT_EQ(Bar->value(), 0);
+        QTextCursor AtHeading(View->document());
+        AtHeading.setPosition(LineStart(Heading));
+        const QTextCursor Left = View->cursorForPosition(QPoint(0, View->cursorRect(AtHeading).center().y()));
+        EXPECT_EQ(Left.blockNumber(), Heading);
+        EXPECT_EQ(Left.positionInBlock(), 0);
+        EXPECT_EQ(Thumb().first, 0);
+        EXPECT_GT(Thumb().second, 0);
+    }
 }
 
 TEST_F(MainFormTest, NodesAtTheStartAndUntitledNodesScrollToAHeading)

@@ -221,6 +221,53 @@ TEST_F(XRichEditTest, ScrollsALineToTheTopAsFarAsTheTextAllows)
     EXPECT_EQ(View->FirstVisibleLine(), 0);
 }
 
+TEST_F(XRichEditTest, ScrollingARangeToTheTopBringsItsStartIntoSightSideways)
+{
+    // Lines far wider than the view.
+    std::string Text;
+    for (int I = 1; I <= 200; ++I)
+        Text += "line " + std::to_string(I) + " " + std::string(300, 'x') + "\r\n";
+    View->SetAllText(Text);
+    Show();
+    QScrollBar* Bar = View->horizontalScrollBar();
+    ASSERT_GT(Bar->maximum(), 0);
+
+    struct TRow {
+        const char* Name;
+        int Column;     // of the range's start in line 51
+        bool ScrolledRight; // the view is scrolled fully right before
+        bool AtTheLeft; // the view ends scrolled fully left
+    };
+    const TRow Rows[] = {
+        {"a line's start, view scrolled right", 0, true, true},
+        {"a line's start, view at the left", 0, false, true},
+        {"a start in sight stays where it is", 5, false, true},
+        {"a start far right, view at the left", 250, false, false},
+        {"a start far right, view scrolled right", 250, true, false},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        View->ScrollRangeToTop({0, 0});
+        Bar->setValue(Row.ScrolledRight ? Bar->maximum() : 0);
+        const int Start = View->LineRange(51).Start + Row.Column;
+        View->ScrollRangeToTop({Start, Start + 1});
+        EXPECT_EQ(View->FirstVisibleLine(), 50);
+        EXPECT_EQ(Bar->value() == 0, Row.AtTheLeft) << Bar->value();
+        QTextCursor AtStart(View->document());
+        AtStart.setPosition(Start);
+        const QRect StartRect = View->cursorRect(AtStart);
+        EXPECT_GE(StartRect.left(), 0);
+        EXPECT_LT(StartRect.right(), View->viewport()->width());
+        // What is drawn at the left edge of the top line is the column the bar tells.
+        const QTextCursor Left = View->cursorForPosition(QPoint(0, StartRect.center().y()));
+        EXPECT_EQ(Left.blockNumber(), 50);
+        if (Row.AtTheLeft)
+            EXPECT_EQ(Left.positionInBlock(), 0);
+        else
+            EXPECT_GT(Left.positionInBlock(), 0);
+    }
+}
+
 TEST_F(XRichEditTest, TheSelectionIsInViewOnlyWhollyInsideTheVisibleLines)
 {
     View->SetAllText(NumberedLines(200));
