@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds one of the two named builds:
 #   scripts/build.sh release   -> build/release (warnings as errors)
-#   scripts/build.sh asan      -> build/asan    (AddressSanitizer + UBSan)
+#   scripts/build.sh asan      -> build/asan    (AddressSanitizer + UBSan, no benchmarks)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 kind="${1:-release}"
 case "$kind" in
     release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXTANT_WERROR=ON) ;;
-    asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DLEXTANT_SANITIZE=ON) ;;
+    asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DLEXTANT_SANITIZE=ON -DLEXTANT_BENCHMARKS=OFF) ;;
     *) echo "unknown build '$kind' (release or asan)" >&2; exit 2 ;;
 esac
 
