@@ -118,8 +118,8 @@ TEST(XmlNameTable, NamesOfOneLengthAndLongNamesAreToldApart)
         EXPECT_EQ(Table->FindNameID(std::string(17, 'n') + "3"), -1);
         // Each name sits in the bucket its hash gives.
         for (size_t I = 0; I < Names.size(); ++I) {
-            const TNameIndexArray& Bucket =
-                Table->GetBucket(static_cast<int32_t>(TXmlNameTable::HashName(Names[I]) % static_cast<uint32_t>(Buckets)));
+            const uint32_t Index = TXmlNameTable::HashName(Names[I]) % static_cast<uint32_t>(Buckets);
+            const TNameIndexArray& Bucket = Table->GetBucket(static_cast<int32_t>(Index));
             EXPECT_NE(std::find(Bucket.begin(), Bucket.end(), IDs[I]), Bucket.end());
         }
     }
