@@ -2,9 +2,12 @@
 // title cache, and refiltering the catalogue as the user types.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <unistd.h>
 
 #include "bench/SelectionBenchData.h"
@@ -73,6 +76,31 @@ void BM_CacheLoad(benchmark::State& State)
 }
 BENCHMARK(BM_CacheLoad)->Unit(benchmark::kMillisecond);
 
+// The same as a new program run meets it: each load in a new run of this
+// program (started with CLoadOnce), whose memory is all new to it.
+constexpr const char* CLoadOnce = "--load-cache-once";
+
+void BM_CacheLoadNewProcess(benchmark::State& State)
+{
+    if (!std::filesystem::exists(CachePath())) {
+        ResetRFCDirCatalogue();
+        GetRFCDirCatalogue(RFCDirectory());
+    }
+    const std::string Command = "/proc/" + std::to_string(::getpid()) + "/exe " + CLoadOnce;
+    for (auto _ : State) {
+        FILE* Pipe = ::popen(Command.c_str(), "r");
+        double Seconds = -1;
+        const bool Read = Pipe != nullptr && std::fscanf(Pipe, "%lf", &Seconds) == 1;
+        const int Status = Pipe != nullptr ? ::pclose(Pipe) : -1;
+        if (!Read || Seconds < 0 || Status != 0) {
+            State.SkipWithError("the loading run failed");
+            break;
+        }
+        State.SetIterationTime(Seconds);
+    }
+}
+BENCHMARK(BM_CacheLoadNewProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Refiltering the whole catalogue for one filter text, as every keystroke does.
 void BM_Refilter(benchmark::State& State, const char* Text)
 {
@@ -117,4 +145,19 @@ BENCHMARK_CAPTURE(BM_RefilterLineByLine, zzz, "zzz")->Unit(benchmark::kMilliseco
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string_view(argv[1]) == CLoadOnce) {
+        const auto Start = std::chrono::steady_clock::now();
+        const size_t Count = GetRFCDirCatalogue(RFCDirectory()).GetCount();
+        const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+        std::printf("%.9f %zu\n", Seconds, Count);
+        return Count != 0 ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -121,6 +121,7 @@ std::string_view TRFCDirCatalogue::GetHeadLine(size_t Index, size_t Line) const
 std::string_view TRFCDirCatalogue::GetUpperHeadLine(size_t Index, size_t Line) const
 {
     const size_t L = FEntryFirstLine[Index] + Line;
+    SyncUpperText();
     return std::string_view(FUpperText).substr(FLineStarts[L], FLineStarts[L + 1] - FLineStarts[L] - 1);
 }
 
@@ -160,6 +161,24 @@ void TRFCDirCatalogue::Reset(const std::string& Directory)
     FEncodings.clear();
 }
 
+void TRFCDirCatalogue::SetComplete(bool Complete)
+{
+    FComplete = Complete;
+    if (Complete)
+        SyncUpperText();
+}
+
+void TRFCDirCatalogue::SyncUpperText() const
+{
+    // Upper-casing the text in large runs keeps the vector loop busy; line
+    // by line, most of each line would go through the byte loop.
+    const size_t Start = FUpperText.size();
+    if (Start == FText.size())
+        return;
+    FUpperText.append(FText, Start);
+    UpperInPlace(FUpperText.data() + Start, FUpperText.size() - Start);
+}
+
 void TRFCDirCatalogue::Reserve(size_t TextBytes)
 {
     FText.reserve(TextBytes);
@@ -179,11 +198,6 @@ void TRFCDirCatalogue::AddHeadLine(std::string_view Line)
         FEncodings.resize(GetCount() - 1);
     FText.append(Line);
     FText.push_back('\n');
-    const size_t Start = FUpperText.size();
-    FUpperText.append(Line);
-    FUpperText.push_back('\n');
-    char* const Copy = FUpperText.data() + Start;
-    UpperInPlace(Copy, Line.size());
     FLineStarts.push_back(FText.size());
     ++FEntryFirstLine.back();
 }
@@ -214,6 +228,7 @@ std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWord
     // the entry holds the other words as well. Lines are separated by LF,
     // which is no letter or digit, so a line start is a word start here as
     // it is in the line alone.
+    SyncUpperText();
     const std::string_view Upper(FUpperText);
     const std::string& Anchor = RarestWord(Words, Upper);
     size_t From = 0;

@@ -57,7 +57,9 @@ public:
     void AddEntry(std::string FileName);
     // Appends a head line to the last entry; Line must hold no CR or LF.
     void AddHeadLine(std::string_view Line);
-    void SetComplete(bool Complete) { FComplete = Complete; }
+    // Marks the catalogue complete (or not); completing it prepares the
+    // upper-cased text for searching.
+    void SetComplete(bool Complete);
 
     // Every entry's first head line that Filter accepts, as (entry, line)
     // pairs in catalogue order; entries with no accepted line are left out.
@@ -70,15 +72,18 @@ public:
 private:
     size_t LineOfOffset(size_t Offset) const;
     size_t EntryOfLine(size_t Line) const;
+    // Brings FUpperText up to FText.
+    void SyncUpperText() const;
 
     std::string FKey;
     bool FComplete = false;
     std::vector<std::string> FFileNames;
     // The head lines of all entries in order, each followed by LF, as read and
-    // upper-cased; both share FLineStarts. LF separates lines so that a filter
-    // word (which holds no byte below 33) never matches across two lines.
+    // upper-cased (the latter made from the former when needed); both share
+    // FLineStarts. LF separates lines so that a filter word (which holds no
+    // byte below 33) never matches across two lines.
     std::string FText;
-    std::string FUpperText;
+    mutable std::string FUpperText;
     std::vector<size_t> FLineStarts{0};
     std::vector<size_t> FEntryFirstLine{0};
     // Per entry: 0 while not yet worked out, else 1 + the encoding.
