@@ -159,7 +159,7 @@ void TStrXmlWriter::WriteSpilled(const void* Bytes, size_t Count)
 
 void TBinXmlReader::ReadOptions() { FOptions = ReadInt32(); }
 
-int32_t TBinXmlReader::ReadPacked()
+int32_t TBinXmlReader::ReadPackedSlow()
 {
     const uint8_t First = ReadByte();
     if (First < 128)
@@ -188,15 +188,6 @@ uint64_t TBinXmlReader::ReadInt64()
     uint64_t Value;
     ReadBytes(&Value, 8);
     return Value;
-}
-
-int32_t TBinXmlReader::ReadCount(size_t MinBytesEach, uint64_t Reserved)
-{
-    const int32_t Count = ReadPacked();
-    const uint64_t Left = Remaining();
-    if (Count < 0 || (Count > 0 && (Reserved >= Left || static_cast<uint64_t>(Count) * MinBytesEach > Left - Reserved)))
-        RaiseBinXmlError(SBinXmlDataReadError);
-    return Count;
 }
 
 std::string TBinXmlReader::ReadAnsi()
@@ -234,24 +225,24 @@ TStmXmlReader::TStmXmlReader(TStream& Stream, size_t Capacity)
 {
     const int64_t Size = Stream.GetSize();
     const int64_t Position = Stream.GetPosition();
-    FLeft = Size > Position && Position >= 0 ? static_cast<uint64_t>(Size - Position) : 0;
+    FUnbuffered = Size > Position && Position >= 0 ? static_cast<uint64_t>(Size - Position) : 0;
     FPos = FEnd = FBuffer.get();
     ReadOptions();
 }
 
 void TStmXmlReader::Refill()
 {
-    const size_t Count = static_cast<size_t>(std::min<uint64_t>(FLeft, FCapacity));
+    const size_t Count = static_cast<size_t>(std::min<uint64_t>(FUnbuffered, FCapacity));
     FPos = FEnd = FBuffer.get();
     FStream.ReadBuffer(FBuffer.get(), Count);
-    FLeft -= Count;
+    FUnbuffered -= Count;
     FEnd = FBuffer.get() + Count;
 }
 
 void TStmXmlReader::ReadSpilled(void* Dest, size_t Count)
 {
     const size_t Buffered = static_cast<size_t>(FEnd - FPos);
-    if (Count - Buffered > FLeft)
+    if (Count - Buffered > FUnbuffered)
         RaiseBinXmlError(SBinXmlDataReadError);
     char* Out = static_cast<char*>(Dest);
     if (Buffered != 0)
@@ -262,7 +253,7 @@ void TStmXmlReader::ReadSpilled(void* Dest, size_t Count)
     if (Rest >= FCapacity) {
         // Large blocks go straight from the stream into the destination.
         FStream.ReadBuffer(Out, Rest);
-        FLeft -= Rest;
+        FUnbuffered -= Rest;
         Rest = 0;
     }
     Refill();

@@ -167,7 +167,27 @@ public:
         ReadSpilled(&Value, 1);
         return Value;
     }
-    int32_t ReadPacked();
+    int32_t ReadPacked()
+    {
+        // The common case, a whole packed integer in the window, inline.
+        if (FEnd - FPos >= 5) {
+            const uint8_t First = static_cast<uint8_t>(*FPos);
+            if (First < 128) {
+                ++FPos;
+                return First;
+            }
+            if (First != 255) {
+                const int32_t Value = (First - 128) * 256 + static_cast<uint8_t>(FPos[1]);
+                FPos += 2;
+                return Value;
+            }
+            uint32_t Raw;
+            std::memcpy(&Raw, FPos + 1, 4);
+            FPos += 5;
+            return static_cast<int32_t>(Raw);
+        }
+        return ReadPackedSlow();
+    }
     uint16_t ReadInt16();
     uint32_t ReadInt32();
     uint64_t ReadInt64();
@@ -175,13 +195,22 @@ public:
     // more than the remaining bytes (less Reserved, the bytes that items
     // counted earlier still need) could hold at MinBytesEach per item, gives
     // SBinXmlDataReadError before anything is allocated.
-    int32_t ReadCount(size_t MinBytesEach, uint64_t Reserved = 0);
+    int32_t ReadCount(size_t MinBytesEach, uint64_t Reserved = 0)
+    {
+        const int32_t Count = ReadPacked();
+        const uint64_t Left = Remaining();
+        if (Count < 0 || (Count > 0 && (Reserved >= Left || static_cast<uint64_t>(Count) * MinBytesEach > Left - Reserved)))
+            RaiseBinXmlError(SBinXmlDataReadError);
+        return Count;
+    }
     std::string ReadAnsi();
     std::u16string ReadWide();
     // An 8-bit string, or a UTF-16 string converted back when option bit 0 is set.
     std::string ReadNodeString();
     // A value of any type code of the format; an unknown code gives SBinXmlReadValueTypeError.
     void ReadValue(Variant& Value);
+    // The same, as a new value.
+    Variant ReadNewValue();
     // Replaces the names and buckets of Table by the stored ones, without
     // hashing. A bucket count below 1 or above BinXmlMaxBuckets, a bucket
     // index outside the buckets and an id outside the stored names give
@@ -197,7 +226,7 @@ public:
     void ReadNodeRecords(TXmlNodeList& List, int32_t Count);
 
     // Bytes not yet read (buffered and unbuffered together).
-    uint64_t Remaining() const { return static_cast<uint64_t>(FEnd - FPos) + UnbufferedLeft(); }
+    uint64_t Remaining() const { return static_cast<uint64_t>(FEnd - FPos) + FUnbuffered; }
 
 protected:
     TBinXmlReader() = default;
@@ -205,13 +234,14 @@ protected:
     void ReadOptions();
     // Serves a request for more bytes than the window holds.
     virtual void ReadSpilled(void* Dest, size_t Count) = 0;
-    // Bytes of the data beyond the window.
-    virtual uint64_t UnbufferedLeft() const = 0;
 
     const char* FPos = nullptr;
     const char* FEnd = nullptr;
+    uint64_t FUnbuffered = 0; // bytes of the data beyond the window
 
 private:
+    int32_t ReadPackedSlow();
+
     uint32_t FOptions = 0;
 };
 
@@ -223,7 +253,6 @@ public:
 
 protected:
     void ReadSpilled(void* Dest, size_t Count) override;
-    uint64_t UnbufferedLeft() const override { return FLeft; }
 
 private:
     void Refill();
@@ -231,7 +260,6 @@ private:
     TStream& FStream;
     std::unique_ptr<char[]> FBuffer;
     size_t FCapacity;
-    uint64_t FLeft = 0; // stream bytes not yet in the buffer
 };
 
 // Reads a string it keeps a reference to; the first 14 bytes are passed over
@@ -242,5 +270,4 @@ public:
 
 protected:
     void ReadSpilled(void* Dest, size_t Count) override;
-    uint64_t UnbufferedLeft() const override { return 0; }
 };

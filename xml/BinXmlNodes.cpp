@@ -128,9 +128,7 @@ public:
         Node.SetAttrCapacity(AttrCount);
         for (int32_t I = 0; I < AttrCount; ++I) {
             const int32_t NameID = NameID_();
-            Variant Value;
-            FReader.ReadValue(Value);
-            Node.AppendAttribute(NameID, std::move(Value));
+            Node.AppendAttribute(NameID, FReader.ReadNewValue());
         }
         const int32_t ChildCount = FReader.ReadCount(MinNodeRecordBytes, FOwed);
         if (ChildCount > 0)
@@ -161,18 +159,14 @@ public:
                 CheckNesting();
                 const IXmlElement Element = new TXmlElement(&FTable, NameID_());
                 List.Add(Element.Get());
-                Variant Value;
-                FReader.ReadValue(Value);
-                Element->SetOwnValue(std::move(Value));
+                Element->SetOwnValue(FReader.ReadNewValue());
                 Body(*Element);
                 break;
             }
             case ntText: {
                 const IXmlText Text = new TXmlText(&FTable, Variant());
                 List.Add(Text.Get());
-                Variant Value;
-                FReader.ReadValue(Value);
-                Text->SetValue(std::move(Value));
+                Text->SetValue(FReader.ReadNewValue());
                 break;
             }
             case ntCDATASection: {
@@ -255,26 +249,31 @@ void TBinXmlWriter::WriteValue(const Variant& Value)
     }
 }
 
-void TBinXmlReader::ReadValue(Variant& Value)
+Variant TBinXmlReader::ReadNewValue()
 {
-    Value.Clear();
     const int32_t Code = ReadPacked();
+    if (Code == varString)
+        return Variant(ReadAnsi());
     if (Variant::IsFixedSize(Code)) {
         uint64_t Bits = 0;
         ReadBytes(&Bits, static_cast<size_t>(Variant::FixedSize(Code)));
-        Value = Variant::FromRawBits(Code, Bits);
-    } else if (Code == varOleStr) {
-        Value = Variant(ReadWide());
-    } else if (Code == varString) {
-        Value = Variant(ReadAnsi());
-    } else if (Code == varByteArray) {
+        return Variant::FromRawBits(Code, Bits);
+    }
+    if (Code == varOleStr)
+        return Variant(ReadWide());
+    if (Code == varByteArray) {
         const size_t Count = static_cast<size_t>(ReadCount(1));
         std::string Bytes(Count, '\0');
         ReadBytes(Bytes.data(), Count);
-        Value = Variant::FromByteArray(std::move(Bytes));
-    } else {
-        RaiseBinXmlError(SBinXmlReadValueTypeError);
+        return Variant::FromByteArray(std::move(Bytes));
     }
+    RaiseBinXmlError(SBinXmlReadValueTypeError);
+}
+
+void TBinXmlReader::ReadValue(Variant& Value)
+{
+    Value.Clear();
+    Value = ReadNewValue();
 }
 
 // ---- name table ----
