@@ -275,6 +275,23 @@ TEST_F(SelectRFCForm, UpAndDownInTheFilterFieldMoveTheSelection)
     EXPECT_EQ(Form.SelectedFileName(), First);
 }
 
+TEST_F(SelectRFCForm, AnEditedDirectoryCountsFromTheNextFilterChange)
+{
+    TTempDir Other;
+    Other.Write("other.txt", "Other Host\n");
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("host"));
+    const QStringList Before = Column(Form.RFCFileList, 0);
+    EXPECT_EQ(Before, (QStringList{QStringLiteral("rfc1.txt"), QStringLiteral("rfc3.txt")}));
+    Form.RFCDirEdit->setText(Std(Other.Path()));
+    EXPECT_EQ(Column(Form.RFCFileList, 0), Before);
+    QTest::keyClick(Form.RFCFilterEdit, Qt::Key_Space);
+    EXPECT_EQ(Column(Form.RFCFileList, 0), QStringList{QStringLiteral("other.txt")});
+    EXPECT_EQ(Column(Form.RFCFileList, 1), QStringList{QStringLiteral("Other Host")});
+    EXPECT_TRUE(Errors.Reports.isEmpty());
+}
+
 TEST_F(SelectRFCForm, RefilterErrorIsReportedAndLeavesTheListEmpty)
 {
     TTempDir Bad;
