@@ -135,11 +135,18 @@ struct TOpenElement {
     int32_t NameID;
 };
 
-// Puts a new node at the end of List; the list takes the only reference.
+// Puts a new node (no references yet) at the end of List; the list takes the
+// only reference. Should the list fail to grow, the node, which nothing else
+// can reach, is deleted (without counting references in and out for every
+// node).
 void Append(TXmlNodeList& List, TXmlNode* Node)
 {
-    const IXmlNode Hold(Node); // frees the node should the list fail to take it
-    List.Add(Node);
+    try {
+        List.Add(Node);
+    } catch (...) {
+        delete Node;
+        throw;
+    }
 }
 
 class TXmlTextParser {
