@@ -3,8 +3,10 @@
 // text joined by CR LF, built as the catalogue builds it): SaveBinary and
 // Load of the binary file, Save and Load of the text file, pugixml's parse of
 // the same text from the file and from memory. The string forms (GetBinaryXml,
-// LoadXml) show the cost without the file system. Prints MB/s and the ratios
-// that matter: binary load against our text load and against pugixml.
+// LoadXml) show the cost without the file system. A load is timed without
+// freeing the tree it built (done with the timer paused), for ours and for
+// pugixml alike. Prints MB/s and the ratios that matter: binary load against
+// our text load and against pugixml.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,34 @@ const std::string& TextData()
 
 IXmlDocument NewEmptyDocument() { return CreateXmlDocument(); }
 
+// Runs Load on a new empty document per iteration; the document is released
+// with the timer paused.
+template <class F> void TimeLoads(benchmark::State& State, F Load)
+{
+    for (auto _ : State) {
+        IXmlDocument Document = NewEmptyDocument();
+        Load(*Document);
+        benchmark::DoNotOptimize(Document.Get());
+        State.PauseTiming();
+        Document = nullptr;
+        State.ResumeTiming();
+    }
+}
+
+template <class F> void TimePugiParses(benchmark::State& State, F Parse)
+{
+    std::optional<pugi::xml_document> Document;
+    for (auto _ : State) {
+        Document.emplace();
+        if (!Parse(*Document))
+            State.SkipWithError("pugixml parse failed");
+        benchmark::DoNotOptimize(&*Document);
+        State.PauseTiming();
+        Document.reset();
+        State.ResumeTiming();
+    }
+}
+
 void SaveBinaryFile(benchmark::State& State)
 {
     for (auto _ : State)
@@ -134,22 +165,14 @@ void SaveBinaryString(benchmark::State& State)
 void LoadBinaryFile(benchmark::State& State)
 {
     PrepareFiles();
-    for (auto _ : State) {
-        const IXmlDocument Document = NewEmptyDocument();
-        Document->Load(BinaryFile());
-        benchmark::DoNotOptimize(Document.Get());
-    }
+    TimeLoads(State, [](TXmlDocument& Document) { Document.Load(BinaryFile()); });
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * BinaryData().size()));
 }
 
 void LoadBinaryString(benchmark::State& State)
 {
     const std::string& Data = BinaryData();
-    for (auto _ : State) {
-        const IXmlDocument Document = NewEmptyDocument();
-        Document->LoadXml(Data);
-        benchmark::DoNotOptimize(Document.Get());
-    }
+    TimeLoads(State, [&](TXmlDocument& Document) { Document.LoadXml(Data); });
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Data.size()));
 }
 
@@ -163,42 +186,28 @@ void SaveTextFile(benchmark::State& State)
 void LoadTextFile(benchmark::State& State)
 {
     PrepareFiles();
-    for (auto _ : State) {
-        const IXmlDocument Document = NewEmptyDocument();
-        Document->Load(TextFile());
-        benchmark::DoNotOptimize(Document.Get());
-    }
+    TimeLoads(State, [](TXmlDocument& Document) { Document.Load(TextFile()); });
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * TextData().size()));
 }
 
 void PugiParseFile(benchmark::State& State)
 {
     PrepareFiles();
-    for (auto _ : State) {
-        pugi::xml_document Document;
-        if (!Document.load_file(TextFile().c_str()))
-            State.SkipWithError("pugixml parse failed");
-        benchmark::DoNotOptimize(&Document);
-    }
+    TimePugiParses(State, [](pugi::xml_document& Document) { return bool(Document.load_file(TextFile().c_str())); });
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * TextData().size()));
 }
 
 void PugiParseString(benchmark::State& State)
 {
     const std::string& Text = TextData();
-    for (auto _ : State) {
-        pugi::xml_document Document;
-        if (!Document.load_buffer(Text.data(), Text.size()))
-            State.SkipWithError("pugixml parse failed");
-        benchmark::DoNotOptimize(&Document);
-    }
+    TimePugiParses(State, [&](pugi::xml_document& Document) { return bool(Document.load_buffer(Text.data(), Text.size())); });
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
 }
 
-// Every benchmark runs at least a second; the best of three repetitions counts.
+// Every benchmark runs at least a second; the best of five repetitions counts.
 void Settings(benchmark::internal::Benchmark* B)
 {
-    B->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(false);
+    B->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(false);
 }
 
 BENCHMARK(SaveBinaryFile)->Apply(Settings);
