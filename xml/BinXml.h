@@ -167,6 +167,7 @@ public:
         ReadSpilled(&Value, 1);
         return Value;
     }
+    // A signed 32-bit value in its 1-, 2- or 5-byte form.
     int32_t ReadPacked()
     {
         // The common case, a whole packed integer in the window, inline.
@@ -219,8 +220,9 @@ public:
     // Replaces Node's attributes by the stored ones and reads its children
     // (nodes are created on Node's name table). Name ids outside the table,
     // and counts that the data left could not hold together with the records
-    // still owed to the enclosing lists, give SBinXmlDataReadError; more than kMaxXmlNesting nested bodies give
-    // the library's nesting error. Nodes read before an error stay in the tree.
+    // still owed to the enclosing lists, give SBinXmlDataReadError; more than
+    // kMaxXmlNesting nested bodies give the library's nesting error. Nodes
+    // read before an error stay in the tree.
     void ReadNodeBody(TXmlNode& Node);
     // Clears List and reads Count node records into it.
     void ReadNodeRecords(TXmlNodeList& List, int32_t Count);
