@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "bench/SelectionBenchData.h"
+#include "selection/RFCDirCache.h"
 #include "selection/RFCDirCatalogue.h"
 #include "selection/WordsFilter.h"
 
@@ -59,6 +60,18 @@ void BM_FirstScanWritingCache(benchmark::State& State)
     State.counters["cache_bytes"] = static_cast<double>(std::filesystem::file_size(CachePath()));
 }
 BENCHMARK(BM_FirstScanWritingCache)->Unit(benchmark::kMillisecond);
+
+// The share of the first scan that writes the cache file (built as a
+// document, written beside it and put in place once on the disk).
+void BM_WriteCacheOnly(benchmark::State& State)
+{
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(RFCDirectory());
+    const std::string Path = RFCDirectory() + "/../written-cache.xml";
+    for (auto _ : State)
+        WriteRFCDirCache(Path, Catalogue);
+    std::filesystem::remove(Path);
+}
+BENCHMARK(BM_WriteCacheOnly)->Unit(benchmark::kMillisecond);
 
 // A later program run: the catalogue comes from the cache file.
 void BM_CacheLoad(benchmark::State& State)

@@ -21,8 +21,8 @@
 
 namespace {
 
-// The code page's upper-case table, copied once so the per-byte mapping of
-// megabytes of head lines is a table look-up.
+// The code page's upper-case table, copied once so that mapping a byte is
+// a table look-up.
 const std::array<unsigned char, 256>& UpperTable()
 {
     static const std::array<unsigned char, 256> Table = [] {
@@ -32,6 +32,30 @@ const std::array<unsigned char, 256>& UpperTable()
         return T;
     }();
     return Table;
+}
+
+// The upper-case table as the folded byte search uses it.
+const TByteFolding& UpperFolding()
+{
+    static const TByteFolding Folding(UpperTable());
+    return Folding;
+}
+
+// FindWordStartFrom for a Text that is not upper-cased: the first
+// occurrence of the upper-cased Word in the upper-cased Text at or after
+// From that begins at a word start.
+size_t FindUpperWordStartFrom(std::string_view Word, std::string_view Text, size_t From)
+{
+    const TByteFolding& Upper = UpperFolding();
+    while (From < Text.size()) {
+        const size_t Found = SearchFoldedBytes(Word, Text, From, Upper);
+        if (Found == std::string_view::npos)
+            return std::string_view::npos;
+        if (Found == 0 || !IsAnsiAlphaNumeric(Upper[static_cast<unsigned char>(Text[Found - 1])]))
+            return Found;
+        From = Found + 1;
+    }
+    return std::string_view::npos;
 }
 
 // True when the table maps the ASCII range as plain ASCII does: a to z to A
@@ -94,8 +118,8 @@ const std::string& RarestWord(const std::vector<std::string>& Words, std::string
         size_t Count = 0;
         for (size_t I = 0; I < CSlices; ++I) {
             const std::string_view Slice = Text.substr(Text.size() / CSlices * I, CSliceBytes);
-            for (size_t At = FindWordStartFrom(Word, Slice, 0); At != std::string_view::npos;
-                 At = FindWordStartFrom(Word, Slice, At + 1))
+            for (size_t At = FindUpperWordStartFrom(Word, Slice, 0); At != std::string_view::npos;
+                 At = FindUpperWordStartFrom(Word, Slice, At + 1))
                 ++Count;
         }
         if (Count < BestCount || (Count == BestCount && Word.size() > Best->size())) {
@@ -118,11 +142,11 @@ std::string_view TRFCDirCatalogue::GetHeadLine(size_t Index, size_t Line) const
     return std::string_view(FText).substr(FLineStarts[L], FLineStarts[L + 1] - FLineStarts[L] - 1);
 }
 
-std::string_view TRFCDirCatalogue::GetUpperHeadLine(size_t Index, size_t Line) const
+std::string TRFCDirCatalogue::GetUpperHeadLine(size_t Index, size_t Line) const
 {
-    const size_t L = FEntryFirstLine[Index] + Line;
-    SyncUpperText();
-    return std::string_view(FUpperText).substr(FLineStarts[L], FLineStarts[L + 1] - FLineStarts[L] - 1);
+    std::string Upper(GetHeadLine(Index, Line));
+    UpperInPlace(Upper.data(), Upper.size());
+    return Upper;
 }
 
 std::string_view TRFCDirCatalogue::GetHeadText(size_t Index) const
@@ -155,34 +179,14 @@ void TRFCDirCatalogue::Reset(const std::string& Directory)
     FComplete = false;
     FFileNames.clear();
     FText.clear();
-    FUpperText.clear();
     FLineStarts.assign(1, 0);
     FEntryFirstLine.assign(1, 0);
     FEncodings.clear();
 }
 
-void TRFCDirCatalogue::SetComplete(bool Complete)
-{
-    FComplete = Complete;
-    if (Complete)
-        SyncUpperText();
-}
-
-void TRFCDirCatalogue::SyncUpperText() const
-{
-    // Upper-casing the text in large runs keeps the vector loop busy; line
-    // by line, most of each line would go through the byte loop.
-    const size_t Start = FUpperText.size();
-    if (Start == FText.size())
-        return;
-    FUpperText.append(FText, Start);
-    UpperInPlace(FUpperText.data() + Start, FUpperText.size() - Start);
-}
-
 void TRFCDirCatalogue::Reserve(size_t TextBytes)
 {
     FText.reserve(TextBytes);
-    FUpperText.reserve(TextBytes);
 }
 
 void TRFCDirCatalogue::AddEntry(std::string FileName)
@@ -225,28 +229,31 @@ std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWord
     // An accepted line holds every word at a word start, so it holds any
     // one of them, the anchor: search the whole text for the anchor and test
     // only the lines of an entry from its first occurrence on, and only when
-    // the entry holds the other words as well. Lines are separated by LF,
-    // which is no letter or digit, so a line start is a word start here as
-    // it is in the line alone.
-    SyncUpperText();
-    const std::string_view Upper(FUpperText);
-    const std::string& Anchor = RarestWord(Words, Upper);
+    // the entry holds the other words as well. The text is searched through
+    // the upper-case table, and only lines tested are upper-cased. Lines are
+    // separated by LF, which is no letter or digit, so a line start is a
+    // word start here as it is in the line alone.
+    const std::string_view Text(FText);
+    const std::string& Anchor = RarestWord(Words, Text);
+    std::string Upper;
     size_t From = 0;
     while (true) {
-        const size_t Found = FindWordStartFrom(Anchor, Upper, From);
+        const size_t Found = FindUpperWordStartFrom(Anchor, Text, From);
         if (Found == std::string_view::npos)
             break;
         const size_t FirstLine = LineOfOffset(Found);
         const size_t Entry = EntryOfLine(FirstLine);
         const size_t EndLine = FEntryFirstLine[Entry + 1];
         From = FLineStarts[EndLine];
-        const std::string_view Rest = Upper.substr(FLineStarts[FirstLine], From - FLineStarts[FirstLine]);
-        if (!std::all_of(Words.begin(), Words.end(),
-                [&](const std::string& Word) { return FindWordStartFrom(Word, Rest, 0) != std::string_view::npos; }))
+        const std::string_view Rest = Text.substr(FLineStarts[FirstLine], From - FLineStarts[FirstLine]);
+        if (!std::all_of(Words.begin(), Words.end(), [&](const std::string& Word) {
+                return FindUpperWordStartFrom(Word, Rest, 0) != std::string_view::npos;
+            }))
             continue;
         for (size_t L = FirstLine; L < EndLine; ++L) {
-            const std::string_view Line = Upper.substr(FLineStarts[L], FLineStarts[L + 1] - FLineStarts[L] - 1);
-            if (Filter.AcceptsUpper(Line)) {
+            Upper.assign(Text.substr(FLineStarts[L], FLineStarts[L + 1] - FLineStarts[L] - 1));
+            UpperInPlace(Upper.data(), Upper.size());
+            if (Filter.AcceptsUpper(Upper)) {
                 Matches.push_back({Entry, L - FEntryFirstLine[Entry]});
                 break;
             }

@@ -33,7 +33,7 @@ public:
     // Head line Line of entry Index, as read; valid until the catalogue changes.
     std::string_view GetHeadLine(size_t Index, size_t Line) const;
     // The same line upper-cased by the code page's tables.
-    std::string_view GetUpperHeadLine(size_t Index, size_t Line) const;
+    std::string GetUpperHeadLine(size_t Index, size_t Line) const;
     // All head lines of entry Index, each followed by LF.
     std::string_view GetHeadText(size_t Index) const;
     // A copy of the head lines of entry Index.
@@ -57,9 +57,7 @@ public:
     void AddEntry(std::string FileName);
     // Appends a head line to the last entry; Line must hold no CR or LF.
     void AddHeadLine(std::string_view Line);
-    // Marks the catalogue complete (or not); completing it prepares the
-    // upper-cased text for searching.
-    void SetComplete(bool Complete);
+    void SetComplete(bool Complete) { FComplete = Complete; }
 
     // Every entry's first head line that Filter accepts, as (entry, line)
     // pairs in catalogue order; entries with no accepted line are left out.
@@ -72,18 +70,15 @@ public:
 private:
     size_t LineOfOffset(size_t Offset) const;
     size_t EntryOfLine(size_t Line) const;
-    // Brings FUpperText up to FText.
-    void SyncUpperText() const;
 
     std::string FKey;
     bool FComplete = false;
     std::vector<std::string> FFileNames;
-    // The head lines of all entries in order, each followed by LF, as read and
-    // upper-cased (the latter made from the former when needed); both share
-    // FLineStarts. LF separates lines so that a filter word (which holds no
-    // byte below 33) never matches across two lines.
+    // The head lines of all entries in order, each followed by LF, as read;
+    // searched through the upper-case table, so no upper-cased copy is kept.
+    // LF separates lines so that a filter word (which holds no byte below 33)
+    // never matches across two lines.
     std::string FText;
-    mutable std::string FUpperText;
     std::vector<size_t> FLineStarts{0};
     std::vector<size_t> FEntryFirstLine{0};
     // Per entry: 0 while not yet worked out, else 1 + the encoding.

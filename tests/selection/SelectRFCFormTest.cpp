@@ -243,11 +243,20 @@ TEST_F(SelectRFCForm, HeadLinesAreShownInTheirFilesEncoding)
 {
     Dir.Write("utf8.txt", "Caf\xC3\xA9 Protocol\n");
     Dir.Write("ansi.txt", "\xCF\xF0\xEE\xF2\xEE\xEA\xEE\xEB Protocol\n");
+    // The line decides nothing itself: the file's other head lines do.
+    Dir.Write("late.txt", "Protocol of the caf\xC3\xA9\n");
+    Dir.Write("mixed.txt", "Plain Protocol line\nCaf\xC3\xA9 \xE0\n");
     TSelectRFCForm Form;
     Form.SetRFCDirectory(Dir.Path());
     QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("protocol"));
     EXPECT_EQ(Column(Form.RFCFileList, 1), (QStringList{QStringLiteral("Caf\u00E9 Protocol"), QStringLiteral("Host Protocol"),
+                                               QStringLiteral("Plain Protocol line"), QStringLiteral("Protocol of the caf\u00E9"),
                                                QStringLiteral("\u041F\u0440\u043E\u0442\u043E\u043A\u043E\u043B Protocol")}));
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("\b\b\b\b\b\b\b\bcaf"));
+    ASSERT_EQ(Form.RFCFilterEdit->text(), QStringLiteral("caf"));
+    // Not valid UTF-8 as a whole, so Windows-1251.
+    EXPECT_EQ(Column(Form.RFCFileList, 1), (QStringList{QStringLiteral("Caf\u00E9 Protocol"), QStringLiteral("Caf\u0413\u00A9 \u0430"),
+                                               QStringLiteral("Protocol of the caf\u00E9")}));
 }
 
 TEST_F(SelectRFCForm, UpAndDownInTheFilterFieldMoveTheSelection)

@@ -111,6 +111,7 @@ TEST(FindAtWordStart, FindsOccurrencesAtWordStartsOnly)
 
 } // namespace
 
+#include "platform/CodePage.h"
 #include "selection/ByteSearch.h"
 
 #include <random>
@@ -133,6 +134,47 @@ TEST(SearchBytes, AgreesWithStringFindAtEveryLengthAndStart)
         for (size_t From = 0; From <= Text.size() + 1; ++From) {
             SCOPED_TRACE(Needle + " in " + Text + " from " + std::to_string(From));
             ASSERT_EQ(SearchBytes(Needle, Text, From), std::string_view(Text).find(Needle, From));
+        }
+    }
+}
+
+// The folded search by the plain rule: fold the text, then find.
+size_t NaiveFoldedSearch(std::string_view Needle, std::string_view Text, size_t From, const TByteFolding::TTable& Fold)
+{
+    std::string Folded(Text);
+    for (char& C : Folded)
+        C = static_cast<char>(Fold[static_cast<unsigned char>(C)]);
+    return std::string_view(Folded).find(Needle, From);
+}
+
+TEST(SearchFoldedBytes, AgreesWithFoldingThenFinding)
+{
+    TByteFolding::TTable Upper{};
+    for (unsigned C = 0; C < 256; ++C)
+        Upper[C] = AnsiUpperChar(static_cast<unsigned char>(C));
+    // A folding where three bytes map to one, and one byte has no source.
+    TByteFolding::TTable Crowded{};
+    for (unsigned C = 0; C < 256; ++C)
+        Crowded[C] = static_cast<unsigned char>(C);
+    Crowded['b'] = Crowded['c'] = 'a';
+    Crowded['d'] = 'e';
+    const std::string Alphabet = "aAbBcCdDeE \xE0\xC0\xB8\xA8\xB5";
+    std::mt19937 Random(11);
+    for (const auto* Table : {&Upper, &Crowded}) {
+        const TByteFolding Fold(*Table);
+        for (int Round = 0; Round < 300; ++Round) {
+            std::string Text(Random() % 200, 'a');
+            for (char& C : Text)
+                C = Alphabet[Random() % (Round % 3 == 0 ? 4 : Alphabet.size())];
+            std::string Needle(1 + Random() % (Round % 2 ? 4 : 30), 'a');
+            for (char& C : Needle)
+                C = static_cast<char>((*Table)[static_cast<unsigned char>(Alphabet[Random() % Alphabet.size()])]);
+            if (Round % 7 == 0)
+                Needle[Random() % Needle.size()] = 'd';
+            for (size_t From = 0; From <= Text.size() + 1; ++From) {
+                SCOPED_TRACE(Needle + " in " + Text + " from " + std::to_string(From));
+                ASSERT_EQ(SearchFoldedBytes(Needle, Text, From, Fold), NaiveFoldedSearch(Needle, Text, From, *Table));
+            }
         }
     }
 }
