@@ -66,10 +66,16 @@ void WriteRFCDirCache(const std::string& CachePath, const TRFCDirCatalogue& Cata
     for (size_t I = 0; I < Catalogue.GetCount(); ++I) {
         const IXmlElement File = Root->AppendElement("file");
         File->SetAttribute("name", Catalogue.GetFileName(I));
+        // The entry's lines each end in LF; the file has CR LF.
+        const std::string_view Lines = Catalogue.GetHeadText(I);
         Text.clear();
-        for (size_t L = 0; L < Catalogue.GetHeadLineCount(I); ++L) {
-            Text.append(Catalogue.GetHeadLine(I, L));
-            Text.append("\r\n");
+        Text.reserve(Lines.size() + Catalogue.GetHeadLineCount(I));
+        size_t Start = 0;
+        while (Start < Lines.size()) {
+            const size_t End = Lines.find('\n', Start);
+            Text.append(Lines, Start, End - Start);
+            Text.append("\r\n", 2);
+            Start = End + 1;
         }
         File->SetText(Text);
     }
