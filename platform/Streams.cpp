@@ -61,11 +61,11 @@ TFileStream::~TFileStream()
         ::close(FHandle);
 }
 
-size_t TFileStream::Read(void* Buffer, size_t Count)
+size_t ReadHandle(int Handle, void* Buffer, size_t Count)
 {
     size_t Done = 0;
     while (Done < Count) {
-        const ssize_t N = ::read(FHandle, static_cast<char*>(Buffer) + Done, Count - Done);
+        const ssize_t N = ::read(Handle, static_cast<char*>(Buffer) + Done, Count - Done);
         if (N < 0 && errno == EINTR)
             continue;
         if (N <= 0)
@@ -75,11 +75,11 @@ size_t TFileStream::Read(void* Buffer, size_t Count)
     return Done;
 }
 
-size_t TFileStream::Write(const void* Buffer, size_t Count)
+size_t WriteHandle(int Handle, const void* Buffer, size_t Count)
 {
     size_t Done = 0;
     while (Done < Count) {
-        const ssize_t N = ::write(FHandle, static_cast<const char*>(Buffer) + Done, Count - Done);
+        const ssize_t N = ::write(Handle, static_cast<const char*>(Buffer) + Done, Count - Done);
         if (N < 0 && errno == EINTR)
             continue;
         if (N <= 0)
@@ -89,13 +89,28 @@ size_t TFileStream::Write(const void* Buffer, size_t Count)
     return Done;
 }
 
-int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin)
+int64_t SeekHandle(int Handle, int64_t Offset, TSeekOrigin Origin)
 {
     const int Whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET
                        : Origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                           : SEEK_END;
-    const off_t Result = ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
+    const off_t Result = ::lseek(Handle, static_cast<off_t>(Offset), Whence);
     return Result < 0 ? -1 : static_cast<int64_t>(Result);
+}
+
+size_t TFileStream::Read(void* Buffer, size_t Count)
+{
+    return ReadHandle(FHandle, Buffer, Count);
+}
+
+size_t TFileStream::Write(const void* Buffer, size_t Count)
+{
+    return WriteHandle(FHandle, Buffer, Count);
+}
+
+int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin)
+{
+    return SeekHandle(FHandle, Offset, Origin);
 }
 
 int64_t TFileStream::GetSize()

@@ -36,6 +36,14 @@ public:
 
 enum class TFileMode { fmOpenRead, fmCreate };
 
+// Full reads and writes on an open file descriptor: retried after a signal
+// and after a partial transfer; they stop at end of file or at an error and
+// return how many bytes were transferred.
+size_t ReadHandle(int Handle, void* Buffer, size_t Count);
+size_t WriteHandle(int Handle, const void* Buffer, size_t Count);
+// lseek with the stream's origins; -1 on failure.
+int64_t SeekHandle(int Handle, int64_t Offset, TSeekOrigin Origin);
+
 // A whole file as a stream. fmOpenRead opens an existing file for reading
 // (EFOpenError "Cannot open file \"%s\". %s" on failure); fmCreate creates or
 // truncates it for writing (EFCreateError "Cannot create file \"%s\". %s").

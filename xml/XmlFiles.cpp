@@ -26,28 +26,9 @@ public:
 
     size_t Read(void*, size_t) override { return 0; }
 
-    size_t Write(const void* Buffer, size_t Count) override
-    {
-        size_t Done = 0;
-        while (Done < Count) {
-            const ssize_t N = ::write(FHandle, static_cast<const char*>(Buffer) + Done, Count - Done);
-            if (N < 0 && errno == EINTR)
-                continue;
-            if (N <= 0)
-                break;
-            Done += static_cast<size_t>(N);
-        }
-        return Done;
-    }
+    size_t Write(const void* Buffer, size_t Count) override { return WriteHandle(FHandle, Buffer, Count); }
 
-    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override
-    {
-        const int Whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET
-                           : Origin == TSeekOrigin::soCurrent ? SEEK_CUR
-                                                              : SEEK_END;
-        const off_t Result = ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
-        return Result < 0 ? -1 : static_cast<int64_t>(Result);
-    }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override { return SeekHandle(FHandle, Offset, Origin); }
 
     // Pushes the bytes to the disk and closes the file; "Stream write error" on failure.
     void FlushAndClose()

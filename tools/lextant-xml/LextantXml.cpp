@@ -28,19 +28,7 @@ const char Usage[] =
 class TStdOutStream final : public TStream {
 public:
     size_t Read(void*, size_t) override { return 0; }
-    size_t Write(const void* Buffer, size_t Count) override
-    {
-        size_t Done = 0;
-        while (Done < Count) {
-            const ssize_t N = ::write(STDOUT_FILENO, static_cast<const char*>(Buffer) + Done, Count - Done);
-            if (N < 0 && errno == EINTR)
-                continue;
-            if (N <= 0)
-                break;
-            Done += static_cast<size_t>(N);
-        }
-        return Done;
-    }
+    size_t Write(const void* Buffer, size_t Count) override { return WriteHandle(STDOUT_FILENO, Buffer, Count); }
     int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
     int64_t GetSize() override { return 0; }
 };
