@@ -8,44 +8,13 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/RunProgram.h"
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string Quoted(const std::string& S)
-{
-    std::string Result = "'";
-    for (const char C : S)
-        Result += C == '\'' ? std::string("'\\''") : std::string(1, C);
-    return Result + "'";
-}
-
 TRun RunDump(const std::string& Arguments)
 {
-    const std::filesystem::path ErrFile = std::filesystem::temp_directory_path() /
-                                          ("lextant-rfcdump-" + std::to_string(::getpid()) + ".err");
-    const std::string Command = Quoted(RFCDUMP_PROGRAM) + " " + Arguments + " 2>" + Quoted(ErrFile.string());
-    TRun Run;
-    FILE* Pipe = ::popen(Command.c_str(), "r");
-    if (!Pipe)
-        return Run;
-    char Buffer[65536];
-    size_t N;
-    while ((N = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0)
-        Run.Out.append(Buffer, N);
-    const int Status = ::pclose(Pipe);
-    Run.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-    std::ifstream Err(ErrFile, std::ios::binary);
-    std::ostringstream ErrText;
-    ErrText << Err.rdbuf();
-    Run.Err = ErrText.str();
-    std::filesystem::remove(ErrFile);
-    return Run;
+    return RunProgram(Quoted(RFCDUMP_PROGRAM) + " " + Arguments);
 }
 
 const std::string CPaged = Quoted(LEXTANT_TEST_DATA "/document/paged.txt");

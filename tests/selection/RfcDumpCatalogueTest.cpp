@@ -14,24 +14,11 @@
 
 #include "selection/RFCDirCatalogue.h"
 #include "tests/selection/TempDir.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string Quoted(const std::string& S)
-{
-    std::string Result = "'";
-    for (const char C : S)
-        Result += C == '\'' ? std::string("'\\''") : std::string(1, C);
-    return Result + "'";
-}
 
 std::vector<std::string> SortedLines(const std::string& Text)
 {
@@ -51,26 +38,10 @@ protected:
     // Runs rfcdump with Arguments, each quoted for the shell.
     TRun Run(const std::vector<std::string>& Arguments) const
     {
-        const std::string ErrFile = Work / "err";
         std::string Command = Quoted(RFCDUMP_PROGRAM);
         for (const std::string& Argument : Arguments)
             Command += " " + Quoted(Argument);
-        Command += " 2>" + Quoted(ErrFile);
-        TRun Result;
-        FILE* Pipe = ::popen(Command.c_str(), "r");
-        if (!Pipe)
-            return Result;
-        char Buffer[65536];
-        size_t N;
-        while ((N = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0)
-            Result.Out.append(Buffer, N);
-        const int Status = ::pclose(Pipe);
-        Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-        std::ifstream Err(ErrFile, std::ios::binary);
-        std::ostringstream ErrText;
-        ErrText << Err.rdbuf();
-        Result.Err = ErrText.str();
-        return Result;
+        return RunProgram(Command);
     }
 
     // Copies RFC files of the shared folder into Dir, so that no cache file

@@ -9,41 +9,15 @@
 
 #include "tests/xml/BinaryTestSupport.h"
 #include "xml/XmlNodes.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
-
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string Quoted(const std::string& S)
-{
-    std::string Result = "'";
-    for (const char C : S)
-        Result += C == '\'' ? std::string("'\\''") : std::string(1, C);
-    return Result + "'";
-}
 
 class LextantXmlTool : public ::testing::Test {
 protected:
     TRun Run(const std::string& Arguments) const
     {
-        const std::string ErrFile = FDir.File("stderr.txt");
-        const std::string Command = Quoted(LEXTANT_XML_PROGRAM) + " " + Arguments + " 2>" + Quoted(ErrFile);
-        TRun Result;
-        FILE* Pipe = ::popen(Command.c_str(), "r");
-        if (!Pipe)
-            return Result;
-        char Buffer[65536];
-        size_t N;
-        while ((N = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0)
-            Result.Out.append(Buffer, N);
-        const int Status = ::pclose(Pipe);
-        Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-        Result.Err = ReadWholeFile(ErrFile);
-        return Result;
+        return RunProgram(Quoted(LEXTANT_XML_PROGRAM) + " " + Arguments);
     }
 
     // The path of a file in the test's directory, quoted for the shell.
