@@ -6,6 +6,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #if defined(__SSE2__)
@@ -134,7 +136,48 @@ const std::string& RarestWord(const std::vector<std::string>& Words, std::string
 // lie within the first block.
 constexpr size_t CReadBlock = 8192;
 
+// The large-page size the blocks are aligned to and rounded up to.
+constexpr size_t CLargePage = size_t(2) << 20;
+
+size_t RoundedBlockBytes(size_t Bytes)
+{
+    return (Bytes + CLargePage - 1) / CLargePage * CLargePage;
+}
+
 } // namespace
+
+void* AllocateCatalogueBlock(size_t Bytes)
+{
+    if (Bytes < LargeBlockBytes)
+        return ::operator new(Bytes);
+    const size_t Size = RoundedBlockBytes(Bytes);
+    if (Size < Bytes || Size + CLargePage < Size)
+        throw std::bad_alloc();
+    // Map one large page more and unmap around an aligned block of Size.
+    void* const Mapped = ::mmap(nullptr, Size + CLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char* const Start = static_cast<char*>(Mapped);
+    char* const Block = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(Start) + CLargePage - 1) & ~(CLargePage - 1));
+    if (Block != Start)
+        ::munmap(Start, static_cast<size_t>(Block - Start));
+    const size_t Tail = static_cast<size_t>(Start + Size + CLargePage - (Block + Size));
+    if (Tail != 0)
+        ::munmap(Block + Size, Tail);
+#if defined(MADV_HUGEPAGE)
+    // Only advice: without large pages the block is plain memory.
+    ::madvise(Block, Size, MADV_HUGEPAGE);
+#endif
+    return Block;
+}
+
+void FreeCatalogueBlock(void* Block, size_t Bytes) noexcept
+{
+    if (Bytes < LargeBlockBytes)
+        ::operator delete(Block);
+    else
+        ::munmap(Block, RoundedBlockBytes(Bytes));
+}
 
 std::string_view TRFCDirCatalogue::GetHeadLine(size_t Index, size_t Line) const
 {
@@ -182,6 +225,18 @@ void TRFCDirCatalogue::Reset(const std::string& Directory)
     FLineStarts.assign(1, 0);
     FEntryFirstLine.assign(1, 0);
     FEncodings.clear();
+}
+
+void TRFCDirCatalogue::Truncate(size_t Count)
+{
+    if (Count >= GetCount())
+        return;
+    FFileNames.resize(Count);
+    FEntryFirstLine.resize(Count + 1);
+    FLineStarts.resize(FEntryFirstLine.back() + 1);
+    FText.resize(FLineStarts.back());
+    if (FEncodings.size() > Count)
+        FEncodings.resize(Count);
 }
 
 void TRFCDirCatalogue::Reserve(size_t TextBytes)

@@ -18,6 +18,32 @@ inline constexpr const char* RFCDirCacheFileName = "RFCDirCache.xml";
 // abstract start lie within them, and no file is read further than that.
 inline constexpr size_t MaxHeadLines = 50;
 
+// Memory of blocks of at least LargeBlockBytes is mapped on its own and, where
+// the system offers it, backed by large pages: a catalogue's tens of
+// megabytes then come from the system in a few steps instead of one per
+// small page, which is most of the time a new program run spends reading
+// its cache. Smaller blocks come from operator new.
+inline constexpr size_t LargeBlockBytes = size_t(4) << 20;
+void* AllocateCatalogueBlock(size_t Bytes);
+void FreeCatalogueBlock(void* Block, size_t Bytes) noexcept;
+
+template <class T>
+struct TCatalogueAllocator {
+    using value_type = T;
+    TCatalogueAllocator() noexcept = default;
+    template <class U>
+    TCatalogueAllocator(const TCatalogueAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t N) { return static_cast<T*>(AllocateCatalogueBlock(N * sizeof(T))); }
+    void deallocate(T* P, size_t N) noexcept { FreeCatalogueBlock(P, N * sizeof(T)); }
+    template <class U>
+    bool operator==(const TCatalogueAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 // File names and head lines of one directory. Text is 8-bit text as read from
 // disk; head lines contain no CR or LF.
 class TRFCDirCatalogue final {
@@ -58,6 +84,8 @@ public:
     // Appends a head line to the last entry; Line must hold no CR or LF.
     void AddHeadLine(std::string_view Line);
     void SetComplete(bool Complete) { FComplete = Complete; }
+    // Drops the entries from Count on (Count at most GetCount()).
+    void Truncate(size_t Count);
 
     // Every entry's first head line that Filter accepts, as (entry, line)
     // pairs in catalogue order; entries with no accepted line are left out.
@@ -78,8 +106,8 @@ private:
     // searched through the upper-case table, so no upper-cased copy is kept.
     // LF separates lines so that a filter word (which holds no byte below 33)
     // never matches across two lines.
-    std::string FText;
-    std::vector<size_t> FLineStarts{0};
+    std::basic_string<char, std::char_traits<char>, TCatalogueAllocator<char>> FText;
+    std::vector<size_t, TCatalogueAllocator<size_t>> FLineStarts{0};
     std::vector<size_t> FEntryFirstLine{0};
     // Per entry: 0 while not yet worked out, else 1 + the encoding.
     mutable std::vector<unsigned char> FEncodings;
