@@ -242,6 +242,9 @@ void TRFCDirCatalogue::Truncate(size_t Count)
 void TRFCDirCatalogue::Reserve(size_t TextBytes)
 {
     FText.reserve(TextBytes);
+    // An RFC's head lines average well over 32 bytes; more lines than that
+    // make the starts grow as usual.
+    FLineStarts.reserve(TextBytes / 32 + 1);
 }
 
 void TRFCDirCatalogue::AddEntry(std::string FileName)
