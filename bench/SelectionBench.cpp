@@ -14,6 +14,8 @@
 #include "selection/RFCDirCache.h"
 #include "selection/RFCDirCatalogue.h"
 #include "selection/WordsFilter.h"
+#include "xml/BinXml.h"
+#include "xml/XmlNodes.h"
 
 namespace {
 
@@ -88,6 +90,32 @@ void BM_CacheLoad(benchmark::State& State)
     }
 }
 BENCHMARK(BM_CacheLoad)->Unit(benchmark::kMillisecond);
+
+// A cache of another shape than the one written, read as a document: the
+// same entries with the node strings stored as UTF-16, in a directory that
+// holds only the cache.
+void BM_CacheLoadAsDocument(benchmark::State& State)
+{
+    if (!std::filesystem::exists(CachePath())) {
+        ResetRFCDirCatalogue();
+        GetRFCDirCatalogue(RFCDirectory());
+    }
+    const std::string Directory = RFCDirectory() + "-as-document";
+    std::filesystem::create_directories(Directory);
+    const IXmlDocument Document = CreateXmlDocument();
+    Document->Load(CachePath());
+    Document->SaveBinary(Directory + "/" + RFCDirCacheFileName, BinXmlWideNodeStrings);
+    size_t Count = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        ResetRFCDirCatalogue();
+        State.ResumeTiming();
+        Count = GetRFCDirCatalogue(Directory).GetCount();
+        benchmark::DoNotOptimize(Count);
+    }
+    State.counters["files"] = static_cast<double>(Count);
+}
+BENCHMARK(BM_CacheLoadAsDocument)->Unit(benchmark::kMillisecond);
 
 // The same as a new program run meets it: each load in a new run of this
 // program (started with CLoadOnce), whose memory is all new to it.

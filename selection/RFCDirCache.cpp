@@ -56,9 +56,10 @@ constexpr uint64_t CMinAttributeBytes = 2;
 // one buffer used again for the next, so a new program run takes from the
 // system only the memory the catalogue keeps. The bytes are read and checked
 // as the library's reader does. Returns false, or throws, for data of any
-// other shape (another options word, nodes other than the declaration and
-// one element at the top, anything but elements with a text value and no
-// children inside it, a "file" element without a text "name"); the caller
+// other shape (another options word, at the top nodes other than
+// instructions such as the declaration and one element, inside that element
+// anything but elements with a text value and no children, a "file" element
+// without a text "name"); the caller
 // then reads the file as a document, which gives the entries or the error.
 bool ReadWrittenCache(TStream& Stream, TRFCDirCatalogue& Catalogue)
 {
