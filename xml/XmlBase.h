@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -18,6 +19,18 @@ public:
     using Exception::Exception;
 };
 
+// Memory for the library's objects and their small arrays. Blocks of up to
+// kXmlMaxPooledBlock bytes come from free lists kept per size (one set per
+// thread, with a shared reserve the threads hand batches to and take them
+// from), so building and freeing a big tree does not go through the general
+// allocator once per node; a block may be freed on any thread. Memory taken
+// for the lists stays with them for reuse. Bigger blocks, and every block in
+// a build with AddressSanitizer (which must see each block on its own), are
+// plain operator new and delete. Free must get the Size given to Allocate.
+inline constexpr size_t kXmlMaxPooledBlock = 512;
+void* XmlAllocate(size_t Size);
+void XmlFree(void* Block, size_t Size) noexcept;
+
 // A reference-counted library object. A new object has the count 0; the first
 // handle that takes it raises the count to 1. When the count falls back to 0
 // the object is destroyed; objects whose destruction is set off by another
@@ -30,6 +43,11 @@ public:
     TXmlBase& operator=(const TXmlBase&) = delete;
     virtual ~TXmlBase() = default;
 
+    // Objects live in the library's blocks (XmlAllocate); the deleting
+    // destructor passes the size of the object's own class.
+    static void* operator new(size_t Size) { return XmlAllocate(Size); }
+    static void operator delete(void* Block, size_t Size) noexcept { XmlFree(Block, Size); }
+
     // The object itself (what a handle of any of the library's types leads to).
     TXmlBase* GetObject() noexcept { return this; }
 
@@ -37,8 +55,15 @@ public:
     // Drops one reference; the last one destroys the object.
     void Release() noexcept
     {
-        if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        // The last reference: nobody else can reach the object to add one,
+        // so no atomic change is needed (the acquire load orders the other
+        // holders' earlier releases before the destruction).
+        if (FRefCount.load(std::memory_order_acquire) == 1) {
+            FRefCount.store(0, std::memory_order_relaxed);
             Destroy(this);
+        } else if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            Destroy(this);
+        }
     }
     // The current count (for tests and diagnostics).
     int32_t GetRefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }

@@ -64,6 +64,26 @@ int32_t ReadHex(const std::string& Text)
     return static_cast<int32_t>(static_cast<uint32_t>(Value));
 }
 
+// Arrays of items and attribute records: small ones in the library's blocks,
+// big ones from the C heap (so that growing them can be done in place).
+void* NewArray(size_t Bytes)
+{
+    if (Bytes <= kXmlMaxPooledBlock)
+        return XmlAllocate(Bytes);
+    void* Array = std::malloc(Bytes);
+    if (!Array)
+        throw std::bad_alloc();
+    return Array;
+}
+
+void FreeArray(void* Array, size_t Bytes) noexcept
+{
+    if (Bytes <= kXmlMaxPooledBlock)
+        XmlFree(Array, Bytes);
+    else
+        std::free(Array);
+}
+
 } // namespace
 
 int32_t XmlGrowCapacity(int32_t C) noexcept
@@ -80,7 +100,7 @@ int32_t XmlGrowCapacity(int32_t C) noexcept
 TXmlNodeList::~TXmlNodeList()
 {
     Clear();
-    std::free(FItems);
+    FreeArray(FItems, static_cast<size_t>(FCapacity) * sizeof(TXmlNode*));
 }
 
 IXmlNode TXmlNodeList::GetItem(int32_t Index) const
@@ -94,9 +114,19 @@ void TXmlNodeList::SetCapacity(int32_t Capacity)
 {
     if (Capacity <= FCapacity)
         return;
-    void* Items = std::realloc(FItems, static_cast<size_t>(Capacity) * sizeof(TXmlNode*));
-    if (!Items)
-        throw std::bad_alloc();
+    const size_t OldBytes = static_cast<size_t>(FCapacity) * sizeof(TXmlNode*);
+    const size_t Bytes = static_cast<size_t>(Capacity) * sizeof(TXmlNode*);
+    void* Items;
+    if (OldBytes > kXmlMaxPooledBlock) {
+        Items = std::realloc(FItems, Bytes);
+        if (!Items)
+            throw std::bad_alloc();
+    } else {
+        Items = NewArray(Bytes);
+        if (FCount > 0)
+            std::memcpy(Items, FItems, static_cast<size_t>(FCount) * sizeof(TXmlNode*));
+        FreeArray(FItems, OldBytes);
+    }
     FItems = static_cast<TXmlNode**>(Items);
     FCapacity = Capacity;
 }
@@ -205,7 +235,7 @@ TXmlNode::~TXmlNode()
         FChildList->DetachOwner();
         FChildList->Release();
     }
-    DestroyAttrs(FAttrs, FAttrCount);
+    DestroyAttrs(FAttrs, FAttrCount, FAttrCapacity);
     FNameTable->Release();
 }
 
@@ -428,11 +458,11 @@ const TXmlAttrData* TXmlNode::FindAttribute(int32_t NameID) const noexcept
     return const_cast<TXmlNode*>(this)->FindAttribute(NameID);
 }
 
-void TXmlNode::DestroyAttrs(TXmlAttrData* Attrs, int32_t Count) noexcept
+void TXmlNode::DestroyAttrs(TXmlAttrData* Attrs, int32_t Count, int32_t Capacity) noexcept
 {
     for (int32_t I = 0; I < Count; ++I)
         Attrs[I].~TXmlAttrData();
-    std::free(Attrs);
+    FreeArray(Attrs, static_cast<size_t>(Capacity) * sizeof(TXmlAttrData));
 }
 
 void TXmlNode::SetAttrCapacity(int32_t Capacity)
@@ -440,12 +470,10 @@ void TXmlNode::SetAttrCapacity(int32_t Capacity)
     // Only the records in use are constructed; the spare ones are raw memory.
     if (Capacity <= FAttrCapacity)
         return;
-    auto* Attrs = static_cast<TXmlAttrData*>(std::malloc(static_cast<size_t>(Capacity) * sizeof(TXmlAttrData)));
-    if (!Attrs)
-        throw std::bad_alloc();
+    auto* Attrs = static_cast<TXmlAttrData*>(NewArray(static_cast<size_t>(Capacity) * sizeof(TXmlAttrData)));
     for (int32_t I = 0; I < FAttrCount; ++I)
         new (&Attrs[I]) TXmlAttrData{FAttrs[I].NameID, std::move(FAttrs[I].Value)};
-    DestroyAttrs(FAttrs, FAttrCount);
+    DestroyAttrs(FAttrs, FAttrCount, FAttrCapacity);
     FAttrs = Attrs;
     FAttrCapacity = Capacity;
 }

@@ -335,7 +335,8 @@ protected:
     void RemoveTextChildren();
     // The next free attribute record (raw memory), growing the array when full.
     TXmlAttrData* NewAttrSlot();
-    static void DestroyAttrs(TXmlAttrData* Attrs, int32_t Count) noexcept;
+    // Destroys the first Count records and frees the array of Capacity records.
+    static void DestroyAttrs(TXmlAttrData* Attrs, int32_t Count, int32_t Capacity) noexcept;
     // Sets the attribute to Variant(Source), built in place.
     template <class T>
     void EmplaceAttribute(int32_t NameID, T&& Source);
