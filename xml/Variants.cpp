@@ -188,7 +188,6 @@ Variant::Variant(int64_t Value) noexcept : FType(varInt64) { FInt64 = Value; }
 Variant::Variant(double Value) noexcept : FType(varDouble) { FDouble = Value; }
 Variant::Variant(const char* Value) : FType(varString) { new (&FString) std::string(Value ? Value : ""); }
 Variant::Variant(std::string_view Value) : FType(varString) { new (&FString) std::string(Value); }
-Variant::Variant(std::string Value) noexcept : FType(varString) { new (&FString) std::string(std::move(Value)); }
 Variant::Variant(std::u16string Value) noexcept : FType(varOleStr) { new (&FWide) std::u16string(std::move(Value)); }
 
 Variant Variant::Null() noexcept

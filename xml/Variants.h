@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,13 @@ public:
     Variant(Variant&& Other) noexcept;
     Variant& operator=(const Variant& Other);
     Variant& operator=(Variant&& Other) noexcept;
-    ~Variant() { Clear(); }
+    ~Variant()
+    {
+        if (HoldsString())
+            FString.~basic_string();
+        else if (FType == varOleStr)
+            FWide.~basic_string();
+    }
 
     Variant(bool Value) noexcept;          // varBoolean
     Variant(int32_t Value) noexcept;       // varInteger
@@ -47,7 +54,7 @@ public:
     Variant(double Value) noexcept;        // varDouble
     Variant(const char* Value);            // varString
     Variant(std::string_view Value);       // varString
-    Variant(std::string Value) noexcept;   // varString
+    Variant(std::string Value) noexcept : FType(varString) { new (&FString) std::string(std::move(Value)); } // varString
     Variant(std::u16string Value) noexcept; // varOleStr
 
     static Variant Null() noexcept;

@@ -40,8 +40,13 @@ void TXmlBase::Destroy(TXmlBase* Object) noexcept
     }
     Pending.Running = true;
     delete Object;
-    while (Pending.Count != 0)
-        delete Pending.Items[--Pending.Count];
+    while (Pending.Count != 0) {
+        TXmlBase* Next = Pending.Items[--Pending.Count];
+        // Fetch the one after (unless Next queues others in front of it).
+        if (Pending.Count != 0)
+            __builtin_prefetch(Pending.Items[Pending.Count - 1]);
+        delete Next;
+    }
     std::free(Pending.Items);
     Pending.Items = nullptr;
     Pending.Capacity = 0;

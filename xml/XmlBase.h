@@ -74,6 +74,23 @@ protected:
     void SetNewRefCount(int32_t Count) noexcept { FRefCount.store(Count, std::memory_order_relaxed); }
 
 private:
+    // They give the objects they create their first references with
+    // SetNewRefCount, and free with ReleaseAlone.
+    friend class TXmlNode;
+    friend class TXmlNodeList;
+
+    // Release for an object whose destruction releases nothing that could
+    // then be destroyed in turn: the last reference deletes it at once
+    // instead of queueing it behind a running destruction.
+    void ReleaseAlone() noexcept
+    {
+        if (FRefCount.load(std::memory_order_acquire) == 1 ||
+            FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            FRefCount.store(0, std::memory_order_relaxed);
+            delete this;
+        }
+    }
+
     static void Destroy(TXmlBase* Object) noexcept;
 
     std::atomic<int32_t> FRefCount{0};

@@ -36,11 +36,13 @@ int32_t TXmlNameTable::FindNameID(std::string_view Name) const noexcept
     return FindInBucket(FBuckets[BucketOf(HashName(Name))], Name);
 }
 
-int32_t TXmlNameTable::GetNameID(std::string_view Name)
+int32_t TXmlNameTable::GetNameID(std::string_view Name) { return GetNameID(Name, HashName(Name)); }
+
+int32_t TXmlNameTable::GetNameID(std::string_view Name, uint32_t Hash)
 {
     if (Name.empty())
         return -1;
-    TNameIndexArray& Bucket = FBuckets[BucketOf(HashName(Name))];
+    TNameIndexArray& Bucket = FBuckets[BucketOf(Hash)];
     const int32_t Found = FindInBucket(Bucket, Name);
     if (Found >= 0)
         return Found;

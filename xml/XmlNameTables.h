@@ -20,6 +20,8 @@ public:
 
     // The id of Name, interned if new; the empty name gives -1 and interns nothing.
     int32_t GetNameID(std::string_view Name);
+    // The same, given Hash = HashName(Name) already computed.
+    int32_t GetNameID(std::string_view Name, uint32_t Hash);
     // The name of an id; "" for an id below 0 or one the table never issued.
     // The reference stays valid for the table's life.
     const std::string& GetName(int32_t ID) const noexcept

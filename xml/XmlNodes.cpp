@@ -165,6 +165,20 @@ void TXmlNodeList::AddReserved(TXmlNode* Node) noexcept
         Node->SetParentObject(FOwnerNode);
 }
 
+void TXmlNodeList::AddNew(TXmlNode* Node)
+{
+    if (FCount == FCapacity) {
+        try {
+            Grow();
+        } catch (...) {
+            delete Node;
+            throw;
+        }
+    }
+    Node->SetNewRefCount(1);
+    AddReserved(Node);
+}
+
 void TXmlNodeList::Delete(int32_t Index) noexcept
 {
     TXmlNode* Node = FItems[Index];
@@ -214,10 +228,18 @@ void TXmlNodeList::Clear() noexcept
     const int32_t Count = FCount;
     FCount = 0;
     for (int32_t I = 0; I < Count; ++I) {
+        // Releasing reads each node: fetch a few ahead.
+        if (I + 4 < Count)
+            __builtin_prefetch(FItems[I + 4]);
         TXmlNode* Node = FItems[I];
         if (Node) {
             Unlink(Node);
-            Node->Release();
+            // A node without a children list frees nothing but its own
+            // values: no need to queue it.
+            if (Node->GetExistingChildList())
+                Node->Release();
+            else
+                Node->ReleaseAlone();
         }
     }
 }
@@ -233,7 +255,7 @@ TXmlNode::~TXmlNode()
         // nor keep children whose parent links point here.
         FChildList->Clear();
         FChildList->DetachOwner();
-        FChildList->Release();
+        FChildList->ReleaseAlone(); // empty now
     }
     DestroyAttrs(FAttrs, FAttrCount, FAttrCapacity);
     FNameTable->Release();
@@ -253,7 +275,7 @@ TXmlNodeList* TXmlNode::GetChildList()
 {
     if (!FChildList) {
         FChildList = new TXmlNodeList(this);
-        FChildList->AddRef();
+        FChildList->SetNewRefCount(1);
     }
     return FChildList;
 }

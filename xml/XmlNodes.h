@@ -113,6 +113,10 @@ public:
     }
     // Appends Node, whose reference the caller hands over, after Reserve.
     void AddReserved(TXmlNode* Node) noexcept;
+    // Appends a new node (count 0, reachable from nowhere else), the list
+    // taking its only reference; should the list fail to grow, the node is
+    // deleted and the error passed on.
+    void AddNew(TXmlNode* Node);
     // Removes the item at Index (0..count-1).
     void Delete(int32_t Index) noexcept;
     // Position of that very object, -1 when absent.

@@ -137,17 +137,8 @@ struct TOpenElement {
 
 // Puts a new node (no references yet) at the end of List; the list takes the
 // only reference. Should the list fail to grow, the node, which nothing else
-// can reach, is deleted (without counting references in and out for every
-// node).
-void Append(TXmlNodeList& List, TXmlNode* Node)
-{
-    try {
-        List.Add(Node);
-    } catch (...) {
-        delete Node;
-        throw;
-    }
-}
+// can reach, is deleted.
+void Append(TXmlNodeList& List, TXmlNode* Node) { List.AddNew(Node); }
 
 class TXmlTextParser {
 public:
@@ -268,9 +259,20 @@ std::string TXmlTextParser::ScanName()
 
 int32_t TXmlTextParser::ScanNameID()
 {
-    const size_t Run = NameRun();
+    // NameRun with the name's hash taken on the way.
+    if (S.IsEnd() || !Is(S.Current(), ccNameStart))
+        Fail(kMsgNameStart);
+    const char* const Start = S.Window();
+    const char* const End = Start + S.WindowSize();
+    uint32_t Hash = static_cast<unsigned char>(*Start);
+    const char* P = Start + 1;
+    while (P != End && Is(*P, ccNameChar)) {
+        Hash = Hash * 33u + static_cast<unsigned char>(*P);
+        ++P;
+    }
+    const auto Run = static_cast<size_t>(P - Start);
     if (Run < S.WindowSize()) {
-        const int32_t ID = FNames.GetNameID(std::string_view(S.Window(), Run));
+        const int32_t ID = FNames.GetNameID(std::string_view(Start, Run), Hash);
         S.Skip(Run);
         return ID;
     }
