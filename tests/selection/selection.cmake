@@ -3,4 +3,5 @@ lextant_add_test(selection_tests
         ${CMAKE_CURRENT_LIST_DIR}/WordsFilterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RFCDirCatalogueTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RFCDirCacheTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RFCDirCacheReadTest.cpp
     LIBS lextant_selection)
