@@ -1,8 +1,10 @@
 #include "xml/XmlBase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -16,6 +18,14 @@ struct TPendingDestruction {
 };
 
 thread_local TPendingDestruction Pending;
+
+// References dropped by ReleaseShared during the running destruction.
+struct TDeferredRelease {
+    TXmlBase* Object = nullptr;
+    int32_t Count = 0;
+};
+
+thread_local TDeferredRelease Deferred;
 
 void Push(TXmlBase* Object) noexcept
 {
@@ -32,6 +42,28 @@ void Push(TXmlBase* Object) noexcept
 
 } // namespace
 
+void TXmlBase::ReleaseMany(TXmlBase* Object, int32_t Count) noexcept
+{
+    // Only while a destruction runs: the loop there destroys the object.
+    if (Object->FRefCount.fetch_sub(Count, std::memory_order_acq_rel) == Count)
+        Push(Object);
+}
+
+void TXmlBase::ReleaseShared(TXmlBase* Object) noexcept
+{
+    if (!Pending.Running) {
+        Object->Release();
+        return;
+    }
+    if (Deferred.Object != Object) {
+        if (Deferred.Object)
+            ReleaseMany(Deferred.Object, Deferred.Count);
+        Deferred.Object = Object;
+        Deferred.Count = 0;
+    }
+    ++Deferred.Count;
+}
+
 void TXmlBase::Destroy(TXmlBase* Object) noexcept
 {
     if (Pending.Running) {
@@ -40,12 +72,25 @@ void TXmlBase::Destroy(TXmlBase* Object) noexcept
     }
     Pending.Running = true;
     delete Object;
-    while (Pending.Count != 0) {
-        TXmlBase* Next = Pending.Items[--Pending.Count];
-        // Fetch the one after (unless Next queues others in front of it).
-        if (Pending.Count != 0)
-            __builtin_prefetch(Pending.Items[Pending.Count - 1]);
-        delete Next;
+    for (;;) {
+        while (Pending.Count != 0) {
+            TXmlBase* Next = Pending.Items[--Pending.Count];
+            const size_t Mark = Pending.Count;
+            delete Next;
+            // The objects Next queued (its children, first to last) are
+            // destroyed first to last, so a tree goes in the order it was
+            // built: the blocks freed are then reused in a stable order by
+            // the next tree built the same way, instead of a little more
+            // scattered each time.
+            std::reverse(Pending.Items + Mark, Pending.Items + Pending.Count);
+            // Fetch the next one while the loop goes round.
+            if (Pending.Count != 0)
+                __builtin_prefetch(Pending.Items[Pending.Count - 1]);
+        }
+        if (!Deferred.Object)
+            break;
+        const TDeferredRelease Release = std::exchange(Deferred, TDeferredRelease{});
+        ReleaseMany(Release.Object, Release.Count);
     }
     std::free(Pending.Items);
     Pending.Items = nullptr;
@@ -73,11 +118,24 @@ constexpr size_t ClassOf(size_t Size) noexcept { return (Size + kGranule - 1) / 
 constexpr size_t ClassSize(size_t Class) noexcept { return (Class + 1) * kGranule; }
 // Blocks per batch: what a thread hands to the shared reserve at a time and
 // what a new slab holds (about 32 KB, at least 32 blocks).
-constexpr uint32_t BatchSize(size_t Class) noexcept
+constexpr uint32_t ComputeBatchSize(size_t Class) noexcept
 {
     const size_t Count = 32768 / ClassSize(Class);
     return static_cast<uint32_t>(Count < 32 ? 32 : Count);
 }
+
+struct TBatchSizes {
+    uint32_t Sizes[kClassCount];
+    constexpr TBatchSizes() : Sizes()
+    {
+        for (size_t Class = 0; Class < kClassCount; ++Class)
+            Sizes[Class] = ComputeBatchSize(Class);
+    }
+};
+
+constexpr TBatchSizes kBatchSizes;
+
+constexpr uint32_t BatchSize(size_t Class) noexcept { return kBatchSizes.Sizes[Class]; }
 
 // A free block: the next one of its list; the first block of a batch in the
 // shared reserve also links to the next batch.

@@ -72,6 +72,11 @@ protected:
     // Gives a new object, which nothing else can reach yet, Count references
     // at once (a plain store instead of Count atomic increments).
     void SetNewRefCount(int32_t Count) noexcept { FRefCount.store(Count, std::memory_order_relaxed); }
+    // Release for a destructor dropping a reference to a shared object (a
+    // node's name table): while a destruction runs on this thread, the
+    // references dropped to the same object are counted and released at once
+    // when it ends, instead of one atomic change per node.
+    static void ReleaseShared(TXmlBase* Object) noexcept;
 
 private:
     // They give the objects they create their first references with
@@ -92,6 +97,8 @@ private:
     }
 
     static void Destroy(TXmlBase* Object) noexcept;
+    // Drops Count references at once (during a running destruction).
+    static void ReleaseMany(TXmlBase* Object, int32_t Count) noexcept;
 
     std::atomic<int32_t> FRefCount{0};
 };

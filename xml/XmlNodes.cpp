@@ -236,10 +236,7 @@ void TXmlNodeList::Clear() noexcept
             Unlink(Node);
             // A node without a children list frees nothing but its own
             // values: no need to queue it.
-            if (Node->GetExistingChildList())
-                Node->Release();
-            else
-                Node->ReleaseAlone();
+            Node->Release();
         }
     }
 }
@@ -258,7 +255,7 @@ TXmlNode::~TXmlNode()
         FChildList->ReleaseAlone(); // empty now
     }
     DestroyAttrs(FAttrs, FAttrCount, FAttrCapacity);
-    FNameTable->Release();
+    ReleaseShared(FNameTable);
 }
 
 int32_t TXmlNode::GetValueType() const { return varString; }
