@@ -168,8 +168,19 @@ private:
         return static_cast<size_t>(Q - P);
     }
 
-    void SkipSpace();
-    void RequireChar(char C);
+    void SkipSpace()
+    {
+        // Most calls find no blank at all.
+        if (!S.IsEnd() && Is(S.Current(), ccBlank))
+            SkipBlanks();
+    }
+    void SkipBlanks();
+    void RequireChar(char C)
+    {
+        if (S.IsEnd() || S.Current() != C)
+            FailExpected(std::string_view(&C, 1));
+        S.Next();
+    }
     void RequireString(std::string_view Text);
     // Length of the name starting at the current character inside the
     // window; throws when the current character cannot start a name.
@@ -201,19 +212,12 @@ private:
     std::vector<TOpenElement> FOpen;
 };
 
-void TXmlTextParser::SkipSpace()
+void TXmlTextParser::SkipBlanks()
 {
     while (!S.IsEnd() && Is(S.Current(), ccBlank)) {
         const size_t Run = RunOf(ccBlank);
         S.Skip(Run);
     }
-}
-
-void TXmlTextParser::RequireChar(char C)
-{
-    if (S.IsEnd() || S.Current() != C)
-        FailExpected(std::string_view(&C, 1));
-    S.Next();
 }
 
 void TXmlTextParser::RequireString(std::string_view Text)
