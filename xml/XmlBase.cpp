@@ -100,7 +100,16 @@ void TXmlBase::Destroy(TXmlBase* Object) noexcept
 
 // ---------------------------------------------------------------- blocks
 
+// AddressSanitizer (GCC's macro; Clang's feature test) must see every block.
 #if defined(__SANITIZE_ADDRESS__)
+#define LEXTANT_XML_PLAIN_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEXTANT_XML_PLAIN_BLOCKS 1
+#endif
+#endif
+
+#if defined(LEXTANT_XML_PLAIN_BLOCKS)
 
 void* XmlAllocate(size_t Size) { return ::operator new(Size); }
 
