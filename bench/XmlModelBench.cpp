@@ -3,8 +3,11 @@
 // element; the same tree built with pugixml serves as the peer.
 //
 // ns_per_node is the build time alone (freeing the tree is measured apart);
-// bytes_per_node is the heap in use after the build divided by the element
-// count. Freed heap memory is kept by the allocator and the heap is touched
+// bytes_per_node is the heap in use after the build, above what was in use
+// before the first tree, divided by the element count (the library keeps the
+// blocks of freed nodes for reuse, so a figure taken against the heap just
+// before each build would leave them out; pugixml returns its memory, and is
+// measured against the heap just before its build). Freed heap memory is kept by the allocator and the heap is touched
 // once before the runs, so every variant builds on warm memory and the order
 // of the runs does not change the figures.
 #include <malloc.h>
@@ -31,6 +34,9 @@ size_t HeapInUse()
     const struct mallinfo2 Info = mallinfo2();
     return Info.uordblks + Info.hblkhd;
 }
+
+// The heap in use before the first tree is built (WarmHeap).
+size_t HeapBaseline = 0;
 
 // The three attribute values of element I, as short decimal texts.
 struct TValues {
@@ -66,9 +72,6 @@ void BM_XmlModel_ByName(benchmark::State& State)
     size_t Bytes = 0;
     double Ns = 0;
     for (auto _ : State) {
-        State.PauseTiming(); // reading the heap figures walks the free lists
-        const size_t Before = HeapInUse();
-        State.ResumeTiming();
         const TClock::time_point Start = TClock::now();
         IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
         TXmlElement* const Root = Doc->AppendElement("root").Get(); // held by the document alone
@@ -80,8 +83,8 @@ void BM_XmlModel_ByName(benchmark::State& State)
             E->SetAttribute("mark", V.Mark);
         }
         Ns += NsSince(Start);
-        State.PauseTiming();
-        Bytes = HeapInUse() - Before;
+        State.PauseTiming(); // reading the heap figures walks the free lists
+        Bytes = HeapInUse() - HeapBaseline;
         Doc = nullptr;
         State.ResumeTiming();
     }
@@ -95,9 +98,6 @@ void BM_XmlModel_ByID(benchmark::State& State)
     size_t Bytes = 0;
     double Ns = 0;
     for (auto _ : State) {
-        State.PauseTiming(); // reading the heap figures walks the free lists
-        const size_t Before = HeapInUse();
-        State.ResumeTiming();
         const TClock::time_point Start = TClock::now();
         IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
         TXmlNameTable* Names = Doc->GetNameTableObject();
@@ -112,8 +112,8 @@ void BM_XmlModel_ByID(benchmark::State& State)
             E->SetAttribute(Mark, V.Mark);
         }
         Ns += NsSince(Start);
-        State.PauseTiming();
-        Bytes = HeapInUse() - Before;
+        State.PauseTiming(); // reading the heap figures walks the free lists
+        Bytes = HeapInUse() - HeapBaseline;
         Doc = nullptr;
         State.ResumeTiming();
     }
@@ -207,6 +207,7 @@ void WarmHeap()
 {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    HeapBaseline = HeapInUse();
     IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
     const IXmlElement Root = Doc->AppendElement("root");
     for (int I = 0; I < ElementCount; ++I) {
