@@ -412,6 +412,38 @@ TEST(XmlNodeLifetime, CountsChangeSafelyFromSeveralThreads)
     EXPECT_EQ(Shared->GetRefCount(), 2);
 }
 
+TEST(XmlNodeLifetime, TreesBuiltOnOneThreadAreFreedOnAnotherAcrossThreadEnds)
+{
+    // Node memory is recycled per thread: blocks freed by a thread that did
+    // not make them, and blocks left by threads that end, must serve later
+    // trees intact.
+    for (int Round = 0; Round < 20; ++Round) {
+        std::vector<IXmlDocument> Built(3);
+        std::vector<std::thread> Builders;
+        for (IXmlDocument& Doc : Built)
+            Builders.emplace_back([&Doc, Round] {
+                Doc = NewTestDocument();
+                const IXmlElement Root = Doc->AppendElement("root");
+                for (int I = 0; I < 2000; ++I) {
+                    const IXmlElement Item = Root->AppendElement("item");
+                    Item->SetAttribute("n", std::to_string(I));
+                    Item->SetText("text " + std::to_string(Round));
+                }
+            });
+        for (std::thread& Thread : Builders)
+            Thread.join();
+        std::thread Freer([&Built] { Built.clear(); });
+        Freer.join();
+
+        const IXmlDocument Doc = NewTestDocument();
+        const IXmlElement Root = Doc->AppendElement("root");
+        for (int I = 0; I < 3000; ++I)
+            Root->AppendElement("again")->SetAttribute("i", std::to_string(I));
+        ASSERT_EQ(Root->GetChildNodes()->GetCount(), 3000);
+        EXPECT_EQ(Root->GetChildNodes()->GetItem(2999)->AsElement()->GetAttribute("i", ""), "2999");
+    }
+}
+
 TEST(XmlNodeLifetime, WideTreeIsDestroyed)
 {
     IXmlDocument Doc = NewTestDocument();
