@@ -171,17 +171,7 @@ void TXmlTextWriter::Data(std::string_view Text)
 
 void TXmlTextWriter::Escaped(std::string_view Text)
 {
-    const char* P = Text.data();
-    const char* End = P + Text.size();
-    for (;;) {
-        const size_t Run = PlainRun(P, End);
-        FOut.append(P, Run);
-        P += Run;
-        if (P == End)
-            break;
-        FOut.append(EntityOf(*P));
-        ++P;
-    }
+    AppendEscapedXmlText(FOut, Text);
     NoteBreaks(Text);
 }
 
