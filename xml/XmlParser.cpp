@@ -116,6 +116,18 @@ const char* FindStop(const char* P, const char* End, char A, char B, char Stop)
     return P;
 }
 
+// The value of C as a hexadecimal digit, 16 when it is none.
+unsigned DigitValue(char C)
+{
+    if (C >= '0' && C <= '9')
+        return static_cast<unsigned>(C - '0');
+    if (C >= 'A' && C <= 'F')
+        return static_cast<unsigned>(C - 'A' + 10);
+    if (C >= 'a' && C <= 'f')
+        return static_cast<unsigned>(C - 'a' + 10);
+    return 16;
+}
+
 [[noreturn]] void Fail(const char* Message)
 {
     throw EXmlError(Message);
@@ -188,8 +200,9 @@ private:
     std::string ScanName();
     // ScanName, interned.
     int32_t ScanNameID();
-    uint32_t ScanDecimal();
-    uint32_t ScanHex();
+    // The digits of a character code in Base (10 or 16); NoDigitMessage when
+    // there are none.
+    uint32_t ScanNumber(unsigned Base, const char* NoDigitMessage);
     char ScanReference();
     std::string ScanQuoted(char Quote);
     void ScanAttributes(TXmlNode& Node);
@@ -283,45 +296,18 @@ int32_t TXmlTextParser::ScanNameID()
     return FNames.GetNameID(ScanName());
 }
 
-uint32_t TXmlTextParser::ScanDecimal()
+uint32_t TXmlTextParser::ScanNumber(unsigned Base, const char* NoDigitMessage)
 {
     bool Any = false;
     uint64_t Value = 0;
-    while (!S.IsEnd() && S.Current() >= '0' && S.Current() <= '9') {
-        Value = Value * 10 + static_cast<uint64_t>(S.Current() - '0');
+    for (unsigned Digit; !S.IsEnd() && (Digit = DigitValue(S.Current())) < Base; S.Next()) {
+        Value = Value * Base + Digit;
         if (Value > UINT32_MAX)
             Fail(kMsgCharCodeTooLarge);
         Any = true;
-        S.Next();
     }
     if (!Any)
-        Fail(kMsgNumberExpected);
-    return static_cast<uint32_t>(Value);
-}
-
-uint32_t TXmlTextParser::ScanHex()
-{
-    bool Any = false;
-    uint64_t Value = 0;
-    while (!S.IsEnd()) {
-        const char C = S.Current();
-        unsigned Digit;
-        if (C >= '0' && C <= '9')
-            Digit = static_cast<unsigned>(C - '0');
-        else if (C >= 'A' && C <= 'F')
-            Digit = static_cast<unsigned>(C - 'A' + 10);
-        else if (C >= 'a' && C <= 'f')
-            Digit = static_cast<unsigned>(C - 'a' + 10);
-        else
-            break;
-        Value = Value * 16 + Digit;
-        if (Value > UINT32_MAX)
-            Fail(kMsgCharCodeTooLarge);
-        Any = true;
-        S.Next();
-    }
-    if (!Any)
-        Fail(kMsgHexExpected);
+        Fail(NoDigitMessage);
     return static_cast<uint32_t>(Value);
 }
 
@@ -365,9 +351,9 @@ char TXmlTextParser::ScanReference()
         uint32_t Code;
         if (S.Current() == 'x') {
             S.Next();
-            Code = ScanHex();
+            Code = ScanNumber(16, kMsgHexExpected);
         } else {
-            Code = ScanDecimal();
+            Code = ScanNumber(10, kMsgNumberExpected);
         }
         RequireChar(';');
         return static_cast<char>(Code & 0xFF);
