@@ -107,8 +107,7 @@ void TXmlDocument::LoadFromResource(const std::string& ResourceType, const std::
     const std::string* Resource = FindXmlResource(ResourceType, ResourceName);
     if (Resource == nullptr || Resource->empty())
         return;
-    const std::string Data = *Resource;
-    LoadXml(Data);
+    LoadXml(*Resource);
 }
 
 void TXmlDocument::Save(TStream& Stream)
