@@ -6,6 +6,7 @@
 #include "xml/XmlFiles.h"
 #include "xml/XmlNodes.h"
 #include "xml/XmlResources.h"
+#include "xml/XmlSources.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void TXmlDocument::Load(TStream& Stream)
         }
         Stream.Seek(-static_cast<int64_t>(sizeof Head), TSeekOrigin::soCurrent);
     }
-    ParseXmlStream(*GetChildList(), Stream, BinXmlBlockSize, *FNameTable, FKeepWhitespace);
+    ParseXmlStream(*GetChildList(), Stream, kXmlStreamBlockSize, *FNameTable, FKeepWhitespace);
 }
 
 void TXmlDocument::Load(const std::string& FileName)
