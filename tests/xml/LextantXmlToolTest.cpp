@@ -2,10 +2,7 @@
 // prints, its messages and its exit status.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tests/xml/BinaryTestSupport.h"
 #include "xml/XmlNodes.h"
