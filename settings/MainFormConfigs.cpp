@@ -262,8 +262,15 @@ void TMainFormConfig::LoadConfig()
     }
     FRecentFiles.clear();
     const IXmlNodeList Recent = Root->SelectNodes("recent");
-    for (int32_t I = 0; I < Recent->GetCount(); ++I)
-        AddRecentFile(Recent->GetItem(I)->GetRequiredAttribute("file"));
+    // The menu is rebuilt once, after the list, also when an entry without a
+    // file ends the reading.
+    try {
+        for (int32_t I = 0; I < Recent->GetCount(); ++I)
+            PutRecentFile(Recent->GetItem(I)->GetRequiredAttribute("file"));
+    } catch (...) {
+        RebuildRecentMenu();
+        throw;
+    }
     RebuildRecentMenu();
 }
 
@@ -301,6 +308,12 @@ void TMainFormConfig::SaveConfig()
 
 void TMainFormConfig::AddRecentFile(const std::string& FileName)
 {
+    PutRecentFile(FileName);
+    RebuildRecentMenu();
+}
+
+void TMainFormConfig::PutRecentFile(const std::string& FileName)
+{
     const auto Same = std::find_if(FRecentFiles.begin(), FRecentFiles.end(),
                                    [&](const std::string& Entry) { return SamePathIgnoringCase(Entry, FileName); });
     if (Same != FRecentFiles.end())
@@ -308,7 +321,6 @@ void TMainFormConfig::AddRecentFile(const std::string& FileName)
     if (FRecentFiles.size() >= CMaxRecentFiles)
         FRecentFiles.erase(FRecentFiles.begin());
     FRecentFiles.push_back(FileName);
-    RebuildRecentMenu();
 }
 
 void TMainFormConfig::RebuildRecentMenu()

@@ -118,6 +118,8 @@ public:
 private:
     class TDeferredReceiver;
 
+    // AddRecentFile without the menu rebuild.
+    void PutRecentFile(const std::string& FileName);
     void RebuildNow();
     void RecentItemClick(QAction* Item);
     void ReportClickError(const std::exception& Error);
