@@ -1,25 +1,7 @@
-# Fuzz targets of the binary XML reader and of document loading. With
-# LEXTANT_FUZZ (clang) they are libFuzzer programs; otherwise each replays its
-# corpus (and the damaged-input corpus of the tests) through a plain main() as
-# a test, so every input once found stays a regression test.
-foreach(Fuzz binary load)
-    if(Fuzz STREQUAL "binary")
-        set(Source ${CMAKE_CURRENT_LIST_DIR}/XmlBinaryFuzz.cpp)
-    else()
-        set(Source ${CMAKE_CURRENT_LIST_DIR}/XmlLoadFuzz.cpp)
-    endif()
-    set(Corpus ${CMAKE_CURRENT_LIST_DIR}/corpus/${Fuzz} ${PROJECT_SOURCE_DIR}/tests/data/xml/damaged)
-    if(LEXTANT_FUZZ)
-        add_executable(fuzz_xml_${Fuzz} ${Source})
-        target_compile_options(fuzz_xml_${Fuzz} PRIVATE -fsanitize=fuzzer)
-        target_link_options(fuzz_xml_${Fuzz} PRIVATE -fsanitize=fuzzer)
-        set(Replay fuzz_xml_${Fuzz} -runs=0 ${Corpus})
-    else()
-        add_executable(fuzz_xml_${Fuzz} ${Source} ${CMAKE_CURRENT_LIST_DIR}/StandaloneFuzzMain.cpp)
-        set(Replay fuzz_xml_${Fuzz} ${Corpus})
-    endif()
-    target_link_libraries(fuzz_xml_${Fuzz} PRIVATE lextant_xml)
-    if(LEXTANT_TESTS)
-        add_test(NAME XmlBinaryFuzzCorpus_${Fuzz} COMMAND ${Replay})
-    endif()
-endforeach()
+# Fuzz targets of the binary XML reader and of document loading; each replays
+# its corpus and the damaged-input corpus of the tests.
+set(Damaged ${PROJECT_SOURCE_DIR}/tests/data/xml/damaged)
+lextant_add_xml_fuzz(fuzz_xml_binary ${CMAKE_CURRENT_LIST_DIR}/XmlBinaryFuzz.cpp XmlBinaryFuzzCorpus_binary
+    ${CMAKE_CURRENT_LIST_DIR}/corpus/binary ${Damaged})
+lextant_add_xml_fuzz(fuzz_xml_load ${CMAKE_CURRENT_LIST_DIR}/XmlLoadFuzz.cpp XmlBinaryFuzzCorpus_load
+    ${CMAKE_CURRENT_LIST_DIR}/corpus/load ${Damaged})
