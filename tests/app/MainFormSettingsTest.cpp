@@ -14,11 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +26,7 @@
 #include "selection/RFCDirCatalogue.h"
 #include "selection/SelectRFCForms.h"
 #include "settings/MainFormConfigs.h"
+#include "tests/settings/SettingsTestSupport.h"
 
 namespace {
 
@@ -44,27 +43,10 @@ QString Q(const std::string& Text)
     return QString::fromStdString(Text);
 }
 
-std::string ReadWholeFile(const std::string& Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Out;
-    Out << In.rdbuf();
-    return Out.str();
-}
-
-void WriteWholeFile(const std::string& Path, const std::string& Bytes)
-{
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out << Bytes;
-}
-
 // The File menu from top to bottom: "-" for a separator, else the caption.
 TRows FileRows(const TMainForm& Form)
 {
-    TRows Rows;
-    for (const QAction* Item : Form.FileMenu()->actions())
-        Rows.push_back(Item->isSeparator() ? std::string("-") : Item->text().toStdString());
-    return Rows;
+    return MenuRows(*Form.FileMenu());
 }
 
 // The File menu with the given recent-item captions between its own
