@@ -4,7 +4,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <sys/stat.h>
 
 #include "platform/Streams.h"
 #include "selection/RFCDirCatalogue.h"
@@ -158,22 +157,25 @@ bool StartsBinary(TStream& Stream)
 
 void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
 {
+    // The file is opened once: a cache of another shape is read again from
+    // its start as a document.
+    TFileStream Stream(CachePath, TFileMode::fmOpenRead);
     // The head lines take up most of the file, and room reserved but not
     // used costs no memory that is touched.
-    struct stat St;
-    if (::stat(CachePath.c_str(), &St) == 0 && St.st_size > 0)
-        Catalogue.Reserve(static_cast<size_t>(St.st_size));
+    const int64_t Size = Stream.GetSize();
+    if (Size > 0)
+        Catalogue.Reserve(static_cast<size_t>(Size));
     const size_t Before = Catalogue.GetCount();
     try {
-        TFileStream Stream(CachePath, TFileMode::fmOpenRead);
         if (StartsBinary(Stream) && ReadWrittenCache(Stream, Catalogue))
             return;
     } catch (...) {
         // Read as a document below, which reports the error.
     }
     Catalogue.Truncate(Before);
+    Stream.SetPosition(0);
     const IXmlDocument Document = CreateXmlDocument();
-    Document->Load(CachePath);
+    Document->Load(Stream);
     const IXmlElement Root = Document->GetDocumentElement();
     if (!Root)
         throw ERFCDirCacheError("Cache file \"" + CachePath + "\" has no document element");
