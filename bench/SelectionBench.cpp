@@ -30,6 +30,15 @@ std::vector<std::string> ListTxt()
     return Names;
 }
 
+// Writes the cache file of the generated directory unless it is there.
+void EnsureCache()
+{
+    if (!std::filesystem::exists(CachePath())) {
+        ResetRFCDirCatalogue();
+        GetRFCDirCatalogue(RFCDirectory());
+    }
+}
+
 // The floor: open every file, read its first 8 KiB, close it.
 void BM_FloorOpenRead8KiB(benchmark::State& State)
 {
@@ -78,10 +87,7 @@ BENCHMARK(BM_WriteCacheOnly)->Unit(benchmark::kMillisecond);
 // A later program run: the catalogue comes from the cache file.
 void BM_CacheLoad(benchmark::State& State)
 {
-    if (!std::filesystem::exists(CachePath())) {
-        ResetRFCDirCatalogue();
-        GetRFCDirCatalogue(RFCDirectory());
-    }
+    EnsureCache();
     for (auto _ : State) {
         State.PauseTiming();
         ResetRFCDirCatalogue();
@@ -96,10 +102,7 @@ BENCHMARK(BM_CacheLoad)->Unit(benchmark::kMillisecond);
 // holds only the cache.
 void BM_CacheLoadAsDocument(benchmark::State& State)
 {
-    if (!std::filesystem::exists(CachePath())) {
-        ResetRFCDirCatalogue();
-        GetRFCDirCatalogue(RFCDirectory());
-    }
+    EnsureCache();
     const std::string Directory = RFCDirectory() + "-as-document";
     std::filesystem::create_directories(Directory);
     const IXmlDocument Document = CreateXmlDocument();
@@ -123,10 +126,7 @@ constexpr const char* CLoadOnce = "--load-cache-once";
 
 void BM_CacheLoadNewProcess(benchmark::State& State)
 {
-    if (!std::filesystem::exists(CachePath())) {
-        ResetRFCDirCatalogue();
-        GetRFCDirCatalogue(RFCDirectory());
-    }
+    EnsureCache();
     const std::string Command = "/proc/" + std::to_string(::getpid()) + "/exe " + CLoadOnce;
     for (auto _ : State) {
         FILE* Pipe = ::popen(Command.c_str(), "r");
