@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "selection/RFCDirCatalogue.h"
+
 namespace SelectionBench {
 
 // How many files the generated directory holds: about the size of the
@@ -40,7 +42,7 @@ inline const std::string& RFCDirectory()
 // The title cache file of the generated directory.
 inline std::string CachePath()
 {
-    return RFCDirectory() + "/RFCDirCache.xml";
+    return RFCDirectory() + "/" + RFCDirCacheFileName;
 }
 
 } // namespace SelectionBench
