@@ -66,22 +66,47 @@ void Report(benchmark::State& State, double BuildNs, size_t Bytes)
     State.counters["bytes_per_node"] = static_cast<double>(Bytes) / ElementCount;
 }
 
-// Names passed as strings: every call interns its name.
-void BM_XmlModel_ByName(benchmark::State& State)
+// The tree with names passed as strings: every call interns its name.
+IXmlDocument BuildByName()
+{
+    IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
+    TXmlElement* const Root = Doc->AppendElement("root").Get(); // held by the document alone
+    for (int I = 0; I < ElementCount; ++I) {
+        const TValues V(I);
+        const IXmlElement E = Root->AppendElement("item");
+        E->SetAttribute("id", V.Id);
+        E->SetAttribute("size", V.Size);
+        E->SetAttribute("mark", V.Mark);
+    }
+    return Doc;
+}
+
+// The same tree with names interned once; the loop passes ids.
+IXmlDocument BuildByID()
+{
+    IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
+    TXmlNameTable* Names = Doc->GetNameTableObject();
+    const int32_t Item = Names->GetNameID("item"), Id = Names->GetNameID("id"), Size = Names->GetNameID("size"),
+                  Mark = Names->GetNameID("mark");
+    TXmlElement* const Root = Doc->AppendElement("root").Get(); // held by the document alone
+    for (int I = 0; I < ElementCount; ++I) {
+        const TValues V(I);
+        const IXmlElement E = Root->AppendElement(Item);
+        E->SetAttribute(Id, V.Id);
+        E->SetAttribute(Size, V.Size);
+        E->SetAttribute(Mark, V.Mark);
+    }
+    return Doc;
+}
+
+// Times Build in every iteration; the heap figure is taken after the last build.
+void MeasureBuild(benchmark::State& State, IXmlDocument (*Build)())
 {
     size_t Bytes = 0;
     double Ns = 0;
     for (auto _ : State) {
         const TClock::time_point Start = TClock::now();
-        IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
-        TXmlElement* const Root = Doc->AppendElement("root").Get(); // held by the document alone
-        for (int I = 0; I < ElementCount; ++I) {
-            const TValues V(I);
-            const IXmlElement E = Root->AppendElement("item");
-            E->SetAttribute("id", V.Id);
-            E->SetAttribute("size", V.Size);
-            E->SetAttribute("mark", V.Mark);
-        }
+        IXmlDocument Doc = Build();
         Ns += NsSince(Start);
         State.PauseTiming(); // reading the heap figures walks the free lists
         Bytes = HeapInUse() - HeapBaseline;
@@ -90,35 +115,11 @@ void BM_XmlModel_ByName(benchmark::State& State)
     }
     Report(State, Ns, Bytes);
 }
+
+void BM_XmlModel_ByName(benchmark::State& State) { MeasureBuild(State, BuildByName); }
 BENCHMARK(BM_XmlModel_ByName)->Unit(benchmark::kMillisecond);
 
-// Names interned once; the loop passes ids.
-void BM_XmlModel_ByID(benchmark::State& State)
-{
-    size_t Bytes = 0;
-    double Ns = 0;
-    for (auto _ : State) {
-        const TClock::time_point Start = TClock::now();
-        IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
-        TXmlNameTable* Names = Doc->GetNameTableObject();
-        const int32_t Item = Names->GetNameID("item"), Id = Names->GetNameID("id"),
-                      Size = Names->GetNameID("size"), Mark = Names->GetNameID("mark");
-        TXmlElement* const Root = Doc->AppendElement("root").Get(); // held by the document alone
-        for (int I = 0; I < ElementCount; ++I) {
-            const TValues V(I);
-            const IXmlElement E = Root->AppendElement(Item);
-            E->SetAttribute(Id, V.Id);
-            E->SetAttribute(Size, V.Size);
-            E->SetAttribute(Mark, V.Mark);
-        }
-        Ns += NsSince(Start);
-        State.PauseTiming(); // reading the heap figures walks the free lists
-        Bytes = HeapInUse() - HeapBaseline;
-        Doc = nullptr;
-        State.ResumeTiming();
-    }
-    Report(State, Ns, Bytes);
-}
+void BM_XmlModel_ByID(benchmark::State& State) { MeasureBuild(State, BuildByID); }
 BENCHMARK(BM_XmlModel_ByID)->Unit(benchmark::kMillisecond);
 
 // Freeing the whole tree.
@@ -127,17 +128,7 @@ void BM_XmlModel_Destroy(benchmark::State& State)
     double Ns = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
-        {
-            const IXmlElement Root = Doc->AppendElement("root");
-            for (int I = 0; I < ElementCount; ++I) {
-                const TValues V(I);
-                const IXmlElement E = Root->AppendElement("item");
-                E->SetAttribute("id", V.Id);
-                E->SetAttribute("size", V.Size);
-                E->SetAttribute("mark", V.Mark);
-            }
-        }
+        IXmlDocument Doc = BuildByName();
         State.ResumeTiming();
         const TClock::time_point Start = TClock::now();
         Doc = nullptr;
@@ -149,6 +140,21 @@ void BM_XmlModel_Destroy(benchmark::State& State)
 BENCHMARK(BM_XmlModel_Destroy)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 #ifdef LEXTANT_WITH_PUGIXML
+// The same tree in pugixml.
+pugi::xml_document* BuildPugixml()
+{
+    auto* Doc = new pugi::xml_document;
+    pugi::xml_node Root = Doc->append_child("root");
+    for (int I = 0; I < ElementCount; ++I) {
+        const TValues V(I);
+        pugi::xml_node E = Root.append_child("item");
+        E.append_attribute("id").set_value(V.Id);
+        E.append_attribute("size").set_value(V.Size);
+        E.append_attribute("mark").set_value(V.Mark);
+    }
+    return Doc;
+}
+
 void BM_Pugixml(benchmark::State& State)
 {
     size_t Bytes = 0;
@@ -158,15 +164,7 @@ void BM_Pugixml(benchmark::State& State)
         const size_t Before = HeapInUse();
         State.ResumeTiming();
         const TClock::time_point Start = TClock::now();
-        auto* Doc = new pugi::xml_document;
-        pugi::xml_node Root = Doc->append_child("root");
-        for (int I = 0; I < ElementCount; ++I) {
-            const TValues V(I);
-            pugi::xml_node E = Root.append_child("item");
-            E.append_attribute("id").set_value(V.Id);
-            E.append_attribute("size").set_value(V.Size);
-            E.append_attribute("mark").set_value(V.Mark);
-        }
+        auto* Doc = BuildPugixml();
         Ns += NsSince(Start);
         State.PauseTiming();
         Bytes = HeapInUse() - Before;
@@ -182,15 +180,7 @@ void BM_Pugixml_Destroy(benchmark::State& State)
     double Ns = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        auto* Doc = new pugi::xml_document;
-        pugi::xml_node Root = Doc->append_child("root");
-        for (int I = 0; I < ElementCount; ++I) {
-            const TValues V(I);
-            pugi::xml_node E = Root.append_child("item");
-            E.append_attribute("id").set_value(V.Id);
-            E.append_attribute("size").set_value(V.Size);
-            E.append_attribute("mark").set_value(V.Mark);
-        }
+        auto* Doc = BuildPugixml();
         State.ResumeTiming();
         const TClock::time_point Start = TClock::now();
         delete Doc;
@@ -208,15 +198,7 @@ void WarmHeap()
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     HeapBaseline = HeapInUse();
-    IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
-    const IXmlElement Root = Doc->AppendElement("root");
-    for (int I = 0; I < ElementCount; ++I) {
-        const TValues V(I);
-        const IXmlElement E = Root->AppendElement("item");
-        E->SetAttribute("id", V.Id);
-        E->SetAttribute("size", V.Size);
-        E->SetAttribute("mark", V.Mark);
-    }
+    BuildByName();
 }
 
 } // namespace
