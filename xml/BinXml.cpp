@@ -23,20 +23,8 @@ const char* const SBinXmlWriteValueTypeError =
     "\xCE\xF8\xE8\xE1\xEA\xE0 \xE7\xE0\xEF\xE8\xF1\xE8 \xE7\xED\xE0\xF7\xE5\xED\xE8\xFF: "
     "\xED\xE5\xEA\xEE\xF0\xF0\xE5\xEA\xF2\xED\xFB\xE9 \xF2\xE8\xEF.";
 
-namespace {
-
 // The format is little-endian; raw integers and UTF-16 units are copied as they are.
 static_assert(std::endian::native == std::endian::little, "binary XML needs a little-endian host");
-
-// The length of a string as the format stores it; longer strings cannot be written.
-int32_t StoredLength(size_t Length)
-{
-    if (Length > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        RaiseBinXmlError(SBinXmlWriteValueTypeError);
-    return static_cast<int32_t>(Length);
-}
-
-} // namespace
 
 // ---- TBinXmlWriter ----
 
@@ -70,6 +58,13 @@ void TBinXmlWriter::WritePacked(int32_t Value)
     }
 }
 
+void TBinXmlWriter::WriteCount(size_t Count)
+{
+    if (Count > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        RaiseBinXmlError(SBinXmlWriteValueTypeError);
+    WritePacked(static_cast<int32_t>(Count));
+}
+
 void TBinXmlWriter::WriteInt16(uint16_t Value)
 {
     WriteBytes(&Value, 2);
@@ -87,13 +82,13 @@ void TBinXmlWriter::WriteInt64(uint64_t Value)
 
 void TBinXmlWriter::WriteAnsi(std::string_view S)
 {
-    WritePacked(StoredLength(S.size()));
+    WriteCount(S.size());
     WriteBytes(S.data(), S.size());
 }
 
 void TBinXmlWriter::WriteWide(std::u16string_view S)
 {
-    WritePacked(StoredLength(S.size()));
+    WriteCount(S.size());
     WriteBytes(S.data(), S.size() * 2);
 }
 

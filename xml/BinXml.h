@@ -65,6 +65,9 @@ public:
     void WriteByte(uint8_t Value) { WriteBytes(&Value, 1); }
     // A signed 32-bit value in 1, 2 or 5 bytes (0..127, 128..32511, other).
     void WritePacked(int32_t Value);
+    // A length or count, packed; SBinXmlWriteValueTypeError when it is above
+    // the largest the format stores (INT32_MAX).
+    void WriteCount(size_t Count);
     // Little-endian raw integers.
     void WriteInt16(uint16_t Value);
     void WriteInt32(uint32_t Value);

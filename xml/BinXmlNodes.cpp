@@ -1,5 +1,4 @@
 // Values, the name table and the node tree in the binary form.
-#include <climits>
 #include <vector>
 
 #include "xml/BinXml.h"
@@ -20,13 +19,6 @@ constexpr size_t MinNodeRecordBytes = 2;
 constexpr size_t MinAttributeBytes = 2;
 // A bucket record: its index, its length and one id.
 constexpr size_t MinBucketRecordBytes = 1 + 1 + 4;
-
-int32_t StoredCount(size_t Count)
-{
-    if (Count > static_cast<size_t>(INT32_MAX))
-        RaiseBinXmlError(SBinXmlWriteValueTypeError);
-    return static_cast<int32_t>(Count);
-}
 
 // Writes a subtree with an explicit stack of the children lists being written.
 class TTreeWriter {
@@ -242,7 +234,7 @@ void TBinXmlWriter::WriteValue(const Variant& Value)
     } else if (Code == varByteArray) {
         const std::string& Bytes = Value.ByteArrayValue();
         WritePacked(Code);
-        WritePacked(StoredCount(Bytes.size()));
+        WriteCount(Bytes.size());
         WriteBytes(Bytes.data(), Bytes.size());
     } else {
         RaiseBinXmlError(SBinXmlWriteValueTypeError);
@@ -295,7 +287,7 @@ void TBinXmlWriter::WriteNameTable(const TXmlNameTable& Table)
         if (Bucket.empty())
             continue;
         WritePacked(I);
-        WritePacked(StoredCount(Bucket.size()));
+        WriteCount(Bucket.size());
         WriteBytes(Bucket.data(), Bucket.size() * sizeof(int32_t));
     }
 }
