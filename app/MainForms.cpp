@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -267,8 +266,7 @@ void TMainForm::LoadDocument(const std::string& Path)
         BuildContents(FLines, *FContentTreeView, *this);
     }
     FTextRichEdit->ScrollRangeToTop({0, 0});
-    const QString FileName = QFile::decodeName(QByteArray(Path.data(), static_cast<qsizetype>(Path.size())));
-    setWindowTitle(QFileInfo(FileName).fileName());
+    setWindowTitle(QFileInfo(PathToQString(Path)).fileName());
     FConfig->AddRecentFile(FullPath(Path));
 }
 
@@ -292,8 +290,7 @@ void TMainForm::FileOpenExecute()
     const QString Path = GetOpenFileName(this, OpenRFCDialogFilters());
     if (Path.isEmpty())
         return;
-    const QByteArray Bytes = QFile::encodeName(Path);
-    LoadDocument(std::string(Bytes.constData(), static_cast<size_t>(Bytes.size())));
+    LoadDocument(QStringToPath(Path));
 }
 
 void TMainForm::FileSelectExecute()

@@ -1,6 +1,5 @@
 // The program: one main window, run until it closes. "lextant FILE" opens
 // FILE in it at start, as the Open command would.
-#include <QFile>
 #include <QStringList>
 
 #include <string>
@@ -17,8 +16,8 @@ int main(int argc, char** argv)
     // Qt has taken its own options out; what is left after the program's name is the file.
     const QStringList Arguments = QCoreApplication::arguments();
     if (Arguments.size() > 1) {
-        const QByteArray Path = QFile::encodeName(Arguments.at(1));
-        RunGuarded(&Form, Form.ShowMessage, [&] { Form.LoadDocument(std::string(Path.constData(), static_cast<size_t>(Path.size()))); });
+        const std::string Path = QStringToPath(Arguments.at(1));
+        RunGuarded(&Form, Form.ShowMessage, [&] { Form.LoadDocument(Path); });
     }
     return App.exec();
 }

@@ -14,9 +14,6 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-// Paths are file-system byte strings; this is how they are shown.
 QString PathToQString(const std::string& Path)
 {
     return QFile::decodeName(QByteArray(Path.data(), static_cast<qsizetype>(Path.size())));
@@ -27,6 +24,8 @@ std::string QStringToPath(const QString& Path)
     const QByteArray Bytes = QFile::encodeName(Path);
     return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
 }
+
+namespace {
 
 // Equal paths when letter case is ignored, compared as the names the file
 // system's bytes stand for (a byte-wise code-page comparison would take two
