@@ -10,12 +10,11 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include <cstdint>
-#include <cstring>
 #include <exception>
 #include <string_view>
 
 #include "controls/ShellBrowse.h"
+#include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/QtText.h"
 #include "selection/ListHelpers.h"
@@ -79,22 +78,6 @@ private:
     QWidget* FWidget;
     bool FWasEnabled;
 };
-
-// Whether Text holds a byte above 127, eight bytes at a time.
-bool HoldsHighByte(std::string_view Text)
-{
-    size_t I = 0;
-    for (; I + 8 <= Text.size(); I += 8) {
-        uint64_t Word;
-        std::memcpy(&Word, Text.data() + I, sizeof Word);
-        if ((Word & 0x8080808080808080u) != 0)
-            return true;
-    }
-    for (; I < Text.size(); ++I)
-        if (static_cast<unsigned char>(Text[I]) >= 0x80)
-            return true;
-    return false;
-}
 
 // Shortest filter text that fills the list: one or two letters would match
 // nearly every file.
@@ -220,7 +203,7 @@ void TSelectRFCForm::RefilterFileList(const QString& FilterText)
             const std::string_view Line = Catalogue.GetHeadLine(Match.Entry, Match.Line);
             // Only a line with bytes above 127 depends on the file's encoding.
             const TTextEncoding Encoding =
-                HoldsHighByte(Line) ? Catalogue.GetHeadTextEncoding(Match.Entry) : TTextEncoding::teAnsi;
+                HasHighBytes(Line) ? Catalogue.GetHeadTextEncoding(Match.Entry) : TTextEncoding::teAnsi;
             Rows.push_back({Catalogue.GetFileName(Match.Entry), std::string(Line), Encoding});
         }
         FModel->SetRows(std::move(Rows));
