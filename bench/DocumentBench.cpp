@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RfcBenchFiles.h"
 #include "document/Contents.h"
 #include "document/DocumentLines.h"
 #include "document/MemoryContents.h"
@@ -20,31 +21,10 @@
 
 namespace {
 
-std::string LargestRfc()
-{
-    std::string Name;
-    std::uintmax_t Largest = 0;
-    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_RFC_DIR)) {
-        if (Entry.path().extension() != ".txt" || !Entry.is_regular_file())
-            continue;
-        if (Entry.file_size() > Largest) {
-            Largest = Entry.file_size();
-            Name = Entry.path().string();
-        }
-    }
-    return Name;
-}
-
-const std::string& File()
-{
-    static const std::string Name = LargestRfc();
-    return Name;
-}
-
 // Only reading the file and splitting it into lines; returns the line count.
 size_t ReadAndSplit()
 {
-    const std::vector<std::string> Split = SplitTextLines(ReadFileBytes(File()));
+    const std::vector<std::string> Split = SplitTextLines(ReadFileBytes(LargestRfcFile()));
     benchmark::DoNotOptimize(Split.data());
     return Split.size();
 }
@@ -58,7 +38,7 @@ struct TOpened {
 TOpened ReadNormaliseContents()
 {
     TDocumentLines Document;
-    Document.LoadFromFile(File());
+    Document.LoadFromFile(LargestRfcFile());
     NormaliseDocument(Document);
     TMemoryContentsTree Tree;
     TMemoryContentsView View;
@@ -167,11 +147,11 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
-    if (File().empty()) {
+    if (LargestRfcFile().empty()) {
         std::fprintf(stderr, "bench_document: no *.txt file in %s\n", LEXTANT_RFC_DIR);
         return 1;
     }
-    std::printf("file %s (%ju bytes)\n", File().c_str(), std::filesystem::file_size(File()));
+    std::printf("file %s (%ju bytes)\n", LargestRfcFile().c_str(), std::filesystem::file_size(LargestRfcFile()));
     benchmark::RunSpecifiedBenchmarks();
     PrintPairedRatio();
     benchmark::Shutdown();

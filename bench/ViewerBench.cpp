@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/MainForms.h"
+#include "bench/RfcBenchFiles.h"
 #include "controls/XRichEdits.h"
 #include "document/DocumentLines.h"
 #include "document/Normalisation.h"
@@ -24,34 +25,13 @@
 
 namespace {
 
-std::string LargestRfc()
-{
-    std::string Name;
-    std::uintmax_t Largest = 0;
-    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_RFC_DIR)) {
-        if (Entry.path().extension() != ".txt" || !Entry.is_regular_file())
-            continue;
-        if (Entry.file_size() > Largest) {
-            Largest = Entry.file_size();
-            Name = Entry.path().string();
-        }
-    }
-    return Name;
-}
-
-const std::string& File()
-{
-    static const std::string Name = LargestRfc();
-    return Name;
-}
-
 TMainForm* Form = nullptr;
 
 // The text the window shows for the file, decoded once.
 QString ShownText()
 {
     TDocumentLines Lines;
-    Lines.LoadFromFile(File());
+    Lines.LoadFromFile(LargestRfcFile());
     NormaliseDocument(Lines);
     return ToQString(Lines.GetText(), Lines.GetEncoding());
 }
@@ -83,7 +63,7 @@ void BM_LoadDocument(benchmark::State& State)
         Form->TextRichEdit()->SetAllText("");
         QApplication::processEvents();
         State.ResumeTiming();
-        Form->LoadDocument(File());
+        Form->LoadDocument(LargestRfcFile());
         QApplication::processEvents();
     }
     State.counters["blocks"] = Form->TextRichEdit()->document()->blockCount();
@@ -124,11 +104,11 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (File().empty()) {
+    if (LargestRfcFile().empty()) {
         std::fprintf(stderr, "bench_viewer: no *.txt file in %s\n", LEXTANT_RFC_DIR);
         return 1;
     }
-    std::printf("file %s (%ju bytes)\n", File().c_str(), std::filesystem::file_size(File()));
+    std::printf("file %s (%ju bytes)\n", LargestRfcFile().c_str(), std::filesystem::file_size(LargestRfcFile()));
     TMainForm Window;
     Window.show();
     QApplication::processEvents();
