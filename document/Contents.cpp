@@ -84,15 +84,21 @@ std::string NormaliseTitle(std::string_view Title, TTextEncoding Encoding)
     return Result;
 }
 
-TContentsNode& FindOrAddSection(IContentsTree& Tree, TContentsNode* Parent, uint32_t Value)
+TContentsNode* FindChildSection(const IContentsTree& Tree, const TContentsNode* Parent, uint32_t Value)
 {
     const size_t Count = Tree.GetChildCount(Parent);
     for (size_t I = 0; I < Count; ++I) {
         TContentsNode* Child = Tree.GetChild(Parent, I);
         if (Child->GetComponent() == Value)
-            return *Child;
+            return Child;
     }
-    return *Tree.AddChild(Parent, Value);
+    return nullptr;
+}
+
+TContentsNode& FindOrAddSection(IContentsTree& Tree, TContentsNode* Parent, uint32_t Value)
+{
+    TContentsNode* Child = FindChildSection(Tree, Parent, Value);
+    return Child ? *Child : *Tree.AddChild(Parent, Value);
 }
 
 void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsView& View)

@@ -121,6 +121,10 @@ bool ParseHeading(std::string_view Line, std::vector<uint32_t>& Path, std::strin
 std::string NormaliseTitle(std::string_view Title, TTextEncoding Encoding);
 
 // The first child of Parent (top-level node when null) whose component equals
+// Value, or null when none does.
+TContentsNode* FindChildSection(const IContentsTree& Tree, const TContentsNode* Parent, uint32_t Value);
+
+// The first child of Parent (top-level node when null) whose component equals
 // Value, or a new last child with that component when none does.
 TContentsNode& FindOrAddSection(IContentsTree& Tree, TContentsNode* Parent, uint32_t Value);
 

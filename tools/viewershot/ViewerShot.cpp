@@ -30,24 +30,17 @@ void ProcessEventsFor(int Ms)
 
 // The node whose components from the top level are those of Section ("3.1",
 // "A.2"), or null.
-QTreeWidgetItem* FindSection(const TContentTreeView& Tree, const QString& Section)
+TContentsNode* FindSection(const TContentTreeView& Tree, const QString& Section)
 {
-    QTreeWidgetItem* Found = nullptr;
+    TContentsNode* Found = nullptr;
     for (const QString& Part : Section.split(QChar(u'.'), Qt::SkipEmptyParts)) {
         bool IsNumber = false;
         uint32_t Component = Part.toUInt(&IsNumber);
         if (!IsNumber && Part.size() == 1)
             Component = Part.at(0).unicode();
-        const int Count = Found == nullptr ? Tree.topLevelItemCount() : Found->childCount();
-        QTreeWidgetItem* Next = nullptr;
-        for (int I = 0; I < Count && Next == nullptr; ++I) {
-            QTreeWidgetItem* Item = Found == nullptr ? Tree.topLevelItem(I) : Found->child(I);
-            if (static_cast<TContentTreeItem*>(Item)->GetComponent() == Component)
-                Next = Item;
-        }
-        if (Next == nullptr)
+        Found = FindChildSection(Tree, Found, Component);
+        if (Found == nullptr)
             return nullptr;
-        Found = Next;
     }
     return Found;
 }
@@ -74,12 +67,12 @@ int main(int argc, char** argv)
     const QByteArray Path = QFile::encodeName(Arguments.at(1));
     RunGuarded(&Form, Form.ShowMessage, [&] { Form.LoadDocument(std::string(Path.constData(), static_cast<size_t>(Path.size()))); });
     if (Arguments.size() == 4) {
-        QTreeWidgetItem* Item = FindSection(*Form.ContentTreeView(), Arguments.at(3));
-        if (Item == nullptr) {
+        TContentsNode* Node = FindSection(*Form.ContentTreeView(), Arguments.at(3));
+        if (Node == nullptr) {
             std::fprintf(stderr, "viewershot: no section %s\n", Arguments.at(3).toLocal8Bit().constData());
             return 1;
         }
-        Form.ContentTreeView()->setCurrentItem(Item);
+        Form.ContentTreeView()->setCurrentItem(TContentTreeView::ItemOf(*Node));
     }
     ProcessEventsFor(CSettleMs);
     if (Failed)
