@@ -7,15 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/TextFiles.h"
 #include "selection/RFCDirCatalogue.h"
 #include "tests/selection/TempDir.h"
 #include "xml/Variants.h"
@@ -66,12 +65,6 @@ TLines SplitLines(const std::string& Text)
     if (!Line.empty())
         Lines.push_back(std::move(Line));
     return Lines;
-}
-
-std::string ReadAll(const std::string& Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
 // The cache file read as a document, step by step.
@@ -287,7 +280,7 @@ protected:
         // No cache yet: the directory is scanned and the cache written.
         ScanView = ReadByCatalogue(Source.Path());
         ResetRFCDirCatalogue();
-        Scanned = ReadAll(Source / RFCDirCacheFileName);
+        Scanned = ReadFileBytes(Source / RFCDirCacheFileName);
     }
     void TearDown() override { ResetRFCDirCatalogue(); }
 
@@ -307,7 +300,7 @@ protected:
         if (Options == 0)
             return Scanned;
         ScannedDocument()->SaveBinary(CachePath(), Options);
-        return ReadAll(CachePath());
+        return ReadFileBytes(CachePath());
     }
 
     // Writes Bytes as the cache file and expects the catalogue to show what

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/TextFiles.h"
 #include "selection/RFCDirCatalogue.h"
 #include "tests/selection/TempDir.h"
 #include "xml/XmlNodes.h"
@@ -18,12 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using TLines = std::vector<std::string>;
-
-std::string ReadAll(const std::string& Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-}
 
 class RFCDirCache : public testing::Test {
 protected:
@@ -68,7 +62,7 @@ TEST_F(RFCDirCache, ScanWritesTheCacheAndTheNextRunReadsOnlyIt)
     for (size_t I = 0; I < First.GetCount(); ++I)
         Written.emplace_back(First.GetFileName(I), First.GetHeadLines(I));
 
-    const std::string Bytes = ReadAll(CachePath());
+    const std::string Bytes = ReadFileBytes(CachePath());
     ASSERT_GE(Bytes.size(), 14u);
     EXPECT_EQ(Bytes.substr(0, 14), std::string("< binary-xml >", 14));
     const IXmlDocument Document = CreateXmlDocument();
