@@ -128,7 +128,7 @@ private:
         if (S == 0 && !KeptBlank(0))
             ++Run;
         if (Run > CMaxFooterLines)
-            return OwnText ? TBlockSide{Break, true} : TBlockSide{Break, false};
+            return {Break, OwnText};
         return {S, false};
     }
 
@@ -148,7 +148,7 @@ private:
             ++E;
         }
         if (Run > CMaxHeaderLines)
-            return OwnText ? TBlockSide{Break, true} : TBlockSide{Break, false};
+            return {Break, OwnText};
         return {E < Count ? E : Count - 1, false};
     }
 
