@@ -4,9 +4,7 @@
 
 void TDocumentLines::LoadFromFile(const std::string& FileName)
 {
-    TTextFileLines File = ReadTextFile(FileName);
-    FLines = std::move(File.Lines);
-    FEncoding = File.Encoding;
+    LoadFromBytes(ReadFileBytes(FileName));
 }
 
 void TDocumentLines::LoadFromBytes(std::string_view Bytes)
