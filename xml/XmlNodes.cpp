@@ -772,7 +772,7 @@ TXmlNodeList* TXmlElement::GetChildList()
     if (!FValue.IsEmptyOrNull()) {
         Variant Value(std::move(FValue));
         FValue.Clear();
-        List->Add(IXmlText(new TXmlText(FNameTable, std::move(Value))).Get());
+        List->AddNew(new TXmlText(FNameTable, std::move(Value)));
     }
     return List;
 }
@@ -815,10 +815,10 @@ void TXmlElement::SetTextAsCDATA(std::string_view Text)
     for (;;) {
         const size_t End = Text.find("]]>");
         if (End == std::string_view::npos) {
-            List->Add(IXmlCDATASection(new TXmlCDATASection(FNameTable, std::string(Text))).Get());
+            List->AddNew(new TXmlCDATASection(FNameTable, std::string(Text)));
             return;
         }
-        List->Add(IXmlCDATASection(new TXmlCDATASection(FNameTable, std::string(Text.substr(0, End + 1)))).Get());
+        List->AddNew(new TXmlCDATASection(FNameTable, std::string(Text.substr(0, End + 1))));
         Text.remove_prefix(End + 1);
     }
 }
@@ -827,7 +827,7 @@ void TXmlElement::SetTextAsBase64(const void* Bytes, size_t Count, int LineLengt
 {
     RemoveTextChildren();
     TXmlNodeList* List = GetChildList();
-    List->Add(IXmlText(new TXmlText(FNameTable, Variant(Base64Encode(Bytes, Count, LineLength)))).Get());
+    List->AddNew(new TXmlText(FNameTable, Variant(Base64Encode(Bytes, Count, LineLength))));
 }
 
 std::string TXmlElement::GetTextFromBase64() { return Base64Decode(GetText()); }
@@ -864,7 +864,7 @@ std::string TXmlDocument::GetText()
 void TXmlDocument::SetText(std::string Text)
 {
     RemoveAllChildren();
-    GetChildList()->Insert(IXmlText(new TXmlText(FNameTable, Variant(std::move(Text)))).Get(), 0);
+    GetChildList()->AddNew(new TXmlText(FNameTable, Variant(std::move(Text)))); // the list is empty
 }
 
 IXmlElement TXmlDocument::GetDocumentElement() const noexcept
