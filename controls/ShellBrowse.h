@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QWidget;
 
@@ -94,4 +95,20 @@ public:
 private:
     std::string FFolder;
     std::string FDisplayName;
+};
+
+// Puts Chooser in place for the guard's lifetime (tests) and then restores
+// the chooser that was in use.
+class TFolderChooserGuard final {
+public:
+    explicit TFolderChooserGuard(TFolderChooser Chooser)
+        : FOld(TShellBrowseDialog::SetFolderChooser(std::move(Chooser)))
+    {
+    }
+    ~TFolderChooserGuard() { TShellBrowseDialog::SetFolderChooser(std::move(FOld)); }
+    TFolderChooserGuard(const TFolderChooserGuard&) = delete;
+    TFolderChooserGuard& operator=(const TFolderChooserGuard&) = delete;
+
+private:
+    TFolderChooser FOld;
 };

@@ -13,16 +13,6 @@
 
 namespace {
 
-// Puts a chooser in place for one test and restores the previous one.
-class TChooserGuard {
-public:
-    explicit TChooserGuard(TFolderChooser Chooser) : FOld(TShellBrowseDialog::SetFolderChooser(std::move(Chooser))) {}
-    ~TChooserGuard() { TShellBrowseDialog::SetFolderChooser(std::move(FOld)); }
-
-private:
-    TFolderChooser FOld;
-};
-
 TEST(ShellBrowse, FlagSetValueIsTheOrOfItsFlags)
 {
     EXPECT_EQ(TShellBrowseFlags().Value(), 0u);
@@ -40,7 +30,7 @@ TEST(ShellBrowse, ConfirmedChoiceSetsFolderAndDisplayName)
     Dialog.Title = "Select RFC Files Directory";
     Dialog.SetFolder("/start/here");
     TFolderRequest Seen;
-    TChooserGuard Guard([&](const TFolderRequest& R) -> std::optional<QString> {
+    TFolderChooserGuard Guard([&](const TFolderRequest& R) -> std::optional<QString> {
         Seen = R;
         return QStringLiteral("/chosen/rfc");
     });
@@ -58,7 +48,7 @@ TEST(ShellBrowse, CancelKeepsFolderAndDisplayName)
     TShellBrowseDialog Dialog;
     EXPECT_EQ(Dialog.OwnerWindow(), nullptr);
     bool Confirm = true;
-    TChooserGuard Guard([&](const TFolderRequest&) -> std::optional<QString> {
+    TFolderChooserGuard Guard([&](const TFolderRequest&) -> std::optional<QString> {
         if (Confirm)
             return QStringLiteral("/first");
         return std::nullopt;

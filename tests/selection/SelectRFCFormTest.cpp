@@ -41,15 +41,6 @@ private:
     TErrorReporter FOld;
 };
 
-class TChooserGuard {
-public:
-    explicit TChooserGuard(TFolderChooser Chooser) : FOld(TShellBrowseDialog::SetFolderChooser(std::move(Chooser))) {}
-    ~TChooserGuard() { TShellBrowseDialog::SetFolderChooser(std::move(FOld)); }
-
-private:
-    TFolderChooser FOld;
-};
-
 class SelectRFCForm : public testing::Test {
 protected:
     void SetUp() override
@@ -477,7 +468,7 @@ TEST_F(SelectRFCForm, CancelAfterBrowsingLeavesTheDirectory)
 {
     TTempDir Other;
     Other.Write("other.txt", "Other Host\n");
-    TChooserGuard Chooser([&](const TFolderRequest& R) -> std::optional<QString> {
+    TFolderChooserGuard Chooser([&](const TFolderRequest& R) -> std::optional<QString> {
         EXPECT_EQ(R.StartFolder, Std(Dir.Path()));
         EXPECT_EQ(R.Title, QStringLiteral("Select RFC Files Directory"));
         return Std(Other.Path());
