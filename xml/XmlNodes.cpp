@@ -362,48 +362,30 @@ int32_t TXmlNode::RemoveChild(const IXmlNode& Child)
     return Child ? List->Remove(Child.Get()) : -1;
 }
 
-IXmlElement TXmlNode::AppendElement(int32_t NameID)
+template <class T, class... A>
+TXmlPtr<T> TXmlNode::AppendNew(A&&... Args)
 {
     TXmlNodeList* List = GetChildList();
     List->Reserve();
-    auto* Element = new TXmlElement(FNameTable, NameID);
-    Element->SetNewRefCount(2); // the list's reference and the one returned
-    List->AddReserved(Element);
-    return IXmlElement::Adopt(Element);
+    auto* Node = new T(FNameTable, std::forward<A>(Args)...);
+    Node->SetNewRefCount(2); // the list's reference and the one returned
+    List->AddReserved(Node);
+    return TXmlPtr<T>::Adopt(Node);
 }
+
+IXmlElement TXmlNode::AppendElement(int32_t NameID) { return AppendNew<TXmlElement>(NameID); }
 
 IXmlElement TXmlNode::AppendElement(std::string_view Name) { return AppendElement(FNameTable->GetNameID(Name)); }
 
-IXmlText TXmlNode::AppendText(std::string Text)
-{
-    TXmlNodeList* List = GetChildList();
-    IXmlText Node(new TXmlText(FNameTable, Variant(std::move(Text))));
-    List->Add(Node.Get());
-    return Node;
-}
+IXmlText TXmlNode::AppendText(std::string Text) { return AppendNew<TXmlText>(Variant(std::move(Text))); }
 
-IXmlCDATASection TXmlNode::AppendCDATA(std::string Text)
-{
-    TXmlNodeList* List = GetChildList();
-    IXmlCDATASection Node(new TXmlCDATASection(FNameTable, std::move(Text)));
-    List->Add(Node.Get());
-    return Node;
-}
+IXmlCDATASection TXmlNode::AppendCDATA(std::string Text) { return AppendNew<TXmlCDATASection>(std::move(Text)); }
 
-IXmlComment TXmlNode::AppendComment(std::string Text)
-{
-    TXmlNodeList* List = GetChildList();
-    IXmlComment Node(new TXmlComment(FNameTable, std::move(Text)));
-    List->Add(Node.Get());
-    return Node;
-}
+IXmlComment TXmlNode::AppendComment(std::string Text) { return AppendNew<TXmlComment>(std::move(Text)); }
 
 IXmlProcessingInstruction TXmlNode::AppendProcessingInstruction(int32_t TargetID, std::string Data)
 {
-    TXmlNodeList* List = GetChildList();
-    IXmlProcessingInstruction Node(new TXmlProcessingInstruction(FNameTable, TargetID, std::move(Data)));
-    List->Add(Node.Get());
-    return Node;
+    return AppendNew<TXmlProcessingInstruction>(TargetID, std::move(Data));
 }
 
 IXmlProcessingInstruction TXmlNode::AppendProcessingInstruction(std::string_view Target, std::string Data)

@@ -344,6 +344,10 @@ protected:
     // Sets the attribute to Variant(Source), built in place.
     template <class T>
     void EmplaceAttribute(int32_t NameID, T&& Source);
+    // Appends a new T(name table, Args...) to the children and returns it
+    // (room is made first, so a failure leaves nothing behind).
+    template <class T, class... A>
+    TXmlPtr<T> AppendNew(A&&... Args);
 
     TXmlNode* FParentNode = nullptr;
     TXmlNameTable* FNameTable; // counted
