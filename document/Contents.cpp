@@ -136,9 +136,18 @@ void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsVi
 void ForEachContentsNode(const IContentsTree& Tree,
                          const std::function<void(TContentsNode& Node, size_t Depth)>& Visit)
 {
+    FindContentsNode(Tree, nullptr, [&Visit](TContentsNode& Node, size_t Depth) {
+        Visit(Node, Depth);
+        return false;
+    });
+}
+
+TContentsNode* FindContentsNode(const IContentsTree& Tree, const TContentsNode* Root,
+                                const std::function<bool(TContentsNode& Node, size_t Depth)>& Test)
+{
     // An explicit stack of (parent, next child index): a document can nest deeper than the call stack.
     std::vector<std::pair<const TContentsNode*, size_t>> Stack;
-    Stack.emplace_back(nullptr, 0);
+    Stack.emplace_back(Root, 0);
     while (!Stack.empty()) {
         auto& [Parent, Next] = Stack.back();
         if (Next >= Tree.GetChildCount(Parent)) {
@@ -146,7 +155,9 @@ void ForEachContentsNode(const IContentsTree& Tree,
             continue;
         }
         TContentsNode* Child = Tree.GetChild(Parent, Next++);
-        Visit(*Child, Stack.size() - 1);
+        if (Test(*Child, Stack.size() - 1))
+            return Child;
         Stack.emplace_back(Child, 0);
     }
+    return nullptr;
 }

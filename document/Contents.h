@@ -139,3 +139,9 @@ void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsVi
 // order, then its next sibling), with the node's depth (0 for top-level nodes).
 void ForEachContentsNode(const IContentsTree& Tree,
                          const std::function<void(TContentsNode& Node, size_t Depth)>& Visit);
+
+// The first node below Root (of the whole tree when Root is null; Root itself
+// is not tested) in the pre-order of ForEachContentsNode for which Test is
+// true, or null; the walk stops at that node. Depth counts from 0 for Root's children.
+TContentsNode* FindContentsNode(const IContentsTree& Tree, const TContentsNode* Root,
+                                const std::function<bool(TContentsNode& Node, size_t Depth)>& Test);

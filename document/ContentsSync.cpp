@@ -1,8 +1,5 @@
 #include "document/ContentsSync.h"
 
-#include <utility>
-#include <vector>
-
 size_t SyncReferenceLine(size_t FirstVisibleLine, bool SelectionInView, size_t CaretLine)
 {
     return SelectionInView ? CaretLine : FirstVisibleLine;
@@ -22,21 +19,11 @@ std::optional<size_t> NodeHeadingLine(const IContentsTree& Tree, const TContents
 {
     if (Node.GetLine() > 0)
         return Node.GetLine();
-    // Pre-order walk of the subtree with an explicit stack: documents can nest deeply.
-    std::vector<std::pair<const TContentsNode*, size_t>> Stack;
-    Stack.emplace_back(&Node, 0);
-    while (!Stack.empty()) {
-        auto& [Parent, Next] = Stack.back();
-        if (Next >= Tree.GetChildCount(Parent)) {
-            Stack.pop_back();
-            continue;
-        }
-        const TContentsNode* Child = Tree.GetChild(Parent, Next++);
-        if (Child->GetLine() > 0)
-            return Child->GetLine();
-        Stack.emplace_back(Child, 0);
-    }
-    return std::nullopt;
+    const TContentsNode* Found =
+        FindContentsNode(Tree, &Node, [](TContentsNode& Child, size_t) { return Child.GetLine() > 0; });
+    if (Found == nullptr)
+        return std::nullopt;
+    return Found->GetLine();
 }
 
 std::optional<size_t> ScrollTargetLine(const IContentsTree& Tree, const TContentsNode& Node)
