@@ -9,19 +9,21 @@ TRFCFileListModel::TRFCFileListModel(QObject* Parent) : QAbstractTableModel(Pare
 void TRFCFileListModel::SetRows(std::vector<TRow> Rows)
 {
     beginResetModel();
-    FRows = std::move(Rows);
+    FFileNames.clear();
+    FFileNames.reserve(Rows.size());
     FShown.clear();
-    FShown.reserve(FRows.size() * 2);
-    for (const TRow& Row : FRows) {
+    FShown.reserve(Rows.size() * 2);
+    for (TRow& Row : Rows) {
         FShown.push_back(QFile::decodeName(QByteArray::fromRawData(Row.FileName.data(), static_cast<qsizetype>(Row.FileName.size()))));
         FShown.push_back(ToQString(Row.Text, Row.Encoding));
+        FFileNames.push_back(std::move(Row.FileName));
     }
     endResetModel();
 }
 
 int TRFCFileListModel::rowCount(const QModelIndex& Parent) const
 {
-    return Parent.isValid() ? 0 : static_cast<int>(FRows.size());
+    return Parent.isValid() ? 0 : static_cast<int>(FFileNames.size());
 }
 
 int TRFCFileListModel::columnCount(const QModelIndex& Parent) const

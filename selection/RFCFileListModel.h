@@ -27,7 +27,7 @@ public:
     void SetRows(std::vector<TRow> Rows);
     void Clear() { SetRows({}); }
     // The file name of Row, as bytes.
-    const std::string& FileName(int Row) const { return FRows[static_cast<size_t>(Row)].FileName; }
+    const std::string& FileName(int Row) const { return FFileNames[static_cast<size_t>(Row)]; }
 
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
@@ -35,6 +35,7 @@ public:
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<TRow> FRows;
+    std::vector<std::string> FFileNames;
+    // Per row its file name and its text, decoded.
     std::vector<QString> FShown;
 };
