@@ -87,25 +87,24 @@ TEST(ReadTextFile, ReadsLinesAndEncodingOfAFile)
     EXPECT_EQ(File.Lines, Expected);
 }
 
-TEST(ReadTextFile, MissingFileRaisesOpenError)
+TEST(ReadTextFile, MissingFileOrDirectoryRaisesOpenError)
 {
-    const std::string Name = LEXTANT_TEST_DATA "/document/no-such-file.txt";
-    try {
-        ReadTextFile(Name);
-        FAIL() << "no exception";
-    } catch (const EFOpenError& E) {
-        EXPECT_EQ(E.Message(), "Cannot open file \"" + Name + "\". No such file or directory");
-    }
-}
-
-TEST(ReadTextFile, DirectoryRaisesOpenError)
-{
-    const std::string Name = LEXTANT_TEST_DATA "/document";
-    try {
-        ReadTextFile(Name);
-        FAIL() << "no exception";
-    } catch (const EFOpenError& E) {
-        EXPECT_EQ(E.Message(), "Cannot open file \"" + Name + "\". Is a directory");
+    struct TRow {
+        std::string Name;
+        std::string Reason;
+    };
+    const TRow Rows[] = {
+        {LEXTANT_TEST_DATA "/document/no-such-file.txt", "No such file or directory"},
+        {LEXTANT_TEST_DATA "/document", "Is a directory"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        try {
+            ReadTextFile(Row.Name);
+            ADD_FAILURE() << "no exception";
+        } catch (const EFOpenError& E) {
+            EXPECT_EQ(E.Message(), "Cannot open file \"" + Row.Name + "\". " + Row.Reason);
+        }
     }
 }
 
