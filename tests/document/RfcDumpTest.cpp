@@ -1,13 +1,8 @@
 // Runs the rfcdump program and checks what it prints and its exit status.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+
 #include "tests/support/RunProgram.h"
 
 namespace {
