@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/MainForms.h"
+#include "platform/QtText.h"
 #include "settings/MainFormConfigs.h"
 
 int main(int argc, char** argv)

@@ -1,7 +1,6 @@
 #include "selection/SelectRFCForms.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,16 +50,6 @@ void Guarded(QWidget* Parent, TAction Action)
     } catch (const std::exception& E) {
         ReportError(Parent, ToQString(E.what(), TTextEncoding::teUtf8));
     }
-}
-
-QString FileSystemText(const std::string& Bytes)
-{
-    return QFile::decodeName(QByteArray::fromStdString(Bytes));
-}
-
-std::string FileSystemBytes(const QString& Text)
-{
-    return QFile::encodeName(Text).toStdString();
 }
 
 // Suspends a widget's repainting for a scope.
@@ -181,7 +170,7 @@ TSelectRFCForm::~TSelectRFCForm() = default;
 
 void TSelectRFCForm::SetRFCDirectory(const std::string& Directory)
 {
-    RFCDirEdit->setText(FileSystemText(Directory));
+    RFCDirEdit->setText(PathToQString(Directory));
     GetRFCDirCatalogue(Directory);
 }
 
@@ -213,7 +202,7 @@ void TSelectRFCForm::RefilterFileList(const QString& FilterText)
 
 std::string TSelectRFCForm::RFCDirectory() const
 {
-    return FileSystemBytes(RFCDirEdit->text());
+    return QStringToPath(RFCDirEdit->text());
 }
 
 std::optional<std::string> TSelectRFCForm::SelectedFileName() const
@@ -251,7 +240,7 @@ void TSelectRFCForm::RFCDirButtonClick()
     RFCDirBrowseDialog->SetFolder(RFCDirectory());
     if (!RFCDirBrowseDialog->Execute())
         return;
-    RFCDirEdit->setText(FileSystemText(RFCDirBrowseDialog->Folder()));
+    RFCDirEdit->setText(PathToQString(RFCDirBrowseDialog->Folder()));
     Guarded(this, [this] { GetRFCDirCatalogue(RFCDirBrowseDialog->Folder()); });
 }
 

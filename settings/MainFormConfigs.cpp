@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QStandardPaths>
@@ -14,16 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
-QString PathToQString(const std::string& Path)
-{
-    return QFile::decodeName(QByteArray(Path.data(), static_cast<qsizetype>(Path.size())));
-}
-
-std::string QStringToPath(const QString& Path)
-{
-    const QByteArray Bytes = QFile::encodeName(Path);
-    return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
-}
+#include "platform/QtText.h"
 
 namespace {
 

@@ -44,11 +44,6 @@ private:
     void Notification(QObject* Component);
 };
 
-// Paths are file-system byte strings: the name a path stands for, and the
-// bytes of a name.
-QString PathToQString(const std::string& Path);
-std::string QStringToPath(const QString& Path);
-
 // The name of a new configuration file in the user's configuration directory.
 inline constexpr std::string_view CConfigFileName = "lextant.config";
 
