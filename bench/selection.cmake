@@ -4,12 +4,10 @@ set(LEXTANT_SELECTION_BENCH_DATA "${CMAKE_BINARY_DIR}/bench-data")
 lextant_add_benchmark(bench_selection
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SelectionBench.cpp
     LIBS lextant_selection)
-target_include_directories(bench_selection PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(bench_selection PRIVATE LEXTANT_BENCH_WORK_DIR="${LEXTANT_SELECTION_BENCH_DATA}")
 if(LEXTANT_WITH_QT)
     lextant_add_benchmark(bench_select_dialog
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/SelectDialogBench.cpp
         LIBS lextant_selection_ui)
-    target_include_directories(bench_select_dialog PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(bench_select_dialog PRIVATE LEXTANT_BENCH_WORK_DIR="${LEXTANT_SELECTION_BENCH_DATA}")
 endif()

@@ -4,5 +4,4 @@ if(TARGET lextant_app)
     lextant_add_benchmark(bench_viewer
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/ViewerBench.cpp
         LIBS lextant_app)
-    target_include_directories(bench_viewer PRIVATE ${PROJECT_SOURCE_DIR})
 endif()
