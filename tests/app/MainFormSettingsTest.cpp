@@ -120,18 +120,6 @@ private:
     TErrorReporter FOld;
 };
 
-// Answers the folder chooser for the guard's lifetime.
-class TChooserGuard final {
-public:
-    explicit TChooserGuard(TFolderChooser Chooser) : FOld(TShellBrowseDialog::SetFolderChooser(std::move(Chooser))) {}
-    ~TChooserGuard() { TShellBrowseDialog::SetFolderChooser(std::move(FOld)); }
-    TChooserGuard(const TChooserGuard&) = delete;
-    TChooserGuard& operator=(const TChooserGuard&) = delete;
-
-private:
-    TFolderChooser FOld;
-};
-
 class MainFormSettings : public testing::Test {
 protected:
     void SetUp() override
@@ -368,7 +356,7 @@ TEST_F(MainFormSettings, CancelAfterBrowsingStoresNothing)
 {
     const std::string Rfcs = MakeRfcDirectory("rfcs");
     const std::string Other = MakeRfcDirectory("other");
-    const TChooserGuard Chooser([&](const TFolderRequest&) { return std::optional<QString>(Q(Other)); });
+    const TFolderChooserGuard Chooser([&](const TFolderRequest&) { return std::optional<QString>(Q(Other)); });
     const struct {
         const char* Name;
         std::string File;
