@@ -1,6 +1,7 @@
 // Builds a document of 1,000,000 elements with three attributes each through
 // AppendElement and SetAttribute, and reports the time and the heap memory per
 // element; the same tree built with pugixml serves as the peer.
+// BM_XmlModel_DistinctNames times interning many distinct names into one table.
 //
 // ns_per_node is the build time alone (freeing the tree is measured apart);
 // bytes_per_node is the heap in use after the build, above what was in use
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -138,6 +140,23 @@ void BM_XmlModel_Destroy(benchmark::State& State)
 }
 // A fixed count: each iteration builds a whole tree outside the timing.
 BENCHMARK(BM_XmlModel_Destroy)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// Interning distinct names into a fresh table (documents of many element or
+// attribute names); the time per name must not grow with the table.
+void BM_XmlModel_DistinctNames(benchmark::State& State)
+{
+    const int Count = static_cast<int>(State.range(0));
+    std::vector<std::string> Names;
+    for (int I = 0; I < Count; ++I)
+        Names.push_back("name" + std::to_string(I));
+    for (auto _ : State) {
+        const IXmlNameTable Table = CreateNameTable(DefaultNameTableBuckets);
+        for (const std::string& Name : Names)
+            benchmark::DoNotOptimize(Table->GetNameID(Name));
+    }
+    State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * Count);
+}
+BENCHMARK(BM_XmlModel_DistinctNames)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 #ifdef LEXTANT_WITH_PUGIXML
 // The same tree in pugixml.

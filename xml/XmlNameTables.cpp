@@ -2,6 +2,19 @@
 
 const std::string TXmlNameTable::FEmptyName;
 
+namespace {
+
+// Makes room for one more item, keeping the vector's geometric growth
+// (reserve(size() + 1) would reallocate, and copy, on every new item).
+template <class T>
+void ReserveOneMore(std::vector<T>& Vector)
+{
+    if (Vector.size() == Vector.capacity())
+        Vector.reserve(Vector.size() * 2 + 1);
+}
+
+} // namespace
+
 TXmlNameTable::TXmlNameTable(int32_t BucketCount)
 {
     SetBuckets(std::vector<TNameIndexArray>(static_cast<size_t>(BucketCount < 1 ? 1 : BucketCount)));
@@ -47,8 +60,9 @@ int32_t TXmlNameTable::GetNameID(std::string_view Name, uint32_t Hash)
     if (Found >= 0)
         return Found;
     const auto ID = static_cast<int32_t>(FNames.size());
-    FViews.reserve(FNames.size() + 1);
-    Bucket.reserve(Bucket.size() + 1);
+    // Room first: once the name is stored, nothing below can fail.
+    ReserveOneMore(FViews);
+    ReserveOneMore(Bucket);
     FNames.emplace_back(Name);
     FViews.emplace_back(FNames.back());
     Bucket.push_back(ID);
