@@ -3,7 +3,6 @@
 // click in the tree would, and writes an image of the window. Meant to run
 // under a real X server (Xvfb) for the documentation's pictures.
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPixmap>
 #include <QStringList>
 #include <QWindow>
@@ -14,6 +13,7 @@
 #include "app/Application.h"
 #include "app/ContentTreeViews.h"
 #include "app/MainForms.h"
+#include "platform/QtText.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ int main(int argc, char** argv)
     Form.show();
     ProcessEventsFor(CSettleMs);
 
-    const QByteArray Path = QFile::encodeName(Arguments.at(1));
-    RunGuarded(&Form, Form.ShowMessage, [&] { Form.LoadDocument(std::string(Path.constData(), static_cast<size_t>(Path.size()))); });
+    RunGuarded(&Form, Form.ShowMessage, [&] { Form.LoadDocument(QStringToPath(Arguments.at(1))); });
     if (Arguments.size() == 4) {
         TContentsNode* Node = FindSection(*Form.ContentTreeView(), Arguments.at(3));
         if (Node == nullptr) {
