@@ -82,17 +82,6 @@ bool ReadInt64(std::string_view S, int64_t& Result)
     return true;
 }
 
-// A decimal number with "." as the point; false when S is not one.
-bool ReadDouble(std::string_view S, double& Result)
-{
-    try {
-        Result = ParseXmlFloat(S);
-        return true;
-    } catch (const EXmlError&) {
-        return false;
-    }
-}
-
 int64_t RoundToInt64(double D, const Variant& V)
 {
     if (!std::isfinite(D))
@@ -336,7 +325,7 @@ bool Variant::ToBool() const
     case varOleStr: {
         const std::string Text = ToString();
         double D;
-        if (ReadDouble(Text, D))
+        if (TryParseXmlFloat(Text, D))
             return D != 0;
         const std::string_view T = TrimSpaces(Text);
         if (AnsiSameText(T, "true"))
@@ -415,7 +404,7 @@ double Variant::ToDouble() const
     case varString:
     case varOleStr: {
         double Result;
-        if (!ReadDouble(TrimSpaces(ToString()), Result))
+        if (!TryParseXmlFloat(TrimSpaces(ToString()), Result))
             ConvertError(*this, SExpectFloat);
         return Result;
     }

@@ -193,7 +193,7 @@ std::string FormatXmlFloat(double Value)
     return Result;
 }
 
-double ParseXmlFloat(std::string_view Text)
+bool TryParseXmlFloat(std::string_view Text, double& Result)
 {
     std::string S(Text);
     const size_t Comma = S.find(',');
@@ -213,10 +213,14 @@ double ParseXmlFloat(std::string_view Text)
         N.remove_prefix(1);
     }
     // The texts FormatXmlFloat gives for infinities and for not-a-number.
-    if (N == "INF")
-        return Negative ? -HUGE_VAL : HUGE_VAL;
-    if (N == "NAN" && !Signed)
-        return std::nan("");
+    if (N == "INF") {
+        Result = Negative ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+    if (N == "NAN" && !Signed) {
+        Result = std::nan("");
+        return true;
+    }
     bool Valid = !N.empty() && (N[0] == '.' || (N[0] >= '0' && N[0] <= '9'));
     for (const char C : N)
         if (!((C >= '0' && C <= '9') || C == '.' || C == 'e' || C == 'E' || C == '+' || C == '-'))
@@ -227,8 +231,17 @@ double ParseXmlFloat(std::string_view Text)
         Valid = R.ec == std::errc() && R.ptr == N.data() + N.size();
     }
     if (!Valid)
+        return false;
+    Result = Negative ? -Value : Value;
+    return true;
+}
+
+double ParseXmlFloat(std::string_view Text)
+{
+    double Value;
+    if (!TryParseXmlFloat(Text, Value))
         throw EXmlError(SBadFloatPrefix + std::string(Text) + "\"");
-    return Negative ? -Value : Value;
+    return Value;
 }
 
 std::string FormatXmlDateTime(TDateTime Value)

@@ -21,6 +21,8 @@ std::string FormatXmlFloat(double Value);
 // is taken as the point), or one of the texts "INF", "-INF" and "NAN" that
 // FormatXmlFloat gives; throws EXmlError on text that is not a number.
 double ParseXmlFloat(std::string_view Text);
+// ParseXmlFloat without the error: false (Result untouched) on text that is not a number.
+bool TryParseXmlFloat(std::string_view Text, double& Result);
 
 // "YYYY-MM-DDTHH-MM-SS"; milliseconds are dropped, not rounded.
 std::string FormatXmlDateTime(TDateTime Value);
