@@ -42,10 +42,7 @@ std::string Describe(const Variant& V)
     }
 }
 
-[[noreturn]] void ConvertError(const Variant& V, const char* Expected)
-{
-    throw EXmlError(SConvertPrefix + Describe(V) + Expected);
-}
+[[noreturn]] void ConvertError(const Variant& V, const char* Expected) { ThrowConversionError(Describe(V), Expected); }
 
 std::string_view TrimSpaces(std::string_view S)
 {
@@ -95,6 +92,11 @@ int64_t RoundToInt64(double D, const Variant& V)
 int16_t Int16Of(uint64_t Bits) { return static_cast<int16_t>(static_cast<uint16_t>(Bits)); }
 
 } // namespace
+
+void ThrowConversionError(std::string_view ValueText, const char* Expected)
+{
+    throw EXmlError(SConvertPrefix + std::string(ValueText) + Expected);
+}
 
 Variant::Variant(const Variant& Other) : FType(varEmpty)
 {

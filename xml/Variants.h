@@ -31,6 +31,10 @@ inline constexpr int32_t varByteArray = varArray | varByte; // 8209: bytes
 // A date-time: days since 1899-12-30, the time of day as the fraction.
 using TDateTime = double;
 
+// Throws the EXmlError of a failed conversion: "Ошибка преобразования
+// значения \"ValueText\"" followed by Expected (what was expected).
+[[noreturn]] void ThrowConversionError(std::string_view ValueText, const char* Expected);
+
 class Variant {
 public:
     // The empty value (code 0).

@@ -24,11 +24,9 @@ const char* const SBadChoice1 = "\xCD\xE5\xE2\xE5\xF0\xED\xEE\xE5 \xE7\xED\xE0\x
                                 "\xE1\xF3\xF2\xE0 \"";
 const char* const SBadChoice2 = "\" \xFD\xEB\xE5\xEC\xE5\xED\xF2\xE0 \"";
 const char* const SBadChoice3 = "\".\r\n\xC4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xFB\xE5 \xE7\xED\xE0\xF7\xE5\xED\xE8\xFF:\r\n";
-// "Ошибка преобразования значения \"" ... "\": ожидается шестнадцатеричное число"
-const char* const SBadHex1 = "\xCE\xF8\xE8\xE1\xEA\xE0 \xEF\xF0\xE5\xEE\xE1\xF0\xE0\xE7\xEE\xE2\xE0\xED\xE8\xFF \xE7"
-                             "\xED\xE0\xF7\xE5\xED\xE8\xFF \"";
-const char* const SBadHex2 = "\": \xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xF8\xE5\xF1\xF2\xED\xE0\xE4\xF6\xE0\xF2\xE5"
-                             "\xF0\xE8\xF7\xED\xEE\xE5 \xF7\xE8\xF1\xEB\xEE";
+// "\": ожидается шестнадцатеричное число"
+const char* const SExpectHex = "\": \xEE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xF8\xE5\xF1\xF2\xED\xE0\xE4\xF6\xE0\xF2\xE5"
+                               "\xF0\xE8\xF7\xED\xEE\xE5 \xF7\xE8\xF1\xEB\xEE";
 const char* const SInvalidCast = "Invalid class typecast";
 // "Узел нельзя вставить в самого себя или в своего потомка"
 const char* const SChildIsAncestor = "\xD3\xE7\xE5\xEB \xED\xE5\xEB\xFC\xE7\xFF \xE2\xF1\xF2\xE0\xE2\xE8\xF2\xFC "
@@ -60,7 +58,7 @@ int32_t ReadHex(const std::string& Text)
         }
     }
     if (!Valid)
-        throw EXmlError(SBadHex1 + Text + SBadHex2);
+        ThrowConversionError(Text, SExpectHex);
     return static_cast<int32_t>(static_cast<uint32_t>(Value));
 }
 
