@@ -7,4 +7,3 @@ add_library(lextant_selection STATIC
 )
 target_link_libraries(lextant_selection PUBLIC lextant_xml lextant_platform)
 target_include_directories(lextant_selection PUBLIC ${PROJECT_SOURCE_DIR})
-set_target_properties(lextant_selection PROPERTIES AUTOMOC OFF)
