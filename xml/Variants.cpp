@@ -164,10 +164,7 @@ void Variant::MoveFrom(Variant& Other) noexcept
 
 void Variant::Clear() noexcept
 {
-    if (HoldsString())
-        FString.~basic_string();
-    else if (FType == varOleStr)
-        FWide.~basic_string();
+    DestroyText();
     FType = varEmpty;
     FBits = 0;
 }

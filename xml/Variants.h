@@ -43,13 +43,7 @@ public:
     Variant(Variant&& Other) noexcept;
     Variant& operator=(const Variant& Other);
     Variant& operator=(Variant&& Other) noexcept;
-    ~Variant()
-    {
-        if (HoldsString())
-            FString.~basic_string();
-        else if (FType == varOleStr)
-            FWide.~basic_string();
-    }
+    ~Variant() { DestroyText(); }
 
     Variant(bool Value) noexcept;          // varBoolean
     Variant(int32_t Value) noexcept;       // varInteger
@@ -128,6 +122,14 @@ private:
     void CopyFrom(const Variant& Other);
     void MoveFrom(Variant& Other) noexcept;
     bool HoldsString() const noexcept { return FType == varString || FType == varByteArray; }
+    // Ends the life of the held text, if any (FType is left as it is).
+    void DestroyText() noexcept
+    {
+        if (HoldsString())
+            FString.~basic_string();
+        else if (FType == varOleStr)
+            FWide.~basic_string();
+    }
 
     int32_t FType;
     union {
