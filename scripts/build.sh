@@ -2,6 +2,7 @@
 # Configures and builds one of the two named builds:
 #   scripts/build.sh release   -> build/release (warnings as errors)
 #   scripts/build.sh asan      -> build/asan    (AddressSanitizer + UBSan, no benchmarks)
+#   scripts/build.sh core      -> build/core    (the GUI-free core alone, no Qt, no benchmarks)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +10,8 @@ kind="${1:-release}"
 case "$kind" in
     release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXTANT_WERROR=ON) ;;
     asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DLEXTANT_SANITIZE=ON -DLEXTANT_BENCHMARKS=OFF) ;;
-    *) echo "unknown build '$kind' (release or asan)" >&2; exit 2 ;;
+    core)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXTANT_WERROR=ON -DLEXTANT_WITH_QT=OFF -DLEXTANT_BENCHMARKS=OFF) ;;
+    *) echo "unknown build '$kind' (release, asan or core)" >&2; exit 2 ;;
 esac
 
 dir="build/$kind"

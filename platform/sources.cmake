@@ -1,1 +1,0 @@
-target_sources(lextant_platform PRIVATE TextFiles.cpp)
