@@ -5,9 +5,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/Streams.h"
 
@@ -31,6 +35,9 @@ public:
     int64_t Seek(int64_t Offset, TSeekOrigin Origin) override { return SeekHandle(FHandle, Offset, Origin); }
 
     // Pushes the bytes to the disk and closes the file; "Stream write error" on failure.
+    // Gives up the handle without closing it.
+    int Release() { return std::exchange(FHandle, -1); }
+
     void FlushAndClose()
     {
         const bool Synced = ::fsync(FHandle) == 0;
@@ -80,6 +87,67 @@ void SyncDirectory(const std::string& Directory)
     }
 }
 
+std::string BaseNameOf(const std::string& Path)
+{
+    const size_t Slash = Path.rfind('/');
+    return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+// The process number of a new file's name "Base.~PID-N", or 0 when Name is
+// not one of Base's new files.
+pid_t NewFileOwner(std::string_view Name, std::string_view Base)
+{
+    if (Name.size() <= Base.size() + 2 || Name.substr(0, Base.size()) != Base ||
+        Name.substr(Base.size(), 2) != ".~")
+        return 0;
+    Name.remove_prefix(Base.size() + 2);
+    const size_t Dash = Name.find('-');
+    if (Dash == 0 || Dash == std::string_view::npos || Dash > 9 || Dash + 1 == Name.size())
+        return 0;
+    for (size_t I = 0; I < Name.size(); ++I)
+        if (I != Dash && (Name[I] < '0' || Name[I] > '9'))
+            return 0;
+    pid_t Pid = 0;
+    for (size_t I = 0; I < Dash; ++I)
+        Pid = Pid * 10 + (Name[I] - '0');
+    return Pid;
+}
+
+// Removes the new files that saves of Target by processes that no longer run
+// left behind (a save killed before its rename).
+void RemoveLeftNewFiles(const std::string& Target)
+{
+    const std::string Directory = DirectoryOf(Target);
+    const std::string Base = BaseNameOf(Target);
+    DIR* Dir = ::opendir(Directory.c_str());
+    if (Dir == nullptr)
+        return;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        const pid_t Owner = NewFileOwner(Entry->d_name, Base);
+        if (Owner <= 0 || Owner == ::getpid() || ::kill(Owner, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string Path = Directory + "/" + Entry->d_name;
+        struct stat St;
+        if (::lstat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode))
+            ::unlink(Path.c_str());
+    }
+    ::closedir(Dir);
+}
+
+// Writes straight into a character device (such as /dev/null standing in for
+// a file that is not to be kept): there is nothing to replace.
+void WriteThroughDevice(const std::string& FileName, const std::string& Target,
+                        const std::function<void(TStream&)>& Write)
+{
+    const int Handle = ::open(Target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Handle < 0)
+        throw EFCreateError(CreateErrorMessage(FileName, errno));
+    TNewFileStream Stream(Handle);
+    Write(Stream);
+    if (::close(Stream.Release()) != 0)
+        throw EWriteError("Stream write error");
+}
+
 // Removes the new file unless the save has put it in place.
 class TNewFileGuard {
 public:
@@ -100,6 +168,17 @@ private:
 void SaveFileReplacing(const std::string& FileName, const std::function<void(TStream&)>& Write)
 {
     const std::string Target = ResolveTarget(FileName);
+
+    // Only a regular file is replaced: renaming over a device, a FIFO or a
+    // socket would put a plain file in its place. A character device is
+    // written through; a directory fails at the rename below.
+    struct stat Existing;
+    if (::stat(Target.c_str(), &Existing) == 0 && !S_ISREG(Existing.st_mode) && !S_ISDIR(Existing.st_mode)) {
+        if (S_ISCHR(Existing.st_mode))
+            return WriteThroughDevice(FileName, Target, Write);
+        throw EFCreateError("Cannot save \"" + FileName + "\": not a regular file");
+    }
+    RemoveLeftNewFiles(Target);
 
     // A name of our own beside the target, created exclusively so that no
     // other file is ever overwritten.

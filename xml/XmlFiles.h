@@ -11,5 +11,10 @@ class TStream;
 // and an existing file's permissions are kept). On any failure the new file is
 // removed, FileName is left as it was and the error passes on: a file that
 // cannot be created or put in place gives "Cannot create file \"%s\". %s" with
-// FileName, a failed write or flush "Stream write error".
+// FileName, a failed write or flush "Stream write error". Only a regular file
+// (or a new name) is replaced: an existing character device such as /dev/null
+// is written through, any other target that is no regular file or directory
+// (a FIFO, a socket, a block device) gives "Cannot save \"%s\": not a regular
+// file" and is left alone. New files that an earlier save of the same target
+// left behind when its process was killed are removed first.
 void SaveFileReplacing(const std::string& FileName, const std::function<void(TStream&)>& Write);
