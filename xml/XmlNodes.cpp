@@ -232,8 +232,9 @@ void TXmlNodeList::Clear() noexcept
         TXmlNode* Node = FItems[I];
         if (Node) {
             Unlink(Node);
-            // A node without a children list frees nothing but its own
-            // values: no need to queue it.
+            // Every node the same way: a destruction that is running (this
+            // list's owner going) queues the node, so a deep tree is taken
+            // down without recursion.
             Node->Release();
         }
     }

@@ -13,21 +13,6 @@
 
 namespace {
 
-int GIndentLevel = 0;
-
-// Sets the indentation level back to what it was at construction, also when
-// an error interrupts the writing.
-class TIndentLevelRestore final {
-public:
-    TIndentLevelRestore() : FSaved(GIndentLevel) {}
-    ~TIndentLevelRestore() { GIndentLevel = FSaved; }
-    TIndentLevelRestore(const TIndentLevelRestore&) = delete;
-    TIndentLevelRestore& operator=(const TIndentLevelRestore&) = delete;
-
-private:
-    int FSaved;
-};
-
 enum : unsigned char {
     ecEscape = 1, // '"', '&', '<', '>'
     ecBreak = 2,  // CR, LF
@@ -147,7 +132,7 @@ private:
     void Escaped(std::string_view Text);
     void Value(const Variant& Value);
     void Attributes(const TXmlNode& Node);
-    void Indent() { FOut.append(static_cast<size_t>(GIndentLevel), '\t'); }
+    void Indent() { FOut.append(FIndentLevel, '\t'); }
 
     void CData(const std::string& Data);
     void Instruction(const TXmlProcessingInstruction& Node);
@@ -160,6 +145,9 @@ private:
     std::string& FOut;
     bool FCompact;
     size_t FBreakEnd = 0;
+    // Raised by one while an element of the indented layout writes its
+    // children; every writer starts at level 0.
+    size_t FIndentLevel = 0;
     std::vector<TFrame> FStack;
 };
 
@@ -266,7 +254,7 @@ void TXmlTextWriter::Begin(const TXmlNode& Node)
     if (Node.HasChildNodes()) {
         FStack.push_back({&Node, Node.GetExistingChildList(), 0, ContentStart, true});
         if (!FCompact)
-            ++GIndentLevel;
+            ++FIndentLevel;
         return;
     }
     const Variant& Own = static_cast<const TXmlElement&>(Node).GetOwnValue();
@@ -278,7 +266,7 @@ void TXmlTextWriter::Begin(const TXmlNode& Node)
 void TXmlTextWriter::EndElement(const TFrame& Frame)
 {
     if (!FCompact)
-        --GIndentLevel;
+        --FIndentLevel;
     CloseContent(*Frame.Node, Frame.ContentStart);
 }
 
@@ -382,7 +370,6 @@ void AppendEscapedXmlText(std::string& Out, std::string_view Text)
 
 void AppendXml(std::string& Out, const TXmlNode& Node)
 {
-    TIndentLevelRestore Restore;
     TXmlTextWriter Writer(Out, Node.GetOwnerKeepWhitespace());
     Writer.WriteNode(Node);
 }
@@ -391,9 +378,4 @@ void AppendXml(std::string& Out, const TXmlNodeList& List)
 {
     for (const TXmlNode* Item : List)
         AppendXml(Out, *Item);
-}
-
-int XmlIndentLevel()
-{
-    return GIndentLevel;
 }

@@ -19,12 +19,9 @@ std::string EscapeXmlText(std::string_view Text);
 // Appends the escaped form of Text to Out.
 void AppendEscapedXmlText(std::string& Out, std::string_view Text);
 
-// Appends the XML text of Node (and of everything below it) to Out. Errors
-// from value text forms pass through; the indentation level is restored.
+// Appends the XML text of Node (and of everything below it) to Out, Node at
+// indentation level 0. Errors from value text forms pass through.
 void AppendXml(std::string& Out, const TXmlNode& Node);
 // Appends the XML text of each item of List in order.
 void AppendXml(std::string& Out, const TXmlNodeList& List);
 
-// The process-wide indentation level: 0 while no text is being written; raised
-// by one while an element of the indented layout writes its children.
-int XmlIndentLevel();

@@ -218,7 +218,7 @@ TEST(XmlTextWriter, ANodeDeepInATreeIsWrittenAtLevelZero)
     IXmlNode B = Doc->GetDocumentElement()->SelectSingleNode("a")->SelectSingleNode("b");
     ASSERT_TRUE(B);
     EXPECT_EQ(B->GetXml(), "\r\n<b>\r\n\t<c x=\"1\"/>\r\n</b>");
-    EXPECT_EQ(XmlIndentLevel(), 0);
+    EXPECT_EQ(Doc->GetXml().substr(0, 8), "\r\n<r>\r\n\t");
 }
 
 TEST(XmlTextWriter, NodeListsConcatenateTheirItems)
@@ -229,7 +229,7 @@ TEST(XmlTextWriter, NodeListsConcatenateTheirItems)
     EXPECT_EQ(Doc->GetChildNodes()->GetXml(), Doc->GetXml());
 }
 
-TEST(XmlTextWriter, IndentationLevelIsZeroAgainAfterWriting)
+TEST(XmlTextWriter, EachTextStartsAtIndentationLevelZero)
 {
     IXmlDocument Doc = NewDocument();
     IXmlElement E = Doc->AppendElement("l1");
@@ -239,7 +239,7 @@ TEST(XmlTextWriter, IndentationLevelIsZeroAgainAfterWriting)
     EXPECT_EQ(Doc->GetXml(),
               "\r\n<l1>\r\n\t<l2>\r\n\t\t<l3>\r\n\t\t\t<l4>\r\n\t\t\t\t<l5>x</l5>\r\n\t\t\t</l4>\r\n\t\t</l3>\r\n"
               "\t</l2>\r\n</l1>");
-    EXPECT_EQ(XmlIndentLevel(), 0);
+    EXPECT_EQ(Doc->GetDocumentElement()->GetXml().substr(0, 13), "\r\n<l1>\r\n\t<l2>");
 }
 
 TEST(XmlTextWriter, IndentationLevelIsRestoredWhenAnErrorInterruptsWriting)
@@ -252,9 +252,7 @@ TEST(XmlTextWriter, IndentationLevelIsRestoredWhenAnErrorInterruptsWriting)
     E->SetVariantAttribute("when", Variant::FromDateTime(1e300));
     EXPECT_THROW(VariantToXmlText(Variant::FromDateTime(1e300)), EXmlError);
     EXPECT_THROW(Doc->GetXml(), EXmlError);
-    EXPECT_EQ(XmlIndentLevel(), 0);
     EXPECT_THROW(Doc->GetDocumentElement()->GetXml(), EXmlError);
-    EXPECT_EQ(XmlIndentLevel(), 0);
     // The next text starts at level 0 as usual.
     E->RemoveAttribute("when");
     EXPECT_EQ(Doc->GetXml().substr(0, 12), "\r\n<l1>\r\n\t<l2");
