@@ -318,7 +318,7 @@ void TMainForm::EditFindExecute()
 
 void TMainForm::About1Click()
 {
-    ShowMessage(this, QStringLiteral("Lextant\nCopyright (C) 2026 The Lextant developers\nhttps://lextant.example.org/"));
+    ShowMessage(this, QStringLiteral("Lextant " LEXTANT_VERSION "\nCopyright (C) 2026 The Lextant developers\nhttps://lextant.example.org/"));
 }
 
 void TMainForm::SyncContentsToView()

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -600,13 +601,16 @@ TEST_F(MainFormTest, AUtf8DocumentShowsItsCharacters)
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc8264.txt"));
 }
 
-TEST_F(MainFormTest, TheAboutBoxNamesTheProgram)
+TEST_F(MainFormTest, TheAboutBoxNamesTheProgramAndItsVersion)
 {
     Action("About1")->trigger();
     ASSERT_EQ(Messages.size(), 1u);
     const QStringList Lines = Messages[0].split(QChar(u'\n'));
     ASSERT_EQ(Lines.size(), 3);
-    EXPECT_EQ(Lines[0], QStringLiteral("Lextant"));
+    EXPECT_EQ(Lines[0], QStringLiteral("Lextant ") + Q(LEXTANT_VERSION));
+    // The version is the project's: digits and periods, at least major.minor.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+(\\.[0-9]+)+$")).match(Q(LEXTANT_VERSION)).hasMatch())
+        << LEXTANT_VERSION;
 }
 
 TEST_F(MainFormTest, SelectRfcAndExitAreWired)
