@@ -119,7 +119,17 @@ void TCustomXRichEdit::SetAllText(std::string_view Text, TTextEncoding Encoding)
     const QString Decoded = ToQString(Text, Encoding);
     TViewEditGuard Guard(*this);
     FEncoding = Encoding;
-    setPlainText(Decoded);
+    ReplaceText(Decoded);
+}
+
+void TCustomXRichEdit::ReplaceText(const QString& Text)
+{
+    // setPlainText gives the new text the caret's format for typing, which
+    // inside a heading is bold in the heading face. Emptying the document
+    // first drops every format and puts each cursor at the start with none,
+    // so the new text takes the view's plain format.
+    document()->clear();
+    setPlainText(Text);
 }
 
 std::string TCustomXRichEdit::GetAllText() const

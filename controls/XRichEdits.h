@@ -66,7 +66,8 @@ public:
     int EditCount() const { return FEditCount; }
 
     // Replaces the whole content by Text decoded by Encoding (CR LF, LF or CR end
-    // a line); formatting is reset to the base font and the caret goes to the start.
+    // a line); the new text is in the view's plain format (the base font, not
+    // bold) wherever the caret or the selection was, and the caret goes to the start.
     void SetAllText(std::string_view Text, TTextEncoding Encoding = TTextEncoding::teAnsi);
     // The whole text, every line but the last followed by CR LF, encoded as the last SetAllText's text.
     std::string GetAllText() const;
@@ -144,6 +145,8 @@ protected:
     virtual void DoSelectionChange();
 
 private:
+    // Puts Text in place of the whole content in the plain format; every replacement of the text goes through here.
+    void ReplaceText(const QString& Text);
     void UpdateTextMode();
     void ApplyReadOnly(bool ReadOnly);
     void ApplyDefaultTabStop();

@@ -113,12 +113,25 @@ TEST_F(XRichEditTest, AllTextIsDecodedByItsEncodingAndComesBackAsBytes)
 
 TEST_F(XRichEditTest, SetAllTextResetsFormattingAndPutsTheCaretAtTheStart)
 {
-    View->SetAllText("one\r\ntwo\r\n");
-    View->SetRangeBold(View->LineRange(1));
-    View->SetSelection({5, 7});
-    View->SetAllText("three\r\nfour\r\n");
-    EXPECT_NE(View->FormatAt(0).fontWeight(), QFont::Bold);
-    EXPECT_EQ(View->Selection(), (TTextRange{0, 0}));
+    // The caret or the selection before the change, in "one" (bold in another face) or "two" (plain).
+    const TTextRange Before[] = {{5, 7}, {1, 1}, {3, 3}, {1, 2}, {0, 3}, {0, 7}};
+    for (const TTextRange& Range : Before) {
+        SCOPED_TRACE(std::to_string(Range.Start) + ".." + std::to_string(Range.End));
+        View->SetAllText("one\r\ntwo\r\n");
+        View->SetRangeBold(View->LineRange(1));
+        View->SetRangeFontName(View->LineRange(1), QStringLiteral("Verdana"), QFont::SansSerif);
+        View->SetSelection(Range);
+        View->SetAllText("three\r\nfour\r\n");
+        for (const int Position : {0, 4, 5, 6, 9}) {
+            SCOPED_TRACE(Position);
+            const QTextCharFormat Format = View->FormatAt(Position);
+            EXPECT_FALSE(Format.hasProperty(QTextFormat::FontWeight));
+            EXPECT_FALSE(Format.hasProperty(QTextFormat::FontFamilies));
+        }
+        // What the caret would put in is plain too.
+        EXPECT_FALSE(View->textCursor().charFormat().hasProperty(QTextFormat::FontWeight));
+        EXPECT_EQ(View->Selection(), (TTextRange{0, 0}));
+    }
 }
 
 TEST_F(XRichEditTest, LinesCountFromOneAndExcludeTheirLineBreak)

@@ -1,0 +1,126 @@
+// The main window's document loading against what earlier documents, odd
+// files and odd names leave behind or bring in.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ContentTreeViews.h"
+#include "app/FindDialogs.h"
+#include "app/MainForms.h"
+#include "controls/XRichEdits.h"
+
+namespace {
+
+std::string RfcPath(const char* Name)
+{
+    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
+}
+
+class MainFormLoadingTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        Form = std::make_unique<TMainForm>();
+        Form->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        View = Form->TextRichEdit();
+        Tree = Form->ContentTreeView();
+    }
+
+    // The node titled Title, searched through the whole tree.
+    QTreeWidgetItem* NodeTitled(const QString& Title) const
+    {
+        const QList<QTreeWidgetItem*> Found = Tree->findItems(Title, Qt::MatchExactly | Qt::MatchRecursive);
+        return Found.isEmpty() ? nullptr : Found.constFirst();
+    }
+
+    // The lines that head a node of the tree (counted from 0).
+    std::set<int> HeadingLines() const
+    {
+        std::set<int> Lines;
+        ForEachContentsNode(*Tree, [&](TContentsNode& Node, size_t) {
+            if (Node.GetLine() != 0)
+                Lines.insert(static_cast<int>(Node.GetLine()));
+        });
+        return Lines;
+    }
+
+    // Every line of the view: a heading line bold in the heading face from its
+    // first to its last character, any other line in the view's plain format.
+    void ExpectHeadingsBoldAndTheRestPlain() const
+    {
+        const std::set<int> Headings = HeadingLines();
+        ASSERT_FALSE(Headings.empty());
+        const int Count = View->document()->blockCount();
+        int Wrong = 0;
+        for (int Index = 0; Index < Count && Wrong < 5; ++Index) {
+            const TTextRange Line = View->LineRange(Index + 1);
+            for (const int Position : {Line.Start, std::max(Line.Start, Line.End - 1)}) {
+                const QTextCharFormat Format = View->FormatAt(Position);
+                const bool Heading = Headings.count(Index) != 0;
+                const bool Bold = Format.fontWeight() == QFont::Bold;
+                const QStringList Families = Format.fontFamilies().toStringList();
+                const bool Right = Heading ? Bold && Families == QStringList{QStringLiteral("Verdana")}
+                                           : !Bold && Families.isEmpty() && !Format.hasProperty(QTextFormat::FontWeight);
+                if (!Right) {
+                    ++Wrong;
+                    ADD_FAILURE() << "line " << Index << (Heading ? " (heading)" : "") << " weight "
+                                  << Format.fontWeight() << " families " << Families.join(QChar(u',')).toStdString()
+                                  << ": " << View->document()->findBlockByNumber(Index).text().toStdString();
+                }
+            }
+        }
+    }
+
+    QTemporaryDir Folder;
+    std::vector<QString> Messages;
+    std::unique_ptr<TMainForm> Form;
+    TXRichEdit* View = nullptr;
+    TContentTreeView* Tree = nullptr;
+};
+
+TEST_F(MainFormLoadingTest, ANewDocumentStartsPlainWhereverTheCaretWas)
+{
+    for (const bool ByFind : {false, true}) {
+        SCOPED_TRACE(ByFind ? "Find selects a word of a bold heading" : "the caret in a bold heading");
+        Form->LoadDocument(RfcPath("rfc8446.txt"));
+        QTreeWidgetItem* Alert = NodeTitled(QStringLiteral("Alert protocol"));
+        ASSERT_NE(Alert, nullptr);
+        Tree->setCurrentItem(Alert);
+        const int Heading = static_cast<int>(static_cast<TContentTreeItem*>(Alert)->GetLine());
+        const int Start = View->LineRange(Heading + 1).Start;
+        if (ByFind) {
+            View->SetSelection({Start, Start});
+            Form->EditFind()->trigger();
+            Form->FindDialog()->findChild<QLineEdit*>(QStringLiteral("FindWhatEdit"))->setText(QStringLiteral("Protocol"));
+            QTest::mouseClick(Form->FindDialog()->findChild<QPushButton*>(QStringLiteral("FindNextButton")), Qt::LeftButton);
+            ASSERT_EQ(View->textCursor().selectedText(), QStringLiteral("Protocol"));
+            Form->FindDialog()->hide();
+        } else {
+            View->SetSelection({Start + 6, Start + 6});
+        }
+        ASSERT_TRUE(Messages.empty());
+        ASSERT_EQ(View->CaretLine(), Heading + 1);
+        ASSERT_EQ(View->FormatAt(View->Selection().Start).fontWeight(), QFont::Bold);
+
+        Form->LoadDocument(RfcPath("rfc791.txt"));
+        ASSERT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+        ExpectHeadingsBoldAndTheRestPlain();
+        // Text put in at the caret would be plain as well.
+        EXPECT_NE(View->textCursor().charFormat().fontWeight(), QFont::Bold);
+    }
+}
+
+} // namespace
