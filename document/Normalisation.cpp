@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/PageFurniture.h"
+
 namespace {
 
 // A page footer is one line (author, page number); a page header one to three
@@ -21,6 +23,12 @@ bool IsLayoutBlank(std::string_view Line)
 bool IsPageBreakLine(std::string_view Line)
 {
     return Line.find(CFormFeed) != std::string_view::npos;
+}
+
+// Text: anything but spaces, tabs and form feeds.
+bool HasText(std::string_view Line)
+{
+    return Line.find_first_not_of(" \t\f") != std::string_view::npos;
 }
 
 // Text (anything but spaces, tabs and form feeds) before a form feed of the
@@ -52,7 +60,7 @@ struct TBlockSide {
 class TPageBreakRemover final {
 public:
     explicit TPageBreakRemover(std::vector<std::string>& Lines)
-        : FLines(Lines), FCount(Lines.size())
+        : FLines(Lines), FCount(Lines.size()), FFurniture(Lines)
     {
         FBlankFrom.resize(FCount);
     }
@@ -127,9 +135,28 @@ private:
         }
         if (S == 0 && !KeptBlank(0))
             ++Run;
-        if (Run > CMaxFooterLines)
+        if (Run > CMaxFooterLines || !FooterHoldsFurniture(S, Break, OwnText))
             return {Break, OwnText};
         return {S, false};
+    }
+
+    // The footer run above the page-break line at Break (its kept lines from
+    // S on, and the text before the form feed when OwnText) holds a footer
+    // line, or no text at all (only further form feeds).
+    bool FooterHoldsFurniture(size_t S, size_t Break, bool OwnText) const
+    {
+        const std::string& BreakLine = Ahead(Break);
+        if (OwnText && FFurniture.IsFooterLine(std::string_view(BreakLine).substr(0, BreakLine.rfind(CFormFeed))))
+            return true;
+        bool Text = OwnText;
+        for (size_t I = S; I < Break; ++I) {
+            if (KeptBlank(I) || !HasText(FLines[I]))
+                continue;
+            if (FFurniture.IsFooterLine(FLines[I]))
+                return true;
+            Text = true;
+        }
+        return !Text;
     }
 
     // Walks down from the page-break line: the blank lines below it, then the
@@ -147,9 +174,28 @@ private:
             ++Run;
             ++E;
         }
-        if (Run > CMaxHeaderLines)
+        if (Run > CMaxHeaderLines || !HeaderHoldsFurniture(Break, E, OwnText))
             return {Break, OwnText};
         return {E < Count ? E : Count - 1, false};
+    }
+
+    // The header run below the page-break line at Break (the text after the
+    // form feed when OwnText, and the lines before E) holds a header line, or
+    // no text at all.
+    bool HeaderHoldsFurniture(size_t Break, size_t E, bool OwnText) const
+    {
+        const std::string& BreakLine = Ahead(Break);
+        if (OwnText && FFurniture.IsHeaderLine(std::string_view(BreakLine).substr(BreakLine.find(CFormFeed) + 1)))
+            return true;
+        bool Text = OwnText;
+        for (size_t I = Break + 1; I < E; ++I) {
+            if (!HasText(Ahead(I)))
+                continue;
+            if (FFurniture.IsHeaderLine(Ahead(I)))
+                return true;
+            Text = true;
+        }
+        return !Text;
     }
 
     std::vector<std::string>& FLines;
@@ -160,6 +206,8 @@ private:
     // (its own index + 1 when it is not blank), so that a walk up passes a
     // long blank run in one step and the whole pass stays linear.
     std::vector<size_t> FBlankFrom;
+    // Learnt from the lines before any is moved.
+    const TPageFurniture FFurniture;
 };
 
 } // namespace

@@ -7,7 +7,10 @@
 
 // Deletes every page break (a line holding a form feed) with the page footer
 // above it and the page header below it. A footer is at most one line and a
-// header at most three; a longer run next to a form feed is page text and stays.
+// header at most three; a longer run next to a form feed is page text and stays,
+// and so does a run without a line of page furniture (TPageFurniture: a page
+// number, the RFC number, a date, a running header): a page without a footer
+// or header keeps its text.
 // In these walks a line of only spaces and tabs counts as blank, and a
 // form-feed line with text before (after) its form feed is the footer's last
 // (the header's first) line. The first line after a deleted block is not

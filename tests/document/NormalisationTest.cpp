@@ -7,6 +7,7 @@
 
 #include "document/DocumentLines.h"
 #include "document/Normalisation.h"
+#include "document/PageFurniture.h"
 
 namespace {
 
@@ -29,11 +30,13 @@ TLines AfterCollapseBlankLines(TLines Input)
 }
 
 // The page-break walks written the plain way, deleting from the list with
-// every block, to check the one-pass compaction against.
+// every block, to check the one-pass compaction against. A footer or header
+// run goes only when it holds a furniture line of the document, or no text.
 class TReferencePageBreaks {
 public:
     static void Run(TLines& L)
     {
+        const TPageFurniture Furniture(L);
         size_t P = 0;
         for (;;) {
             size_t F = P;
@@ -56,7 +59,14 @@ public:
                 }
                 if (S == 0 && !Blank(L[0]))
                     ++Run;
-                if (Run > 1) {
+                std::vector<std::string_view> RunText;
+                if (Own)
+                    RunText.push_back(std::string_view(L[F]).substr(0, L[F].rfind('\f')));
+                for (size_t I = S; I < F; ++I)
+                    if (!Blank(L[I]))
+                        RunText.push_back(L[I]);
+                const auto IsFooter = [&Furniture](std::string_view Line) { return Furniture.IsFooterLine(Line); };
+                if (Run > 1 || !Removable(RunText, IsFooter)) {
                     FooterKeeps = Own;
                     S = Own ? F + 1 : F;
                 }
@@ -72,9 +82,16 @@ public:
                 ++Run;
                 ++E;
             }
+            std::vector<std::string_view> RunText;
+            if (Own)
+                RunText.push_back(std::string_view(L[F]).substr(L[F].find('\f') + 1));
+            for (size_t I = F + 1; I < E; ++I)
+                if (!Blank(L[I]))
+                    RunText.push_back(L[I]);
             if (E >= L.size())
                 E = L.size() - 1;
-            if (Run > 3) {
+            const auto IsHeader = [&Furniture](std::string_view Line) { return Furniture.IsHeaderLine(Line); };
+            if (Run > 3 || !Removable(RunText, IsHeader)) {
                 HeaderKeeps = Own;
                 E = F;
             }
@@ -99,6 +116,21 @@ public:
 
 private:
     static bool Blank(const std::string& S) { return S.find_first_not_of(" \t") == std::string::npos; }
+    static bool HasText(std::string_view S) { return S.find_first_not_of(" \t\f") != std::string_view::npos; }
+    // A run with a furniture line, or one of only form feeds and spaces.
+    template <typename TTest>
+    static bool Removable(const std::vector<std::string_view>& Run, const TTest& IsFurniture)
+    {
+        bool Text = false;
+        for (const std::string_view Line : Run) {
+            if (!HasText(Line))
+                continue;
+            if (IsFurniture(Line))
+                return true;
+            Text = true;
+        }
+        return !Text;
+    }
     // Text before, or after, some form feed of the line.
     static bool TextBefore(const std::string& S)
     {
@@ -127,34 +159,41 @@ void CheckRows(const std::vector<TRow>& Rows)
     }
 }
 
+// Footer and header lines of the fixtures: page furniture by their page
+// number, RFC number or date.
+const std::string CFoot = "Author  [Page 1]";
+const std::string CFoot2 = "Author  [Page 2]";
+const std::string CHead = "RFC 1  Title  1969";
+const std::string CHead2 = "RFC 1  Title  1969 (2)";
+
 TEST(RemovePageBreaks, UsualPageLayouts)
 {
     CheckRows({
         {"no form feed", {"a", "", "b", "   "}, {"a", "", "b", "   "}},
         {"empty list", {}, {}},
         {"typical break: lowest filler, footer, form feed, header, blank go",
-         {"end of paragraph", "", "", "Author  [Page 1]", "\f", "RFC 1  Title  1969", "", "next"},
+         {"end of paragraph", "", "", CFoot, "\f", CHead, "", "next"},
          {"end of paragraph", "", "next"}},
         {"three-line header",
-         {"a", "", "foot", "\f", "h1", "h2", "h3", "", "b"},
+         {"a", "", CFoot, "\f", CHead, "Title", "Section 2", "", "b"},
          {"a", "b"}},
         {"blank lines between footer and form feed",
-         {"a", "", "foot", "", "", "\f", "", "head", "", "b"},
+         {"a", "", CFoot, "", "", "\f", "", CHead, "", "b"},
          {"a", "b"}},
-        {"one-line last paragraph without footer is taken as the footer",
-         {"p1", "", "para", "", "\f", "hdr", "", "x"},
+        {"page number alone as the footer and as the header",
+         {"p1", "", "- 2 -", "", "\f", "3", "", "x"},
          {"p1", "x"}},
-        {"form feed on the last line", {"a", "", "foot", "\f"}, {"a"}},
-        {"form feed followed only by blank lines", {"a", "", "foot", "\f", "", ""}, {"a"}},
-        {"short header running to the end", {"a", "", "foot", "\f", "h1", "h2"}, {"a"}},
-        {"two consecutive form-feed lines", {"a", "", "foot", "\f", "\f", "h", "", "b"}, {"a", "b"}},
-        {"form feed on the second line", {"x", "\f", "h", "", "b"}, {"b"}},
-        {"form feed on the first line", {"\f", "h", "", "b"}, {"b"}},
+        {"form feed on the last line", {"a", "", CFoot, "\f"}, {"a"}},
+        {"form feed followed only by blank lines", {"a", "", CFoot, "\f", "", ""}, {"a"}},
+        {"short header running to the end", {"a", "", CFoot, "\f", CHead, "h2"}, {"a"}},
+        {"two consecutive form-feed lines", {"a", "", CFoot, "\f", "\f", CHead, "", "b"}, {"a", "b"}},
+        {"form feed on the second line", {CFoot, "\f", CHead, "", "b"}, {"b"}},
+        {"form feed on the first line", {"\f", CHead, "", "b"}, {"b"}},
         {"form feed right after a deleted block is not examined",
-         {"a", "", "foot", "\f", "h", "", "\f", "b"},
+         {"a", "", CFoot, "\f", CHead, "", "\f", "b"},
          {"a", "\f", "b"}},
         {"scanning goes on after the unexamined line",
-         {"a", "", "f1", "\f", "h1", "", "x", "y", "", "f2", "\f", "h2", "", "z"},
+         {"a", "", CFoot, "\f", CHead, "", "x", "y", "", CFoot2, "\f", CHead2, "", "z"},
          {"a", "x", "y", "z"}},
     });
 }
@@ -163,7 +202,7 @@ TEST(RemovePageBreaks, NeverDeletesPageText)
 {
     CheckRows({
         {"space-only filler lines count as blank in the walks",
-         {"para", "    ", "foot", "\f", "head", " \t", "next"},
+         {"para", "    ", CFoot, "\f", CHead, " \t", "next"},
          {"para", "next"}},
         {"header on the form-feed line: no blank skipped below it",
          {"text", "", "", "Simpson  [Page 1]", "\fRFC 1661  PPP  July 1994", "", "1. Intro", "", "More"},
@@ -172,41 +211,69 @@ TEST(RemovePageBreaks, NeverDeletesPageText)
          {"text", "", "Author [Page 1]\f", "RFC 9  Title", "", "next"},
          {"text", "next"}},
         {"last paragraph of two lines is page text; blanks above the break stay",
-         {"p1", "", "para a", "para b", "", "\f", "hdr", "", "x"},
+         {"p1", "", "para a", "para b", "", "\f", CHead, "", "x"},
          {"p1", "", "para a", "para b", "", "x"}},
         {"first paragraph of four lines is page text",
-         {"a", "", "foot", "\f", "", "l1", "l2", "l3", "l4", "", "b"},
+         {"a", "", CFoot, "\f", "", "l1", "l2", "l3", "l4", "", "b"},
          {"a", "", "l1", "l2", "l3", "l4", "", "b"}},
         {"page text without any blank line after the form feed",
-         {"a", "", "foot", "\f", "t1", "t2", "t3", "t4"},
+         {"a", "", CFoot, "\f", "t1", "t2", "t3", "t4"},
          {"a", "t1", "t2", "t3", "t4"}},
         {"text before the form feed ending a longer run keeps the line",
-         {"p1", "p2\f", "hdr", "", "next"},
+         {"p1", "p2\f", CHead, "", "next"},
          {"p1", "p2\f", "next"}},
         {"text after the form feed starting a longer run keeps the line",
-         {"a", "", "foot", "\fl1", "l2", "l3", "l4"},
+         {"a", "", CFoot, "\fl1", "l2", "l3", "l4"},
          {"a", "\fl1", "l2", "l3", "l4"}},
         {"both sides page text: nothing deleted, the next break still found",
-         {"p1", "p2\fl1", "l2", "l3", "l4", "", "foot", "\f", "h", "", "x"},
+         {"p1", "p2\fl1", "l2", "l3", "l4", "", CFoot, "\f", CHead, "", "x"},
          {"p1", "p2\fl1", "l2", "l3", "l4", "x"}},
         {"text between two form feeds counts on both sides",
          {"a", "", "\fmid\f", "l2", "l3", "l4", "", "b"},
-         {"a", "\fmid\f", "l2", "l3", "l4", "", "b"}},
-        {"text between two form feeds in a short footer and header",
-         {"a", "", "\fpage\f", "", "b"},
+         {"a", "", "\fmid\f", "l2", "l3", "l4", "", "b"}},
+        {"a page number between two form feeds ending a footer, starting a longer run",
+         {"a", "", "\f7\f", "l2", "l3", "l4", "", "b"},
+         {"a", "\f7\f", "l2", "l3", "l4", "", "b"}},
+        {"a page number between two form feeds in a short footer and header",
+         {"a", "", "\f[Page 4]\f", "", "b"},
          {"a", "b"}},
         {"the first line counts in the footer run",
-         {"A", "B", "\f", "h", "", "x"},
+         {"A", "B", "\f", CHead, "", "x"},
          {"A", "B", "x"}},
         {"a long blank run above a long footer run stays",
-         {"A", "B", "", "", "", "\f", "h", "", "C"},
+         {"A", "B", "", "", "", "\f", CHead, "", "C"},
          {"A", "B", "", "", "", "C"}},
+    });
+}
+
+TEST(RemovePageBreaks, KeepsShortRunsThatAreNoFurniture)
+{
+    CheckRows({
+        {"a one-line last paragraph without a footer stays",
+         {"p1", "", "para", "", "\f", CHead, "", "x"},
+         {"p1", "", "para", "", "x"}},
+        {"a heading opening a page without a header stays",
+         {"p1", "", CFoot, "\f", "", "", "6.18.2.2  Procedure for classes 1 and 3", "", "x"},
+         {"p1", "", "", "6.18.2.2  Procedure for classes 1 and 3", "", "x"}},
+        {"text right above the form feed stays, the page number below goes",
+         {"p1", "not the protocol but the operating system.", "\f", "2", "", "x"},
+         {"p1", "not the protocol but the operating system.", "x"}},
+        {"neither side furniture: both runs stay, the bare form-feed line goes",
+         {"a", "", "last words", "\f", "first words", "", "b"},
+         {"a", "", "last words", "first words", "", "b"}},
+        {"text between two form feeds that is no page number stays",
+         {"a", "", "\fmid\f", "", "b"},
+         {"a", "", "\fmid\f", "", "b"}},
+        {"a header run of text with one furniture line goes whole",
+         {"a", "", CFoot, "\f", "Standard for Messages      9", "III. Syntax", "  B. Lexical Analysis", "", "b"},
+         {"a", "b"}},
     });
 }
 
 TEST(RemovePageBreaks, MatchesThePlainWalkOnRandomPages)
 {
-    const std::string Pieces[] = {"", "", "", " ", "\t ", "x", "y z", "\f", "\f", "a\f", "\fb", "c\fd", "\f\f", "\fe\f", " \f \f"};
+    const std::string Pieces[] = {"", "", "", " ", "\t ", "x", "y z", "[Page 3]", "RFC 9", "\f", "\f", "a\f", "\fb",
+                                  "c\fd", "\f\f", "\fe\f", " \f \f", "7\f", "\fMay 1990", "\fiv\f"};
     std::mt19937 Random(12345);
     std::uniform_int_distribution<size_t> Piece(0, std::size(Pieces) - 1);
     std::uniform_int_distribution<size_t> Length(0, 24);
@@ -263,7 +330,7 @@ TEST(CollapseBlankLines, KeepsTheFirstLineOfEachBlankRun)
 TEST(NormaliseDocument, RemovesPageBreaksThenCollapses)
 {
     TDocumentLines Lines;
-    Lines.Assign({"", "", "a", "", "", "", "foot", "\f", "head", "", "", "b", "", ""});
+    Lines.Assign({"", "", "a", "", "", "", CFoot, "\f", CHead, "", "", "b", "", ""});
     NormaliseDocument(Lines);
     EXPECT_EQ(Lines.Lines(), (TLines{"", "a", "", "b", ""}));
 }

@@ -1,0 +1,50 @@
+// Page furniture: the lines of a printed RFC page that are no text of the
+// document (page numbers, running headers with the RFC number or the date).
+// The page-break walks remove a footer or header run only when it holds such a
+// line, so a page without a footer or header keeps its first and last lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// True for a line holding a page number: "[Page N]", "Page N" (any letter
+// case), "- N -", a lone number or roman numeral, or a number set off by four
+// spaces (or a tab) at the end of other text ("Standard for the Format of
+// Text Messages      9"). N is a number of at most four digits or a roman
+// numeral in its canonical form ("iv", not "IIII"); form feeds count as spaces.
+bool IsPageNumberLine(std::string_view Line);
+
+// True for a line holding an RFC number ("RFC 791", "RFC-791", "RFC #822",
+// "NWG/RFC# 736") or a date: a month name or its abbreviation with a year
+// of four digits in the same line ("September 1981", "7 April 1969"), or a
+// day-month-year word ("2-Jan-79").
+bool IsPageHeaderLine(std::string_view Line);
+
+// A line with its digits left out, runs of spaces, tabs and form feeds made
+// one space, trimmed: lines of a running header that differ only in the
+// page number have the same signature.
+std::string PageEdgeSignature(std::string_view Line);
+
+// What the page-break walks of one document accept as a footer or header
+// line: a page number, an RFC number or date, or a line whose signature (with
+// a letter in it) is that of the first header line (last footer line) of at
+// least one other page and of at least a third of the pages of the document.
+class TPageFurniture final {
+public:
+    // Learns the first line of text after every form feed and the last line
+    // of text before it; Lines are the document's lines before any is removed.
+    explicit TPageFurniture(const std::vector<std::string>& Lines);
+
+    // True when Line may be removed as part of a page footer.
+    bool IsFooterLine(std::string_view Line) const;
+    // True when Line may be removed as part of a page header.
+    bool IsHeaderLine(std::string_view Line) const;
+
+private:
+    std::unordered_map<std::string, size_t> FHeaderCounts;
+    std::unordered_map<std::string, size_t> FFooterCounts;
+    // The number of form-feed lines.
+    size_t FPages = 0;
+};
