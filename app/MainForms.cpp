@@ -17,6 +17,7 @@
 
 #include "app/ContentTreeViews.h"
 #include "app/FindDialogs.h"
+#include "app/ReadingCommands.h"
 #include "controls/Splitpan.h"
 #include "controls/XRichEdits.h"
 #include "document/ContentsSync.h"
@@ -148,11 +149,13 @@ void TMainForm::RestoreSettings()
 {
     FConfig->LoadConfig();
     FMainFrame->SetLayout(FConfig->ConfigRoot()->GetAttribute(CSplitAttribute, FMainFrame->GetLayout()));
+    FReadingCommands->Restore(FConfig->ConfigRoot());
 }
 
 void TMainForm::StoreSettings()
 {
     FConfig->ConfigRoot()->SetAttribute(CSplitAttribute, FMainFrame->GetLayout());
+    FReadingCommands->Store(FConfig->ConfigRoot());
     FConfig->SaveConfig();
 }
 
@@ -212,6 +215,8 @@ void TMainForm::CreateParts()
     FDetailsPane->SetFont(PaneFont);
     FMainFrame->Loaded();
 
+    FReadingCommands = new TReadingCommands(*this, *FTextRichEdit, ShowMessage);
+
     FFindDialog = new TFindDialog(this);
     FFindDialog->OnFind = [this](TFindDialog*) { Guarded([this] { FindDialogFind(); }); };
     FTextRichEdit->setFocus();
@@ -242,11 +247,16 @@ void TMainForm::CreateMenus()
     FFileMenu->addAction(FFileSelect);
     FExitDelimiter = FFileMenu->addSeparator();
     FExitDelimiter->setObjectName(QStringLiteral("ExitDelimiter"));
+    FReadingCommands->AddFileItems(*FFileMenu, FExitDelimiter);
     FFileMenu->addAction(FFileExit);
 
     FEditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     FEditMenu->setObjectName(QStringLiteral("EditMenu"));
     FEditMenu->addAction(FEditFind);
+
+    FViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    FViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    FReadingCommands->AddViewItems(*FViewMenu);
 
     FHelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     FHelpMenu->setObjectName(QStringLiteral("Help1"));
@@ -267,6 +277,7 @@ void TMainForm::LoadDocument(const std::string& Path)
     }
     FTextRichEdit->ScrollRangeToTop({0, 0});
     setWindowTitle(QFileInfo(PathToQString(Path)).fileName());
+    FReadingCommands->SetDocumentName(QFileInfo(PathToQString(Path)).fileName());
     FConfig->AddRecentFile(FullPath(Path));
 }
 

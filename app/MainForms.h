@@ -25,6 +25,7 @@ class TFindDialog;
 class TMainFormConfig;
 class TPane;
 class TPaneFrame;
+class TReadingCommands;
 class TXRichEdit;
 
 // Asks for a file to open; returns its path, or an empty text when the user cancels.
@@ -104,6 +105,7 @@ public:
     TFindDialog* FindDialog() const { return FFindDialog; }
     QMenu* FileMenu() const { return FFileMenu; }
     QMenu* EditMenu() const { return FEditMenu; }
+    QMenu* ViewMenu() const { return FViewMenu; }
     QMenu* HelpMenu() const { return FHelpMenu; }
     QAction* FileOpen() const { return FFileOpen; }
     QAction* FileSelect() const { return FFileSelect; }
@@ -114,6 +116,9 @@ public:
     QAction* FileExitMenu() const { return FFileExit; }
     // The separator above the Exit item.
     QAction* ExitDelimiter() const { return FExitDelimiter; }
+
+    // Zoom, font, colours, printing and PDF export.
+    TReadingCommands& ReadingCommands() const { return *FReadingCommands; }
 
     // The window's settings.
     TMainFormConfig& Config() const { return *FConfig; }
@@ -166,8 +171,10 @@ private:
     TContentTreeView* FContentTreeView = nullptr;
     TXRichEdit* FTextRichEdit = nullptr;
     TFindDialog* FFindDialog = nullptr;
+    TReadingCommands* FReadingCommands = nullptr;
     QMenu* FFileMenu = nullptr;
     QMenu* FEditMenu = nullptr;
+    QMenu* FViewMenu = nullptr;
     QMenu* FHelpMenu = nullptr;
     QAction* FFileOpen = nullptr;
     QAction* FFileSelect = nullptr;

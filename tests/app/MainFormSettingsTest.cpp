@@ -53,7 +53,7 @@ TRows FileRows(const TMainForm& Form)
 // separator and Exit.
 TRows FileRowsWith(const TRows& Recent)
 {
-    TRows Rows{"&Open", "&Select RFC", "-", "-"};
+    TRows Rows{"&Open", "&Select RFC", "&Print...", "Export as &PDF...", "-", "-"};
     Rows.insert(Rows.end(), Recent.begin(), Recent.end());
     if (!Recent.empty())
         Rows.push_back("-");

@@ -179,6 +179,13 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
         {"FileExit", "E&xit", QKeySequence(QStringLiteral("Alt+X"))},
         {"EditFind", "&Find", QKeySequence(QStringLiteral("Ctrl+F"))},
         {"About1", "&About...", QKeySequence()},
+        {"FilePrint", "&Print...", QKeySequence(QStringLiteral("Ctrl+P"))},
+        {"FileExportPdf", "Export as &PDF...", QKeySequence()},
+        {"ViewZoomIn", "Zoom &In", QKeySequence(QStringLiteral("Ctrl++"))},
+        {"ViewZoomOut", "Zoom &Out", QKeySequence(QStringLiteral("Ctrl+-"))},
+        {"ViewActualSize", "&Actual Size", QKeySequence(QStringLiteral("Ctrl+0"))},
+        {"ViewFont", "&Font...", QKeySequence()},
+        {"ViewDarkColours", "&Dark Colours", QKeySequence()},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -188,23 +195,38 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
         EXPECT_EQ(A->shortcut(), Row.Shortcut);
     }
 
+    EXPECT_EQ(Action("ViewZoomIn")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))}));
+    EXPECT_TRUE(Action("ViewDarkColours")->isCheckable());
+
     const QList<QAction*> Menus = Form->menuBar()->actions();
-    ASSERT_EQ(Menus.size(), 3);
+    ASSERT_EQ(Menus.size(), 4);
     EXPECT_EQ(Menus[0]->text(), QStringLiteral("&File"));
     EXPECT_EQ(Menus[1]->text(), QStringLiteral("&Edit"));
-    EXPECT_EQ(Menus[2]->text(), QStringLiteral("&Help"));
+    EXPECT_EQ(Menus[2]->text(), QStringLiteral("&View"));
+    EXPECT_EQ(Menus[3]->text(), QStringLiteral("&Help"));
     const QList<QAction*> File = Menus[0]->menu()->actions();
     // With no recent files, the recent-files separator stands above Exit.
-    ASSERT_EQ(File.size(), 5);
+    ASSERT_EQ(File.size(), 7);
     EXPECT_EQ(File[0], Action("FileOpen"));
     EXPECT_EQ(File[1], Action("FileSelect"));
-    EXPECT_TRUE(File[2]->isSeparator());
-    EXPECT_EQ(File[2]->objectName(), QStringLiteral("ExitDelimiter"));
-    EXPECT_TRUE(File[3]->isSeparator());
-    EXPECT_EQ(File[4], Action("FileExit"));
-    EXPECT_EQ(File[4], Form->FileExitMenu());
+    EXPECT_EQ(File[2], Action("FilePrint"));
+    EXPECT_EQ(File[3], Action("FileExportPdf"));
+    EXPECT_TRUE(File[4]->isSeparator());
+    EXPECT_EQ(File[4]->objectName(), QStringLiteral("ExitDelimiter"));
+    EXPECT_TRUE(File[5]->isSeparator());
+    EXPECT_EQ(File[6], Action("FileExit"));
+    EXPECT_EQ(File[6], Form->FileExitMenu());
     EXPECT_EQ(Menus[1]->menu()->actions(), QList<QAction*>{Action("EditFind")});
-    EXPECT_EQ(Menus[2]->menu()->actions(), QList<QAction*>{Action("About1")});
+    const QList<QAction*> View = Menus[2]->menu()->actions();
+    ASSERT_EQ(View.size(), 6);
+    EXPECT_EQ(View[0], Action("ViewZoomIn"));
+    EXPECT_EQ(View[1], Action("ViewZoomOut"));
+    EXPECT_EQ(View[2], Action("ViewActualSize"));
+    EXPECT_TRUE(View[3]->isSeparator());
+    EXPECT_EQ(View[4], Action("ViewFont"));
+    EXPECT_EQ(View[5], Action("ViewDarkColours"));
+    EXPECT_EQ(Menus[3]->menu()->actions(), QList<QAction*>{Action("About1")});
 }
 
 TEST_F(MainFormTest, OpeningAnRfcShowsItFromTheTopWithItsContents)

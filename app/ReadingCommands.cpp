@@ -1,0 +1,192 @@
+#include "app/ReadingCommands.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "app/DocumentPrinting.h"
+#include "controls/XRichEdits.h"
+#include "platform/QtText.h"
+
+bool ExecuteFontDialog(QFont& Font, QWidget* Parent)
+{
+    QFontDialog Dialog(Font, Parent);
+    Dialog.setObjectName(QStringLiteral("TextFontDialog"));
+    Dialog.setWindowTitle(QStringLiteral("Font"));
+    Dialog.setOption(QFontDialog::MonospacedFonts);
+    if (Dialog.exec() != QDialog::Accepted)
+        return false;
+    Font = Dialog.selectedFont();
+    return true;
+}
+
+bool ExecutePrintDialog(QPrinter& Printer, bool HasSelection, QWidget* Parent)
+{
+    QPrintDialog Dialog(&Printer, Parent);
+    Dialog.setObjectName(QStringLiteral("PrintDialog"));
+    QAbstractPrintDialog::PrintDialogOptions Options = QAbstractPrintDialog::PrintToFile
+                                                      | QAbstractPrintDialog::PrintPageRange
+                                                      | QAbstractPrintDialog::PrintShowPageSize
+                                                      | QAbstractPrintDialog::PrintCollateCopies;
+    if (HasSelection)
+        Options |= QAbstractPrintDialog::PrintSelection;
+    Dialog.setOptions(Options);
+    return Dialog.exec() == QDialog::Accepted;
+}
+
+QString ExecuteExportPdfDialog(QWidget* Parent, const QString& Suggested)
+{
+    QFileDialog Dialog(Parent, QStringLiteral("Export as PDF"));
+    Dialog.setObjectName(QStringLiteral("ExportPdfDialog"));
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setNameFilters({QStringLiteral("PDF Files (*.pdf)"), QStringLiteral("All Files (*)")});
+    Dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    Dialog.selectFile(Suggested);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return {};
+    return Dialog.selectedFiles().constFirst();
+}
+
+namespace {
+
+// The text's designed font; the view's font at the time the commands are made.
+QFont DesignedFont(const TCustomXRichEdit& View)
+{
+    QFont Font = View.font();
+    if (Font.pixelSize() <= 0)
+        Font.setPixelSize(QFontInfo(Font).pixelSize());
+    return Font;
+}
+
+} // namespace
+
+template <class F>
+QAction* TReadingCommands::Command(const char* Name, const char* Caption, F&& Fn)
+{
+    auto* Action = new QAction(ToQString(Caption), this);
+    Action->setObjectName(ToQString(Name));
+    connect(Action, &QAction::triggered, this, [this, Fn = std::forward<F>(Fn)] { RunGuarded(&FWindow, FShow, Fn); });
+    return Action;
+}
+
+TReadingCommands::TReadingCommands(QWidget& Window, TCustomXRichEdit& View, const TMessageBoxFunc& Show)
+    : QObject(&Window), ChooseFont(ExecuteFontDialog), SetUpPrinter(ExecutePrintDialog),
+      GetSaveFileName(ExecuteExportPdfDialog), FWindow(Window), FView(View), FShow(Show),
+      FColours(std::make_unique<TColourScheme>())
+{
+    FZoom = new TZoomControl(FView, DesignedFont(FView));
+    FZoom->OnChange = [this] { UpdateZoomItems(); };
+
+    FFilePrint = Command("FilePrint", "&Print...", [this] { PrintExecute(); });
+    FFilePrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    FFileExportPdf = Command("FileExportPdf", "Export as &PDF...", [this] { ExportPdfExecute(); });
+
+    FViewZoomIn = Command("ViewZoomIn", "Zoom &In", [this] { FZoom->ZoomIn(); });
+    FViewZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    FViewZoomOut = Command("ViewZoomOut", "Zoom &Out", [this] { FZoom->ZoomOut(); });
+    FViewZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    FViewActualSize = Command("ViewActualSize", "&Actual Size", [this] { FZoom->ActualSize(); });
+    FViewActualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    FViewFont = Command("ViewFont", "&Font...", [this] { FontExecute(); });
+    FViewDarkColours = Command("ViewDarkColours", "&Dark Colours", [this] { DarkColoursExecute(); });
+    FViewDarkColours->setCheckable(true);
+
+    // The shortcuts work wherever the focus is in the window.
+    for (QAction* Action : {FFilePrint, FFileExportPdf, FViewZoomIn, FViewZoomOut, FViewActualSize, FViewFont,
+                            FViewDarkColours})
+        FWindow.addAction(Action);
+    UpdateZoomItems();
+}
+
+TReadingCommands::~TReadingCommands() = default;
+
+void TReadingCommands::AddFileItems(QMenu& Menu, QAction* Before) const
+{
+    Menu.insertAction(Before, FFilePrint);
+    Menu.insertAction(Before, FFileExportPdf);
+}
+
+void TReadingCommands::AddViewItems(QMenu& Menu) const
+{
+    Menu.addAction(FViewZoomIn);
+    Menu.addAction(FViewZoomOut);
+    Menu.addAction(FViewActualSize);
+    Menu.addSeparator();
+    Menu.addAction(FViewFont);
+    Menu.addAction(FViewDarkColours);
+}
+
+void TReadingCommands::Restore(const IXmlElement& Root)
+{
+    FZoom->Restore(Root);
+    FColours->Restore(Root);
+    FViewDarkColours->setChecked(FColours->Dark());
+}
+
+void TReadingCommands::Store(const IXmlElement& Root) const
+{
+    FZoom->Store(Root);
+    FColours->Store(Root);
+}
+
+void TReadingCommands::UpdateZoomItems()
+{
+    FViewZoomIn->setEnabled(FZoom->Zoom() < CMaxZoom);
+    FViewZoomOut->setEnabled(FZoom->Zoom() > CMinZoom);
+}
+
+void TReadingCommands::FontExecute()
+{
+    QFont Font = FZoom->TextFont();
+    if (ChooseFont(Font, &FWindow))
+        FZoom->SetTextFont(Font);
+}
+
+void TReadingCommands::DarkColoursExecute()
+{
+    FColours->SetDark(FViewDarkColours->isChecked());
+}
+
+void TReadingCommands::Print(QPrinter& Printer)
+{
+    TPrintJob Job;
+    Job.Document = FView.document();
+    Job.Selection = FView.textCursor();
+    Job.TextFont = FZoom->TextFont();
+    Job.Title = FDocumentName;
+    PrintDocument(Job, Printer);
+}
+
+void TReadingCommands::PrintExecute()
+{
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setDocName(FDocumentName);
+    if (SetUpPrinter(Printer, FView.textCursor().hasSelection(), &FWindow))
+        Print(Printer);
+}
+
+void TReadingCommands::ExportPdfExecute()
+{
+    const QString Suggested = FDocumentName.isEmpty() ? QString() : QFileInfo(FDocumentName).completeBaseName() + QStringLiteral(".pdf");
+    const QString Path = GetSaveFileName(&FWindow, Suggested);
+    if (!Path.isEmpty())
+        ExportPdf(Path);
+}
+
+int TReadingCommands::ExportPdf(const QString& Path)
+{
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(Path);
+    Printer.setDocName(FDocumentName);
+    TPrintJob Job;
+    Job.Document = FView.document();
+    Job.TextFont = FZoom->TextFont();
+    Job.Title = FDocumentName;
+    return PrintDocument(Job, Printer);
+}

@@ -1,0 +1,375 @@
+// The main window's reading commands driven through its real widgets and
+// actions: zoom steps and limits, Ctrl+wheel, the top line kept while zooming,
+// zoom, font and colours kept in the configuration file, printing and PDF
+// export.
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QFontDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/DocumentPrinting.h"
+#include "app/MainForms.h"
+#include "app/Palettes.h"
+#include "app/ReadingCommands.h"
+#include "app/ZoomControl.h"
+#include "controls/XRichEdits.h"
+#include "tests/settings/SettingsTestSupport.h"
+
+namespace {
+
+std::string RfcPath(const char* Name)
+{
+    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
+}
+
+// The number of pages of a PDF file as Qt writes it: one "/Type /Page" object each.
+int PdfPageCount(const std::string& Path)
+{
+    const std::string Bytes = ReadWholeFile(Path);
+    const std::regex Page("/Type\\s*/Page(?![a-zA-Z])");
+    return static_cast<int>(std::distance(std::sregex_iterator(Bytes.begin(), Bytes.end(), Page), std::sregex_iterator()));
+}
+
+class ReadingCommandsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        ConfigPath = TempPath(Folder, "lextant.config");
+        Form = Start();
+    }
+
+    std::unique_ptr<TMainForm> Start()
+    {
+        auto Started = std::make_unique<TMainForm>(ConfigPath, [this](QWidget*, const QString& Text) {
+            Messages.push_back(Text);
+        });
+        Started->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
+        Started->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Started.get()));
+        return Started;
+    }
+
+    TReadingCommands& Commands() const { return Form->ReadingCommands(); }
+    TXRichEdit& View() const { return *Form->TextRichEdit(); }
+    int Zoom() const { return Commands().Zoom().Zoom(); }
+
+    // The height of the first laid-out line of the view's line Index (from 0).
+    qreal LineHeight(int Index) const
+    {
+        const QTextBlock Block = View().document()->findBlockByNumber(Index);
+        return View().document()->documentLayout()->blockBoundingRect(Block).height();
+    }
+
+    // A user's scroll that puts the line at Index on top.
+    void UserScrollTo(int Index)
+    {
+        QScrollBar* Bar = View().verticalScrollBar();
+        Bar->setSliderPosition(Index - 1);
+        Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        ASSERT_EQ(View().FirstVisibleLine(), Index);
+    }
+
+    void Wheel(int Delta, Qt::KeyboardModifiers Modifiers)
+    {
+        const QPointF At(20, 20);
+        QWheelEvent Event(At, View().viewport()->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(View().viewport(), &Event);
+    }
+
+    // Closes the window as Exit does, so that it stores its settings.
+    void Close()
+    {
+        Form.reset();
+    }
+
+    QTemporaryDir Folder;
+    std::string ConfigPath;
+    QStringList Messages;
+    std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(ReadingCommandsTest, ZoomGoesInTenPercentStepsBetweenItsLimits)
+{
+    EXPECT_EQ(Zoom(), CActualZoom);
+    EXPECT_EQ(View().font().pixelSize(), 15);
+
+    struct TRow {
+        const char* Item;
+        int Times;
+        int Zoom;
+        int PixelSize;
+    };
+    const TRow Rows[] = {
+        {"ViewZoomIn", 1, 110, 17},   {"ViewZoomIn", 9, 200, 30},  {"ViewZoomIn", 40, 400, 60},
+        {"ViewActualSize", 1, 100, 15}, {"ViewZoomOut", 2, 80, 12}, {"ViewZoomOut", 40, 50, 8},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(std::string(Row.Item) + " x" + std::to_string(Row.Times));
+        QAction* Item = Form->findChild<QAction*>(QString::fromUtf8(Row.Item));
+        ASSERT_NE(Item, nullptr);
+        for (int I = 0; I < Row.Times; ++I)
+            Item->trigger();
+        EXPECT_EQ(Zoom(), Row.Zoom);
+        EXPECT_EQ(View().font().pixelSize(), Row.PixelSize);
+        EXPECT_EQ(Commands().ViewZoomIn()->isEnabled(), Row.Zoom < CMaxZoom);
+        EXPECT_EQ(Commands().ViewZoomOut()->isEnabled(), Row.Zoom > CMinZoom);
+    }
+
+    // A zoom between steps (from a configuration file) moves to the next step either way.
+    Commands().Zoom().SetZoom(115);
+    Commands().Zoom().ZoomIn();
+    EXPECT_EQ(Zoom(), 120);
+    Commands().Zoom().SetZoom(115);
+    Commands().Zoom().ZoomOut();
+    EXPECT_EQ(Zoom(), 110);
+}
+
+TEST_F(ReadingCommandsTest, KeysAndCtrlWheelZoom)
+{
+    View().setFocus();
+    QTest::keyClick(&View(), Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(Zoom(), 110);
+    QTest::keyClick(&View(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(Zoom(), 100);
+    QTest::keyClick(&View(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&View(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(Zoom(), 120);
+    QTest::keyClick(&View(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(Zoom(), 100);
+
+    Wheel(CWheelNotch, Qt::ControlModifier);
+    EXPECT_EQ(Zoom(), 110);
+    Wheel(-2 * CWheelNotch, Qt::ControlModifier);
+    EXPECT_EQ(Zoom(), 90);
+    // Half notches add up to one step.
+    Wheel(CWheelNotch / 2, Qt::ControlModifier);
+    EXPECT_EQ(Zoom(), 90);
+    Wheel(CWheelNotch / 2, Qt::ControlModifier);
+    EXPECT_EQ(Zoom(), 100);
+    // Without Ctrl the wheel scrolls and leaves the size alone.
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    Wheel(-CWheelNotch, Qt::NoModifier);
+    EXPECT_EQ(Zoom(), 100);
+    EXPECT_GT(View().FirstVisibleLine(), 0);
+}
+
+TEST_F(ReadingCommandsTest, TextAndHeadingsScaleTogether)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    // Line 0 is body text; a heading line is one the contents made bold.
+    int Heading = -1;
+    for (int Line = 0; Line < 400 && Heading < 0; ++Line)
+        if (View().FormatAt(View().LineRange(Line + 1).Start).fontWeight() == QFont::Bold)
+            Heading = Line;
+    ASSERT_GE(Heading, 0);
+    const qreal Body = LineHeight(0);
+    const qreal Head = LineHeight(Heading);
+    Commands().Zoom().SetZoom(200);
+    EXPECT_NEAR(LineHeight(0) / Body, 2.0, 0.2);
+    EXPECT_NEAR(LineHeight(Heading) / Head, 2.0, 0.2);
+}
+
+TEST_F(ReadingCommandsTest, TheTopLineStaysOnTopWhileZooming)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    UserScrollTo(700);
+    for (QAction* Item : {Commands().ViewZoomIn(), Commands().ViewZoomIn(), Commands().ViewZoomOut(),
+                          Commands().ViewZoomOut(), Commands().ViewZoomOut(), Commands().ViewActualSize()}) {
+        SCOPED_TRACE(Item->objectName().toStdString());
+        Item->trigger();
+        EXPECT_EQ(View().FirstVisibleLine(), 700);
+    }
+    Commands().Zoom().SetZoom(CMaxZoom);
+    EXPECT_EQ(View().FirstVisibleLine(), 700);
+}
+
+TEST_F(ReadingCommandsTest, FontIsChosenFromFixedPitchFamilies)
+{
+    bool Offered = false;
+    QTimer::singleShot(0, [&] {
+        auto* Dialog = QApplication::activeModalWidget();
+        ASSERT_NE(Dialog, nullptr);
+        EXPECT_EQ(Dialog->objectName(), QStringLiteral("TextFontDialog"));
+        auto* FontDialog = qobject_cast<QFontDialog*>(Dialog);
+        ASSERT_NE(FontDialog, nullptr);
+        Offered = FontDialog->testOption(QFontDialog::MonospacedFonts);
+        FontDialog->reject();
+    });
+    Commands().ViewFont()->trigger();
+    EXPECT_TRUE(Offered);
+    EXPECT_EQ(View().font().pixelSize(), 15);
+
+    QFont Offer;
+    Commands().ChooseFont = [&](QFont& Font, QWidget*) {
+        Offer = Font;
+        Font = QFont(QStringLiteral("DejaVu Sans Mono"));
+        Font.setPixelSize(20);
+        return true;
+    };
+    Commands().Zoom().SetZoom(150);
+    Commands().ViewFont()->trigger();
+    // The dialog starts from the font at actual size.
+    EXPECT_EQ(Offer.pixelSize(), 15);
+    EXPECT_EQ(View().font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(View().font().pixelSize(), 30);
+    EXPECT_EQ(Zoom(), 150);
+}
+
+TEST_F(ReadingCommandsTest, ZoomFontAndColoursAreStoredAndRestored)
+{
+    const QColor DesktopBase = QApplication::palette().color(QPalette::Base);
+    Commands().ChooseFont = [](QFont& Font, QWidget*) {
+        Font = QFont(QStringLiteral("DejaVu Sans Mono"));
+        Font.setPixelSize(18);
+        return true;
+    };
+    Commands().ViewFont()->trigger();
+    Commands().Zoom().SetZoom(170);
+    Commands().ViewDarkColours()->trigger();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Base), DarkPalette().color(QPalette::Base));
+    Close();
+    // The desktop's colours are back once the window has gone.
+    EXPECT_EQ(QApplication::palette().color(QPalette::Base), DesktopBase);
+
+    const std::string File = ReadWholeFile(ConfigPath);
+    for (const char* Attribute : {"zoom=\"170\"", "textFont=\"DejaVu Sans Mono\"", "textFontSize=\"18\"", "darkColours=\"1\""})
+        EXPECT_NE(File.find(Attribute), std::string::npos) << Attribute << "\n" << File;
+
+    Form = Start();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Zoom(), 170);
+    EXPECT_EQ(Commands().Zoom().TextFont().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(View().font().pixelSize(), 31);
+    EXPECT_TRUE(Commands().ViewDarkColours()->isChecked());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Base), DarkPalette().color(QPalette::Base));
+
+    Commands().ViewDarkColours()->trigger();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Base), DesktopBase);
+    Close();
+    EXPECT_NE(ReadWholeFile(ConfigPath).find("darkColours=\"0\""), std::string::npos);
+}
+
+TEST_F(ReadingCommandsTest, AFileWithoutTheValuesGivesTheDefaultsAndAWildZoomIsClamped)
+{
+    Close();
+    struct TRow {
+        const char* Root;
+        int Zoom;
+    };
+    const TRow Rows[] = {
+        {"<config split=\"3000 10000\"/>", CActualZoom},
+        {"<config zoom=\"1000\"/>", CMaxZoom},
+        {"<config zoom=\"10\"/>", CMinZoom},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Root);
+        WriteWholeFile(ConfigPath, std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n") + Row.Root);
+        Form = Start();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Zoom(), Row.Zoom);
+        EXPECT_EQ(Commands().Zoom().TextFont(), Commands().Zoom().DefaultTextFont());
+        EXPECT_FALSE(Commands().ViewDarkColours()->isChecked());
+        Close();
+    }
+}
+
+TEST_F(ReadingCommandsTest, PdfExportPagesGrowWithTheDocument)
+{
+    struct TRow {
+        const char* Rfc;
+        int MinPages;
+        int MaxPages;
+    };
+    // RFC 1149 is two pages of print; RFC 2616 176 pages.
+    const TRow Rows[] = {{"rfc1149.txt", 1, 4}, {"rfc2616.txt", 100, 400}};
+    std::vector<int> Pages;
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Rfc);
+        Form->LoadDocument(RfcPath(Row.Rfc));
+        const std::string Pdf = TempPath(Folder, (std::string(Row.Rfc) + ".pdf").c_str());
+        QString Suggested;
+        Commands().GetSaveFileName = [&](QWidget*, const QString& Name) {
+            Suggested = Name;
+            return QString::fromStdString(Pdf);
+        };
+        Commands().FileExportPdf()->trigger();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Suggested.toStdString(), std::string(Row.Rfc, std::string(Row.Rfc).size() - 4) + ".pdf");
+        EXPECT_EQ(ReadWholeFile(Pdf).substr(0, 5), "%PDF-");
+        const int Count = PdfPageCount(Pdf);
+        EXPECT_GE(Count, Row.MinPages);
+        EXPECT_LE(Count, Row.MaxPages);
+        Pages.push_back(Count);
+    }
+    EXPECT_GT(Pages[1], 20 * Pages[0]);
+}
+
+TEST_F(ReadingCommandsTest, PrintingHonoursThePageRangeAndTheSelection)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    const std::string Pdf = TempPath(Folder, "printed.pdf");
+    bool OfferedSelection = true;
+    QPrinter::PrintRange Range = QPrinter::AllPages;
+    Commands().SetUpPrinter = [&](QPrinter& Printer, bool HasSelection, QWidget*) {
+        OfferedSelection = HasSelection;
+        Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(QString::fromStdString(Pdf));
+        Printer.setPrintRange(Range);
+        Printer.setFromTo(2, 4);
+        return true;
+    };
+
+    Commands().FilePrint()->trigger();
+    EXPECT_FALSE(OfferedSelection);
+    const int All = PdfPageCount(Pdf);
+    EXPECT_GT(All, 20);
+
+    Range = QPrinter::PageRange;
+    Commands().FilePrint()->trigger();
+    EXPECT_EQ(PdfPageCount(Pdf), 3);
+
+    View().SetSelection({View().LineRange(100).Start, View().LineRange(130).End});
+    Range = QPrinter::Selection;
+    Commands().FilePrint()->trigger();
+    EXPECT_TRUE(OfferedSelection);
+    EXPECT_EQ(PdfPageCount(Pdf), 1);
+
+    // Cancelled: nothing printed.
+    Commands().SetUpPrinter = [](QPrinter&, bool, QWidget*) { return false; };
+    Commands().FilePrint()->trigger();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReadingCommandsTest, AnExportThatCannotBeWrittenIsReported)
+{
+    Form->LoadDocument(RfcPath("rfc1149.txt"));
+    const std::string Pdf = TempPath(Folder, "missing/folder/out.pdf");
+    Commands().GetSaveFileName = [&](QWidget*, const QString&) { return QString::fromStdString(Pdf); };
+    Commands().FileExportPdf()->trigger();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].toStdString(), "Cannot print to \"" + Pdf + "\".");
+}
+
+TEST(PageFooter, NamesThePageAndTheCount)
+{
+    EXPECT_EQ(PageFooterText(3, 12), QStringLiteral("Page 3 of 12"));
+}
+
+} // namespace
