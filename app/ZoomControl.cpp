@@ -20,9 +20,9 @@ constexpr int CMaxPixelSize = 200;
 } // namespace
 
 TZoomControl::TZoomControl(TCustomXRichEdit& View, const QFont& Base)
-    : QObject(&View), FView(View), FDefaultFont(Base), FTextFont(Base)
+    : QObject(&View), FView(View), FViewport(View.viewport()), FDefaultFont(Base), FTextFont(Base)
 {
-    FView.viewport()->installEventFilter(this);
+    FViewport->installEventFilter(this);
     Apply();
 }
 
@@ -98,7 +98,8 @@ void TZoomControl::Apply()
 
 bool TZoomControl::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched != FView.viewport() || Event->type() != QEvent::Wheel)
+    // Compared by address alone: the viewport's last events come while the view is being destroyed.
+    if (Watched != FViewport || Event->type() != QEvent::Wheel)
         return false;
     auto* Wheel = static_cast<QWheelEvent*>(Event);
     if (!(Wheel->modifiers() & Qt::ControlModifier))

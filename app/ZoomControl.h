@@ -68,6 +68,7 @@ private:
     void Apply();
 
     TCustomXRichEdit& FView;
+    QObject* FViewport;
     QFont FDefaultFont;
     QFont FTextFont;
     int FZoom = CActualZoom;
