@@ -58,8 +58,13 @@ bool ParseHeading(std::string_view Line, std::vector<uint32_t>& Path, std::strin
     while (P < Line.size() && IsTrimmed(static_cast<unsigned char>(Line[P])))
         ++P;
     uint32_t Value = 0;
-    while (ParseNumberToken(Line, P, Value))
+    while (ParseNumberToken(Line, P, Value)) {
+        if (Path.size() == CMaxHeadingDepth) {
+            Path.clear();
+            return false;
+        }
         Path.push_back(Value);
+    }
     if (Path.empty())
         return false;
     if (P < Line.size() && Line[P] == '.')

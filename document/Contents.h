@@ -17,6 +17,12 @@
 // signed integers, and a larger one is not a component at all.
 inline constexpr uint32_t CMaxComponent = 2147483647;
 
+// The most number components a heading may have: no real RFC nests deeper
+// than 7 levels, and the tree view lays out and destroys nested nodes by
+// recursion, so a line with thousands of components must not become a path
+// that deep.
+inline constexpr size_t CMaxHeadingDepth = 32;
+
 // The font of an emphasised heading line (bold, base font size).
 inline constexpr char CHeadingFontName[] = "Verdana";
 
@@ -113,7 +119,8 @@ bool ParseNumberToken(std::string_view Line, size_t& Position, uint32_t& Value);
 // Reads a heading line: leading bytes 0 to 32 skipped, then components while
 // ParseNumberToken succeeds. True when at least one was read; Path then holds
 // them outermost first and Title the rest of the line (one period skipped,
-// bytes 0 to 32 trimmed at both ends, not yet normalised).
+// bytes 0 to 32 trimmed at both ends, not yet normalised). A line of more
+// than CMaxHeadingDepth components is no heading.
 bool ParseHeading(std::string_view Line, std::vector<uint32_t>& Path, std::string& Title);
 
 // The title as a node shows it: lower case (every letter of Windows-1251, or

@@ -1,6 +1,7 @@
 // The main window's document loading against what earlier documents, odd
 // files and odd names leave behind or bring in.
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "app/FindDialogs.h"
 #include "app/MainForms.h"
 #include "controls/XRichEdits.h"
+#include "platform/QtText.h"
 
 namespace {
 
@@ -31,6 +33,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Folder.isValid());
+        ShowNewForm();
+    }
+
+    // Puts a new window on the screen in place of the one before.
+    void ShowNewForm()
+    {
+        Form.reset();
         Form = std::make_unique<TMainForm>();
         Form->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
         Form->show();
@@ -120,6 +129,69 @@ TEST_F(MainFormLoadingTest, ANewDocumentStartsPlainWhereverTheCaretWas)
         ExpectHeadingsBoldAndTheRestPlain();
         // Text put in at the caret would be plain as well.
         EXPECT_NE(View->textCursor().charFormat().fontWeight(), QFont::Bold);
+    }
+}
+
+// A heading with Depth number components, "1.1.1. ... x", after two blank lines and before one.
+std::string DeepHeadingFile(const QTemporaryDir& Folder, size_t Depth)
+{
+    std::string Text = "\n\n";
+    for (size_t I = 0; I < Depth; ++I)
+        Text += "1.";
+    Text += " x\n\nend\n";
+    const std::string Path = QStringToPath(Folder.filePath(QStringLiteral("deep%1.txt").arg(Depth)));
+    QFile File(PathToQString(Path));
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Text.data(), static_cast<qint64>(Text.size()));
+    return Path;
+}
+
+// The number of levels of the tree (0 when it is empty).
+size_t TreeLevels(const TContentTreeView& Tree)
+{
+    size_t Levels = 0;
+    ForEachContentsNode(Tree, [&](TContentsNode&, size_t Depth) { Levels = std::max(Levels, Depth + 1); });
+    return Levels;
+}
+
+TEST_F(MainFormLoadingTest, AHeadingOfAHundredThousandComponentsNeverBringsTheViewerDown)
+{
+    struct TRow {
+        size_t Components;
+        size_t Levels; // of the tree made from the heading
+    };
+    // 100,000 components (a 200 KB line) once made a tree that deep, whose
+    // layout and teardown by recursion overflowed the stack.
+    const TRow Rows[] = {{CMaxHeadingDepth, CMaxHeadingDepth}, {CMaxHeadingDepth + 1, 0}, {100000, 0}};
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Components);
+        const std::string Deep = DeepHeadingFile(Folder, Row.Components);
+        Form->LoadDocument(Deep);
+        ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
+        EXPECT_EQ(TreeLevels(*Tree), Row.Levels);
+        // The two blank lines above the heading are one now.
+        const TTextRange Heading = View->LineRange(2);
+        ASSERT_EQ(View->document()->findBlockByNumber(1).text().left(4), QStringLiteral("1.1."));
+
+        // Reading at the heading selects the deepest node, its ancestors expanded.
+        View->SetSelection({Heading.Start + 2, Heading.Start + 2});
+        if (Row.Levels > 0) {
+            ASSERT_NE(Tree->SelectedNode(), nullptr);
+            EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1u);
+            EXPECT_EQ(View->FormatAt(Heading.Start).fontWeight(), QFont::Bold);
+        } else {
+            EXPECT_EQ(Tree->SelectedNode(), nullptr);
+            EXPECT_NE(View->FormatAt(Heading.Start).fontWeight(), QFont::Bold);
+        }
+
+        // Another document clears the tree.
+        Form->LoadDocument(RfcPath("rfc791.txt"));
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+        EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("Introduction"));
+
+        // Closing the window takes the tree down with it.
+        Form->LoadDocument(Deep);
+        ShowNewForm();
     }
 }
 
