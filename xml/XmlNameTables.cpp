@@ -1,6 +1,7 @@
 #include "xml/XmlNameTables.h"
 
 const std::string TXmlNameTable::FEmptyName;
+const TNameIndexArray TXmlNameTable::FEmptyBucket;
 
 namespace {
 
@@ -15,9 +16,9 @@ void ReserveOneMore(std::vector<T>& Vector)
 
 } // namespace
 
-TXmlNameTable::TXmlNameTable(int32_t BucketCount)
+TXmlNameTable::TXmlNameTable(int32_t BucketCount) : FBucketCount(static_cast<size_t>(BucketCount < 1 ? 1 : BucketCount))
 {
-    SetBuckets(std::vector<TNameIndexArray>(static_cast<size_t>(BucketCount < 1 ? 1 : BucketCount)));
+    FBucketMask = (FBucketCount & (FBucketCount - 1)) == 0 ? static_cast<uint32_t>(FBucketCount - 1) : 0;
     FTextID = GetNameID("#text");
     FCDataSectionID = GetNameID("#cdata-section");
     FCommentID = GetNameID("#comment");
@@ -33,20 +34,64 @@ uint32_t TXmlNameTable::HashName(std::string_view Name) noexcept
     return Hash;
 }
 
+void TXmlNameTable::TBucketSlots::Place(uint32_t Index, int32_t Slot) noexcept
+{
+    const size_t Mask = FEntries.size() - 1;
+    size_t I = Mix(Index) & Mask;
+    while (FEntries[I].Slot >= 0)
+        I = (I + 1) & Mask;
+    FEntries[I] = {Index, Slot};
+}
+
+void TXmlNameTable::TBucketSlots::Add(uint32_t Index, int32_t Slot)
+{
+    if ((FCount + 1) * 2 > FEntries.size()) {
+        std::vector<TEntry> Old(FEntries.empty() ? 16 : FEntries.size() * 2, TEntry{0, -1});
+        Old.swap(FEntries);
+        for (const TEntry& Entry : Old)
+            if (Entry.Slot >= 0)
+                Place(Entry.Index, Entry.Slot);
+    }
+    Place(Index, Slot);
+    ++FCount;
+}
+
+TNameIndexArray& TXmlNameTable::UseBucket(uint32_t Index)
+{
+    const int32_t Slot = FSlots.Find(Index);
+    if (Slot >= 0)
+        return FUsedBuckets[static_cast<size_t>(Slot)];
+    // Room first, so that a failure leaves the table as it was.
+    ReserveOneMore(FUsedBuckets);
+    TNameIndexArray Bucket;
+    Bucket.reserve(1);
+    const auto NewSlot = static_cast<int32_t>(FUsedBuckets.size());
+    FSlots.Add(Index, NewSlot);
+    FUsedBuckets.push_back(std::move(Bucket));
+    return FUsedBuckets.back();
+}
+
 void TXmlNameTable::SetBuckets(std::vector<TNameIndexArray>&& Buckets)
 {
-    if (Buckets.empty())
-        Buckets.resize(1);
-    FBuckets = std::move(Buckets);
-    const size_t Count = FBuckets.size();
-    FBucketMask = (Count & (Count - 1)) == 0 ? static_cast<uint32_t>(Count - 1) : 0;
+    TBucketSlots Slots;
+    std::vector<TNameIndexArray> Used;
+    for (size_t I = 0; I < Buckets.size(); ++I)
+        if (!Buckets[I].empty()) {
+            Slots.Add(static_cast<uint32_t>(I), static_cast<int32_t>(Used.size()));
+            Used.push_back(std::move(Buckets[I]));
+        }
+    FBucketCount = Buckets.empty() ? 1 : Buckets.size();
+    FSlots = std::move(Slots);
+    FUsedBuckets = std::move(Used);
+    FBucketMask = (FBucketCount & (FBucketCount - 1)) == 0 ? static_cast<uint32_t>(FBucketCount - 1) : 0;
 }
 
 int32_t TXmlNameTable::FindNameID(std::string_view Name) const noexcept
 {
     if (Name.empty())
         return -1;
-    return FindInBucket(FBuckets[BucketOf(HashName(Name))], Name);
+    const TNameIndexArray* Bucket = FindBucket(static_cast<uint32_t>(BucketOf(HashName(Name))));
+    return Bucket ? FindInBucket(*Bucket, Name) : -1;
 }
 
 int32_t TXmlNameTable::GetNameID(std::string_view Name) { return GetNameID(Name, HashName(Name)); }
@@ -55,13 +100,16 @@ int32_t TXmlNameTable::GetNameID(std::string_view Name, uint32_t Hash)
 {
     if (Name.empty())
         return -1;
-    TNameIndexArray& Bucket = FBuckets[BucketOf(Hash)];
-    const int32_t Found = FindInBucket(Bucket, Name);
-    if (Found >= 0)
-        return Found;
+    const auto Index = static_cast<uint32_t>(BucketOf(Hash));
+    if (const TNameIndexArray* Existing = FindBucket(Index)) {
+        const int32_t Found = FindInBucket(*Existing, Name);
+        if (Found >= 0)
+            return Found;
+    }
     const auto ID = static_cast<int32_t>(FNames.size());
     // Room first: once the name is stored, nothing below can fail.
     ReserveOneMore(FViews);
+    TNameIndexArray& Bucket = UseBucket(Index);
     ReserveOneMore(Bucket);
     FNames.emplace_back(Name);
     FViews.emplace_back(FNames.back());

@@ -43,8 +43,12 @@ public:
     // Low-level access for the binary form: the names in id order, the
     // buckets in index order.
     int32_t GetNameCount() const noexcept { return static_cast<int32_t>(FNames.size()); }
-    int32_t GetBucketCount() const noexcept { return static_cast<int32_t>(FBuckets.size()); }
-    const TNameIndexArray& GetBucket(int32_t Index) const noexcept { return FBuckets[static_cast<size_t>(Index)]; }
+    int32_t GetBucketCount() const noexcept { return static_cast<int32_t>(FBucketCount); }
+    const TNameIndexArray& GetBucket(int32_t Index) const noexcept
+    {
+        const TNameIndexArray* Bucket = FindBucket(static_cast<uint32_t>(Index));
+        return Bucket ? *Bucket : FEmptyBucket;
+    }
     // Replaces names and buckets by stored ones, taken as they are (no
     // hashing). The caller guarantees Buckets is not empty and every id in it
     // is below Names.size(); later names are hashed modulo Buckets.size().
@@ -55,8 +59,16 @@ private:
     // The bucket of a hash: a mask when the bucket count is a power of two.
     size_t BucketOf(uint32_t Hash) const noexcept
     {
-        return FBucketMask != 0 || FBuckets.size() == 1 ? Hash & FBucketMask : Hash % FBuckets.size();
+        return FBucketMask != 0 || FBucketCount == 1 ? Hash & FBucketMask : Hash % FBucketCount;
     }
+    // The ids of bucket Index; nullptr while it is empty.
+    const TNameIndexArray* FindBucket(uint32_t Index) const noexcept
+    {
+        const int32_t Slot = FSlots.Find(Index);
+        return Slot < 0 ? nullptr : &FUsedBuckets[static_cast<size_t>(Slot)];
+    }
+    // The ids of bucket Index, made when it is empty.
+    TNameIndexArray& UseBucket(uint32_t Index);
     void SetBuckets(std::vector<TNameIndexArray>&& Buckets);
     // The bucket's id holding Name, -1 when none.
     int32_t FindInBucket(const TNameIndexArray& Bucket, std::string_view Name) const noexcept
@@ -81,7 +93,39 @@ private:
 
     std::deque<std::string> FNames; // a deque keeps references to names stable
     std::vector<std::string_view> FViews; // FNames by id, for quick comparison
-    std::vector<TNameIndexArray> FBuckets;
+    // The buckets in use, found by their index through a small open hash
+    // map that grows with them: a table of thousands of buckets costs what
+    // its names need to make and to free, not what its bucket count says.
+    class TBucketSlots {
+    public:
+        // The slot of bucket Index, -1 when it has none.
+        int32_t Find(uint32_t Index) const noexcept
+        {
+            if (FEntries.empty())
+                return -1;
+            const size_t Mask = FEntries.size() - 1;
+            for (size_t I = Mix(Index) & Mask;; I = (I + 1) & Mask) {
+                if (FEntries[I].Slot < 0 || FEntries[I].Index == Index)
+                    return FEntries[I].Slot;
+            }
+        }
+        // Bucket Index, which has no slot, gets Slot.
+        void Add(uint32_t Index, int32_t Slot);
+
+    private:
+        struct TEntry {
+            uint32_t Index;
+            int32_t Slot; // -1: free
+        };
+        static size_t Mix(uint32_t Index) noexcept { return Index * 2654435761u; }
+        void Place(uint32_t Index, int32_t Slot) noexcept;
+
+        std::vector<TEntry> FEntries; // a power of two long, at most half full
+        size_t FCount = 0;
+    };
+    size_t FBucketCount = 1;
+    TBucketSlots FSlots;
+    std::vector<TNameIndexArray> FUsedBuckets;
     uint32_t FBucketMask = 0; // bucket count - 1 when that is a power of two, else 0
     int32_t FTextID;
     int32_t FCDataSectionID;
@@ -89,6 +133,7 @@ private:
     int32_t FDocumentID;
     int32_t FXmlID;
     static const std::string FEmptyName;
+    static const TNameIndexArray FEmptyBucket;
 };
 
 using IXmlNameTable = TXmlPtr<TXmlNameTable>;
