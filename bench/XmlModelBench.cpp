@@ -110,7 +110,7 @@ void MeasureBuild(benchmark::State& State, IXmlDocument (*Build)())
         const TClock::time_point Start = TClock::now();
         IXmlDocument Doc = Build();
         Ns += NsSince(Start);
-        State.PauseTiming(); // reading the heap figures walks the free lists
+        State.PauseTiming(); // reading the heap figures walks the C heap
         Bytes = HeapInUse() - HeapBaseline;
         Doc = nullptr;
         State.ResumeTiming();
@@ -179,7 +179,7 @@ void BM_Pugixml(benchmark::State& State)
     size_t Bytes = 0;
     double Ns = 0;
     for (auto _ : State) {
-        State.PauseTiming(); // reading the heap figures walks the free lists
+        State.PauseTiming(); // reading the heap figures walks the C heap
         const size_t Before = HeapInUse();
         State.ResumeTiming();
         const TClock::time_point Start = TClock::now();

@@ -3,7 +3,9 @@
 // about 50 MB (nesting, attributes, text, entities) and on a catalogue-shaped
 // file (9,000 "file" elements with 12 lines of text each). Prints MB/s for
 // each and the ratios of ours to each peer; with --benchmark_repetitions the
-// summary takes the best run of each.
+// summary takes the best run of each. Two more compare ours with pugixml in
+// turn: freeing the parsed generic document, and loading a 1 KB
+// configuration file.
 #include <benchmark/benchmark.h>
 
 #if __has_include(<malloc.h>)
@@ -15,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -251,6 +254,91 @@ void Libxml2Write(benchmark::State& State)
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Size));
 }
 
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values.empty() ? 0.0 : Values[Values.size() / 2];
+}
+
+template <class F>
+double MillisecondsOf(F&& Run)
+{
+    const auto Start = std::chrono::steady_clock::now();
+    Run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// Freeing a parsed generic document, ours and pugixml's in turn (A B A B, each
+// parsed afresh): the time of ours per iteration, and the medians of both with
+// their ratio as counters.
+void DestroyInTurn(benchmark::State& State)
+{
+    const std::string& Text = Generic();
+    std::vector<double> Ours, Pugi;
+    for (auto _ : State) {
+        IXmlDocument Doc = OurParse(Text);
+        const double OurTime = MillisecondsOf([&] { Doc = IXmlDocument(); });
+        auto PugiDoc = std::make_unique<pugi::xml_document>();
+        PugiDoc->load_buffer(Text.data(), Text.size());
+        Pugi.push_back(MillisecondsOf([&] { PugiDoc.reset(); }));
+        Ours.push_back(OurTime);
+        State.SetIterationTime(OurTime / 1000.0);
+    }
+    State.counters["ours_ms"] = Median(Ours);
+    State.counters["pugi_ms"] = Median(Pugi);
+    State.counters["ours/pugi"] = Median(Pugi) > 0 ? Median(Ours) / Median(Pugi) : 0.0;
+}
+
+// A configuration file of about 1 KB (window placement, nine recent files,
+// a few stored options), loaded into a document on the shared name table and
+// into one with a table of its own, against pugixml, in turn.
+const std::string& SmallConfiguration()
+{
+    static const std::string Text = [] {
+        std::string Out = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+                          "<config RFCDirectory=\"/home/user/rfc\" Zoom=\"100\" DarkColours=\"0\">\r\n"
+                          "\t<placement left=\"120\" top=\"80\" width=\"1100\" height=\"760\" state=\"normal\"/>\r\n"
+                          "\t<split position=\"280\"/>\r\n\t<recent>\r\n";
+        for (const char* N : {"9110", "9112", "8446", "791", "2616", "793", "1035", "5246", "3986"})
+            Out += std::string("\t\t<file name=\"/home/user/rfc/rfc") + N + ".txt\"/>\r\n";
+        Out += "\t</recent>\r\n\t<find text=\"Content-Length\" matchCase=\"0\" wholeWord=\"1\"/>\r\n"
+               "\t<search left=\"200\" top=\"150\" width=\"800\" height=\"500\"/>\r\n</config>\r\n";
+        return Out;
+    }();
+    return Text;
+}
+
+void SmallParseInTurn(benchmark::State& State)
+{
+    const std::string& Text = SmallConfiguration();
+    const bool OwnTable = State.range(0) != 0;
+    constexpr int kRound = 2000;
+    std::vector<double> Ours, Pugi;
+    for (auto _ : State) {
+        const double OurTime = MillisecondsOf([&] {
+            for (int I = 0; I < kRound; ++I) {
+                IXmlDocument Doc = OwnTable ? CreateXmlDocument({}, "1.0", "windows-1251",
+                                                                CreateNameTable(DefaultNameTableBuckets))
+                                            : CreateXmlDocument({}, "1.0", "windows-1251");
+                Doc->LoadXml(Text);
+                benchmark::DoNotOptimize(Doc.Get());
+            }
+        });
+        Pugi.push_back(MillisecondsOf([&] {
+            for (int I = 0; I < kRound; ++I) {
+                pugi::xml_document Doc;
+                Doc.load_buffer(Text.data(), Text.size());
+                benchmark::DoNotOptimize(&Doc);
+            }
+        }));
+        Ours.push_back(OurTime);
+        State.SetIterationTime(OurTime / 1000.0 / kRound);
+    }
+    State.counters["ours_us"] = Median(Ours) * 1000.0 / kRound;
+    State.counters["pugi_us"] = Median(Pugi) * 1000.0 / kRound;
+    State.counters["pugi/ours"] = Median(Ours) > 0 ? Median(Pugi) / Median(Ours) : 0.0;
+}
+
 void Inputs(benchmark::internal::Benchmark* B)
 {
     B->ArgName("input")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -265,6 +353,8 @@ BENCHMARK(Libxml2Build)->Apply(Inputs);
 BENCHMARK(OursWrite)->Apply(Inputs);
 BENCHMARK(PugiWrite)->Apply(Inputs);
 BENCHMARK(Libxml2Write)->Apply(Inputs);
+BENCHMARK(DestroyInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(SmallParseInTurn)->ArgName("own_table")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(15);
 
 // Prints the usual table, then MB/s per input and the ratios of ours to the peers.
 class TSummaryReporter final : public benchmark::ConsoleReporter {

@@ -19,15 +19,11 @@ public:
     using Exception::Exception;
 };
 
-// Memory for the library's objects and their small arrays. Blocks of up to
-// kXmlMaxPooledBlock bytes come from free lists kept per size (one set per
-// thread, with a shared reserve the threads hand batches to and take them
-// from), so building and freeing a big tree does not go through the general
-// allocator once per node; a block may be freed on any thread. Memory taken
-// for the lists stays with them for reuse. Bigger blocks, and every block in
-// a build with AddressSanitizer (which must see each block on its own), are
-// plain operator new and delete. Free must get the Size given to Allocate.
-inline constexpr size_t kXmlMaxPooledBlock = 512;
+// Memory for the library's objects and their small arrays (operator new and
+// the sized operator delete: Free must get the Size given to Allocate).
+// Arrays bigger than CXmlMaxSmallBlock bytes come from the C heap instead, so
+// that growing them can be done in place.
+inline constexpr size_t CXmlMaxSmallBlock = 512;
 void* XmlAllocate(size_t Size);
 void XmlFree(void* Block, size_t Size) noexcept;
 

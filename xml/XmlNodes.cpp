@@ -62,11 +62,11 @@ int32_t ReadHex(const std::string& Text)
     return static_cast<int32_t>(static_cast<uint32_t>(Value));
 }
 
-// Arrays of items and attribute records: small ones in the library's blocks,
-// big ones from the C heap (so that growing them can be done in place).
+// Arrays of items and attribute records: small ones through XmlAllocate, big
+// ones from the C heap (so that growing them can be done in place).
 void* NewArray(size_t Bytes)
 {
-    if (Bytes <= kXmlMaxPooledBlock)
+    if (Bytes <= CXmlMaxSmallBlock)
         return XmlAllocate(Bytes);
     void* Array = std::malloc(Bytes);
     if (!Array)
@@ -76,7 +76,7 @@ void* NewArray(size_t Bytes)
 
 void FreeArray(void* Array, size_t Bytes) noexcept
 {
-    if (Bytes <= kXmlMaxPooledBlock)
+    if (Bytes <= CXmlMaxSmallBlock)
         XmlFree(Array, Bytes);
     else
         std::free(Array);
@@ -115,7 +115,7 @@ void TXmlNodeList::SetCapacity(int32_t Capacity)
     const size_t OldBytes = static_cast<size_t>(FCapacity) * sizeof(TXmlNode*);
     const size_t Bytes = static_cast<size_t>(Capacity) * sizeof(TXmlNode*);
     void* Items;
-    if (OldBytes > kXmlMaxPooledBlock) {
+    if (OldBytes > CXmlMaxSmallBlock) {
         Items = std::realloc(FItems, Bytes);
         if (!Items)
             throw std::bad_alloc();

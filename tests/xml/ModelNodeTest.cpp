@@ -414,9 +414,8 @@ TEST(XmlNodeLifetime, CountsChangeSafelyFromSeveralThreads)
 
 TEST(XmlNodeLifetime, TreesBuiltOnOneThreadAreFreedOnAnotherAcrossThreadEnds)
 {
-    // Node memory is recycled per thread: blocks freed by a thread that did
-    // not make them, and blocks left by threads that end, must serve later
-    // trees intact.
+    // Trees built on some threads and freed on another, while those threads
+    // end: the memory freed must serve later trees intact.
     for (int Round = 0; Round < 20; ++Round) {
         std::vector<IXmlDocument> Built(3);
         std::vector<std::thread> Builders;
