@@ -1,7 +1,8 @@
 // Time to open the largest RFC of the RFC folder: reading, normalising and
 // building the contents, against only reading the file and splitting it into
 // lines. Prints the ratio of the two (goal: at most 2). Also times the
-// normalisation of generated documents of growing size, fitted to O(N).
+// normalisation of generated documents of growing size and the contents of
+// documents with many sibling headings, each fitted to O(N).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -103,6 +104,31 @@ void BM_NormaliseGenerated(benchmark::State& State)
 }
 
 BENCHMARK(BM_NormaliseGenerated)->Unit(benchmark::kMillisecond)->RangeMultiplier(4)->Range(1 << 14, 1 << 22)->Complexity(benchmark::oN);
+
+// Building the contents of a generated document of State.range(0) top-level
+// headings ("1 x", "2 x", ...), each between blank lines: every heading adds a
+// sibling, so a search of the siblings would make this quadratic.
+void BM_BuildContentsSiblings(benchmark::State& State)
+{
+    std::vector<std::string> Lines;
+    for (int64_t I = 1; I <= State.range(0); ++I) {
+        Lines.emplace_back();
+        Lines.push_back(std::to_string(I) + " x");
+    }
+    Lines.emplace_back();
+    Lines.emplace_back("end");
+    TDocumentLines Document;
+    Document.Assign(std::move(Lines));
+    for (auto _ : State) {
+        TMemoryContentsTree Tree;
+        TMemoryContentsView View;
+        BuildContents(Document, Tree, View);
+        benchmark::DoNotOptimize(Tree.GetNodeCount());
+    }
+    State.SetComplexityN(State.range(0));
+}
+
+BENCHMARK(BM_BuildContentsSiblings)->Unit(benchmark::kMillisecond)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity(benchmark::oN);
 
 double Median(std::vector<double> Values)
 {

@@ -1,8 +1,37 @@
 #include "document/Contents.h"
 
+#include <unordered_map>
 #include <utility>
 
 namespace {
+
+// The nodes of a tree being built, by parent and component: each heading
+// finds its node in constant time instead of by a scan of the siblings. Only
+// valid while the tree changes through FindOrAdd alone.
+class TSectionIndex final {
+public:
+    explicit TSectionIndex(IContentsTree& Tree) : FTree(Tree) {}
+
+    // As FindOrAddSection(Tree, Parent, Value).
+    TContentsNode& FindOrAdd(TContentsNode* Parent, uint32_t Value)
+    {
+        const auto [Found, Added] = FNodes.try_emplace({Parent, Value}, nullptr);
+        if (Added)
+            Found->second = FTree.AddChild(Parent, Value);
+        return *Found->second;
+    }
+
+private:
+    using TKey = std::pair<const TContentsNode*, uint32_t>;
+    struct THash {
+        size_t operator()(const TKey& Key) const
+        {
+            return std::hash<const void*>()(Key.first) ^ (std::hash<uint32_t>()(Key.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    IContentsTree& FTree;
+    std::unordered_map<TKey, TContentsNode*, THash> FNodes;
+};
 
 bool IsTrimmed(unsigned char C) { return C <= 32; }
 
@@ -114,6 +143,7 @@ void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsVi
     const size_t Count = L.size();
     std::vector<uint32_t> Path;
     std::string Title;
+    TSectionIndex Sections(Tree);
     for (size_t I = 0; I < Count; ++I) {
         if (!IsBlankLine(L[I]))
             continue;
@@ -130,7 +160,7 @@ void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsVi
             continue;
         TContentsNode* Node = nullptr;
         for (const uint32_t Component : Path)
-            Node = &FindOrAddSection(Tree, Node, Component);
+            Node = &Sections.FindOrAdd(Node, Component);
         if (!Node->GetTitle().empty())
             continue;
         Tree.SetHeading(*Node, NormaliseTitle(Title, Lines.GetEncoding()), C);

@@ -313,6 +313,35 @@ TEST(BuildContents, FailingViewEndsTheScanWithTheBracketClosed)
     EXPECT_EQ(Shape(Tree), "1|1|One\n2|3|Two\n");
 }
 
+// 300,000 siblings: a scan of the siblings for every heading would take
+// minutes; the tree keeps the order of first appearance, and a repeated
+// number still finds the node made by its first heading.
+TEST(BuildContents, ManySiblingsAreFoundWithoutScanningThem)
+{
+    constexpr uint32_t CCount = 300000;
+    TLines Lines;
+    Lines.reserve(2 * CCount + 8);
+    for (uint32_t I = 1; I <= CCount; ++I) {
+        Lines.push_back("");
+        Lines.push_back(std::to_string(I) + " x");
+    }
+    Lines.insert(Lines.end(), {"", "7.2 Below seven", "", "7 Again", "", "end"});
+    TDocumentLines Document;
+    Document.Assign(std::move(Lines));
+    TMemoryContentsTree Tree;
+    TMemoryContentsView View;
+    BuildContents(Document, Tree, View);
+    ASSERT_EQ(Tree.GetChildCount(nullptr), CCount);
+    for (uint32_t I = 0; I < CCount; I += 9973)
+        EXPECT_EQ(Tree.GetChild(nullptr, I)->GetComponent(), I + 1);
+    const TContentsNode* Seven = Tree.GetChild(nullptr, 6);
+    EXPECT_EQ(Seven->GetLine(), 13u);
+    ASSERT_EQ(Tree.GetChildCount(Seven), 1u);
+    EXPECT_EQ(Tree.GetChild(Seven, 0)->GetTitle(), "Below seven");
+    EXPECT_EQ(Tree.GetNodeCount(), CCount + 1);
+    EXPECT_EQ(View.Emphasised().size(), CCount + 1);
+}
+
 TEST(ForEachContentsNode, VisitsADeepTreeWithoutRecursion)
 {
     TMemoryContentsTree Tree;
