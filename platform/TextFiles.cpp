@@ -1,12 +1,23 @@
 #include "platform/TextFiles.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Streams.h"
 
 namespace {
 
-// Splits text without NUL bytes into lines.
+// The first Byte at or after P, or End when there is none.
+const char* FindByte(const char* P, const char* End, char Byte)
+{
+    const void* Found = std::memchr(P, Byte, static_cast<size_t>(End - P));
+    return Found ? static_cast<const char*>(Found) : End;
+}
+
+// Splits text without NUL bytes into lines. Line ends are found with block
+// searches: the next LF, then a CR before it (a lone CR ends a line too, CR
+// LF ends one line). The LF found is kept until the lines before it are
+// taken, so text of lone CRs stays linear.
 std::vector<std::string> SplitLines(std::string_view Bytes)
 {
     std::vector<std::string> Lines;
@@ -14,16 +25,20 @@ std::vector<std::string> SplitLines(std::string_view Bytes)
 
     const char* P = Bytes.data();
     const char* const End = P + Bytes.size();
+    const char* Lf = FindByte(P, End, '\n');
     while (P < End) {
-        const char* Q = P;
-        while (Q < End && *Q != '\n' && *Q != '\r')
-            ++Q;
-        Lines.emplace_back(P, Q);
-        if (Q == End)
+        if (Lf < P)
+            Lf = FindByte(P, End, '\n');
+        const char* const Cr = FindByte(P, Lf, '\r');
+        Lines.emplace_back(P, Cr);
+        if (Cr + 1 < Lf || (Cr < Lf && Lf == End)) {
+            // A lone CR: before the next LF (not right before it), or with no LF after it.
+            P = Cr + 1;
+        } else if (Lf == End) {
             break;
-        if (*Q == '\r' && Q + 1 < End && Q[1] == '\n')
-            ++Q;
-        P = Q + 1;
+        } else {
+            P = Lf + 1;
+        }
     }
     return Lines;
 }

@@ -45,11 +45,29 @@ TEST(SplitTextLines, LineRules)
         {"BOM later is text", "x\n\xEF\xBB\xBF", {"x", "\xEF\xBB\xBF"}},
         {"part of a BOM is text", "\xEF\xBBx", {"\xEF\xBBx"}},
         {"high bytes kept", "\xC0\xFF\x80", {"\xC0\xFF\x80"}},
+        {"two CRs before an LF", "a\r\r\nb", {"a", "", "b"}},
+        {"lone CRs inside a line ended by LF", "a\rb\rc\nd", {"a", "b", "c", "d"}},
+        {"lone CRs after the last LF", "a\nb\rc\r", {"a", "b", "c"}},
+        {"CR LF after lone CRs", "\r\r\n", {"", ""}},
     };
     for (const TSplitRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
         EXPECT_EQ(SplitTextLines(Row.Bytes), Row.Lines);
     }
+}
+
+// Text of 2,000,000 lone CRs and no LF: a search for the next LF from every
+// line would take hours.
+TEST(SplitTextLines, LoneCrTextSplitsInLinearTime)
+{
+    constexpr size_t CCount = 2000000;
+    std::string Bytes;
+    for (size_t I = 0; I < CCount; ++I)
+        Bytes += "x\r";
+    const std::vector<std::string> Lines = SplitTextLines(Bytes);
+    ASSERT_EQ(Lines.size(), CCount);
+    EXPECT_EQ(Lines.front(), "x");
+    EXPECT_EQ(Lines.back(), "x");
 }
 
 struct TEncodingRow {
