@@ -52,17 +52,32 @@ TEST(RfcDump, PrintsTheNormalisedLines)
               "   Final text.\n");
 }
 
+TEST(RfcDump, PrintsTheReferencesOfTheNormalisedLines)
+{
+    const TRun Run = RunDump("--links " + Quoted(LEXTANT_TEST_DATA "/references/linked.txt"));
+    EXPECT_EQ(Run.Status, 0);
+    EXPECT_EQ(Run.Err, "");
+    EXPECT_EQ(Run.Out,
+              "5:25-5:33 rfc2616\n"
+              "5:39-5:48 #section-2\n"
+              "6:3-6:14 rfc9112#section-3.2\n"
+              "6:18-6:24 #ref-HTTP\n"
+              "10:40-10:48 rfc9112\n"
+              "links 5\n");
+}
+
 TEST(RfcDump, EmptyFile)
 {
     const std::string Empty = Quoted(std::string(LEXTANT_RFC_DIR) + "/rfcxx00.txt");
     EXPECT_EQ(RunDump(Empty).Out, "lines 0\nemphasised\n");
     EXPECT_EQ(RunDump("--lines " + Empty).Out, "");
+    EXPECT_EQ(RunDump("--links " + Empty).Out, "links 0\n");
 }
 
 TEST(RfcDump, ErrorsAreOneLineOnStandardError)
 {
     const std::string Missing = LEXTANT_TEST_DATA "/document/missing.txt";
-    const std::string Usage = "usage: rfcdump FILE | rfcdump --lines FILE";
+    const std::string Usage = "usage: rfcdump FILE | rfcdump --lines FILE | rfcdump --links FILE";
     struct TRow {
         std::string Arguments;
         std::string Err;
@@ -72,6 +87,8 @@ TEST(RfcDump, ErrorsAreOneLineOnStandardError)
         {"--lines " + Quoted(Missing), "rfcdump: Cannot open file \"" + Missing + "\". No such file or directory\n"},
         {"", "rfcdump: " + Usage + "\n"},
         {"--lines", "rfcdump: " + Usage + "\n"},
+        {"--links", "rfcdump: " + Usage + "\n"},
+        {"--links " + Quoted(Missing), "rfcdump: Cannot open file \"" + Missing + "\". No such file or directory\n"},
         {CPaged + " " + CPaged, "rfcdump: " + Usage + "\n"},
         {"--tree " + CPaged, "rfcdump: unknown option --tree; " + Usage + "\n"},
         {Quoted(LEXTANT_TEST_DATA "/document"),

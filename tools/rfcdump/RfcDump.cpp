@@ -1,6 +1,7 @@
 // rfcdump: shows what the viewer makes of an RFC text file, without the GUI.
 //   rfcdump FILE           line count, contents tree, emphasised heading lines
 //   rfcdump --lines FILE   the normalised lines
+//   rfcdump --links FILE   the references: span and target, one per line
 //   rfcdump --catalogue DIR [FILTER]
 //                          for each entry of the directory's catalogue (read
 //                          from its title cache, or scanned and then written
@@ -19,6 +20,7 @@
 #include "platform/Exceptions.h"
 #include "tools/rfcdump/CatalogueDump.h"
 #include "tools/rfcdump/DocumentDump.h"
+#include "tools/rfcdump/LinksDump.h"
 
 namespace {
 
@@ -44,6 +46,13 @@ std::string RunLines(TArguments Args)
     return DumpLines(Lines);
 }
 
+std::string RunLinks(TArguments Args)
+{
+    TDocumentLines Lines;
+    Lines.LoadFromFile(Args[0]);
+    return DumpLinks(Lines);
+}
+
 std::string RunCatalogue(TArguments Args)
 {
     return DumpCatalogue(Args[0], Args.size() > 1 ? std::string_view(Args[1]) : std::string_view());
@@ -62,6 +71,7 @@ struct TCommand {
 const TCommand CCommands[] = {
     {"", 1, 1, "FILE", RunContents},
     {"--lines", 1, 1, "FILE", RunLines},
+    {"--links", 1, 1, "FILE", RunLinks},
 };
 
 // The directory form reads no document and stands apart from the document

@@ -1,0 +1,24 @@
+#include "tools/rfcdump/LinksDump.h"
+
+#include "document/Contents.h"
+#include "document/MemoryContents.h"
+#include "document/Normalisation.h"
+#include "references/References.h"
+
+std::string DumpLinks(TDocumentLines& Lines)
+{
+    NormaliseDocument(Lines);
+    TMemoryContentsTree Tree;
+    TMemoryContentsView View;
+    BuildContents(Lines, Tree, View);
+    const std::vector<TReference> References = FindReferences(Lines, Tree);
+
+    std::string Out;
+    for (const TReference& Reference : References) {
+        Out += std::to_string(Reference.Start.Line) + ':' + std::to_string(Reference.Start.Column) + '-'
+             + std::to_string(Reference.End.Line) + ':' + std::to_string(Reference.End.Column) + ' '
+             + FormatTarget(Reference.Target) + '\n';
+    }
+    Out += "links " + std::to_string(References.size()) + '\n';
+    return Out;
+}
