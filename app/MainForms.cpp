@@ -6,10 +6,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QStyle>
 
 #include <filesystem>
@@ -135,7 +137,7 @@ TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Pare
     CreateActions();
     CreateMenus();
 
-    resize(CClientWidth, CClientHeight + menuBar()->sizeHint().height());
+    resize(CClientWidth, CClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 
     // The recent files go above Exit; the first separator is there at once.
     FConfig = std::make_unique<TMainFormConfig>(*this, *FFileExit, std::move(ConfigPath));
@@ -217,6 +219,13 @@ void TMainForm::CreateParts()
 
     FReadingCommands = new TReadingCommands(*this, *FTextRichEdit, ShowMessage);
 
+    // A message of the status bar is a label of its own: the bar's temporary
+    // message would be cleared by every menu item the mouse passes.
+    FStatusLabel = new QLabel(this);
+    FStatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addWidget(FStatusLabel, 1);
+
     FFindDialog = new TFindDialog(this);
     FFindDialog->OnFind = [this](TFindDialog*) { Guarded([this] { FindDialogFind(); }); };
     FTextRichEdit->setFocus();
@@ -272,6 +281,7 @@ void TMainForm::LoadDocument(const std::string& Path)
         RemovePageBreaks(FLines);
         CollapseBlankLines(FLines);
         FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
+        ShowStatusMessage(FLines.LooksLikeText() ? QString() : QStringLiteral("This file does not look like text"));
         FContentTreeView->SetEncoding(FLines.GetEncoding());
         BuildContents(FLines, *FContentTreeView, *this);
     }
@@ -279,6 +289,16 @@ void TMainForm::LoadDocument(const std::string& Path)
     setWindowTitle(QFileInfo(PathToQString(Path)).fileName());
     FReadingCommands->SetDocumentName(QFileInfo(PathToQString(Path)).fileName());
     FConfig->AddRecentFile(FullPath(Path));
+}
+
+void TMainForm::ShowStatusMessage(const QString& Text)
+{
+    FStatusLabel->setText(Text);
+}
+
+QString TMainForm::StatusMessage() const
+{
+    return FStatusLabel->text();
 }
 
 void TMainForm::BeginEdit()

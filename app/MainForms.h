@@ -19,6 +19,7 @@
 #include "document/DocumentLines.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class TContentTreeView;
 class TFindDialog;
@@ -74,8 +75,10 @@ public:
     TMainForm& operator=(const TMainForm&) = delete;
 
     // Opens the text file Path (operating-system bytes) and shows it: read,
-    // page layout removed, text shown, contents built, view at the start,
-    // caption the file's name, the full path the newest recent file. Throws when the file cannot be read (the
+    // page layout removed, text shown (the status bar then says "This file
+    // does not look like text" for binary data, and nothing otherwise),
+    // contents built, view at the start, caption the file's name, the full
+    // path the newest recent file. Throws when the file cannot be read (the
     // previous document, tree and caption then stay) or the contents cannot be
     // built (the view and tree keep what was done, the caption stays).
     void LoadDocument(const std::string& Path);
@@ -116,6 +119,12 @@ public:
     QAction* FileExitMenu() const { return FFileExit; }
     // The separator above the Exit item.
     QAction* ExitDelimiter() const { return FExitDelimiter; }
+
+    // Shows Text in the status bar below the view until the next message; an
+    // empty Text clears it. Menus passing over their items leave it in place.
+    void ShowStatusMessage(const QString& Text);
+    // The status bar's message now (empty when none).
+    QString StatusMessage() const;
 
     // Zoom, font, colours, printing and PDF export.
     TReadingCommands& ReadingCommands() const { return *FReadingCommands; }
@@ -171,6 +180,7 @@ private:
     TContentTreeView* FContentTreeView = nullptr;
     TXRichEdit* FTextRichEdit = nullptr;
     TFindDialog* FFindDialog = nullptr;
+    QLabel* FStatusLabel = nullptr;
     TReadingCommands* FReadingCommands = nullptr;
     QMenu* FFileMenu = nullptr;
     QMenu* FEditMenu = nullptr;

@@ -12,12 +12,14 @@ void TDocumentLines::LoadFromBytes(std::string_view Bytes)
     TTextFileLines File = ReadTextBytes(Bytes);
     FLines = std::move(File.Lines);
     FEncoding = File.Encoding;
+    FLooksLikeText = File.LooksLikeText;
 }
 
 void TDocumentLines::Assign(std::vector<std::string> Lines, TTextEncoding Encoding)
 {
     FLines = std::move(Lines);
     FEncoding = Encoding;
+    FLooksLikeText = true;
 }
 
 void TDocumentLines::Delete(size_t Index)

@@ -36,6 +36,8 @@ public:
 
     // The encoding decided when the lines were read: UTF-8 or Windows-1251.
     TTextEncoding GetEncoding() const { return FEncoding; }
+    // False when the bytes read were rather binary data than text (LooksLikeText); true after Assign.
+    bool LooksLikeText() const { return FLooksLikeText; }
 
     void Add(std::string Line) { FLines.push_back(std::move(Line)); }
     // Deletes the line at Index; the following lines move up by one.
@@ -48,4 +50,5 @@ public:
 private:
     std::vector<std::string> FLines;
     TTextEncoding FEncoding = TTextEncoding::teAnsi;
+    bool FLooksLikeText = true;
 };

@@ -70,6 +70,17 @@ TTextEncoding DetectTextEncoding(std::string_view Bytes)
     return TTextEncoding::teAnsi;
 }
 
+bool LooksLikeText(std::string_view Bytes)
+{
+    // The share of such bytes above which a file is taken for binary data.
+    constexpr size_t CMaxControlPercent = 1;
+    const size_t Controls = static_cast<size_t>(std::count_if(Bytes.begin(), Bytes.end(), [](char C) {
+        const auto B = static_cast<unsigned char>(C);
+        return (B < 32 && B != '\t' && B != '\n' && B != '\f' && B != '\r') || B == 127;
+    }));
+    return Controls * 100 <= Bytes.size() * CMaxControlPercent;
+}
+
 std::string ReadFileBytes(const std::string& FileName)
 {
     TFileStream Stream(FileName, TFileMode::fmOpenRead);
@@ -96,6 +107,7 @@ TTextFileLines ReadTextBytes(std::string_view Bytes)
     TTextFileLines Result;
     Result.Encoding = DetectTextEncoding(Bytes);
     Result.Lines = SplitTextLines(Bytes);
+    Result.LooksLikeText = LooksLikeText(Bytes);
     return Result;
 }
 

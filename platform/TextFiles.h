@@ -22,6 +22,11 @@ std::vector<std::string> SplitTextLines(std::string_view Bytes);
 // at least one byte above 127; Windows-1251 otherwise.
 TTextEncoding DetectTextEncoding(std::string_view Bytes);
 
+// False when NUL bytes and control characters other than tab, LF, form feed
+// and CR (bytes 0 to 31 and 127) make up more than 1% of Bytes, as in a
+// program or an image; true for empty Bytes.
+bool LooksLikeText(std::string_view Bytes);
+
 // The whole content of a file; throws EFOpenError when it cannot be opened and
 // EReadError when it cannot be read in full.
 std::string ReadFileBytes(const std::string& FileName);
@@ -30,10 +35,12 @@ std::string ReadFileBytes(const std::string& FileName);
 struct TTextFileLines {
     std::vector<std::string> Lines;
     TTextEncoding Encoding = TTextEncoding::teAnsi;
+    // LooksLikeText of the bytes read.
+    bool LooksLikeText = true;
 };
 
-// Reads a text file into lines (SplitTextLines) and decides its encoding
-// (DetectTextEncoding); throws as ReadFileBytes does.
+// Reads a text file into lines (SplitTextLines), decides its encoding
+// (DetectTextEncoding) and whether it looks like text; throws as ReadFileBytes does.
 TTextFileLines ReadTextFile(const std::string& FileName);
 // The same for bytes already in memory.
 TTextFileLines ReadTextBytes(std::string_view Bytes);

@@ -2,6 +2,8 @@
 // files and odd names leave behind or bring in.
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,7 +20,9 @@
 #include "app/ContentTreeViews.h"
 #include "app/FindDialogs.h"
 #include "app/MainForms.h"
+#include "controls/Splitpan.h"
 #include "controls/XRichEdits.h"
+#include "platform/Exceptions.h"
 #include "platform/QtText.h"
 
 namespace {
@@ -192,6 +196,51 @@ TEST_F(MainFormLoadingTest, AHeadingOfAHundredThousandComponentsNeverBringsTheVi
         // Closing the window takes the tree down with it.
         Form->LoadDocument(Deep);
         ShowNewForm();
+    }
+}
+
+TEST_F(MainFormLoadingTest, BinaryDataIsShownAndTheStatusBarSaysItIsNoText)
+{
+    auto* Bar = Form->findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_TRUE(Bar->isVisible());
+    EXPECT_EQ(Form->StatusMessage(), QString());
+    // The window's client area keeps its size with the bar below it.
+    EXPECT_EQ(Form->MainFrame()->size(), QSize(667, 415));
+
+    const QString NoText = QStringLiteral("This file does not look like text");
+    Form->LoadDocument("/bin/ls");
+    ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("ls"));
+    EXPECT_GT(View->document()->blockCount(), 1);
+    EXPECT_EQ(Form->StatusMessage(), NoText);
+    const auto* Label = Bar->findChild<QLabel*>(QStringLiteral("StatusLabel"));
+    ASSERT_NE(Label, nullptr);
+    EXPECT_TRUE(Label->isVisible());
+    EXPECT_EQ(Label->text(), NoText);
+
+    // A menu passing over its items leaves the message in place.
+    QStatusTipEvent Tip{QString()};
+    QApplication::sendEvent(Form.get(), &Tip);
+    EXPECT_EQ(Form->StatusMessage(), NoText);
+    EXPECT_TRUE(Label->isVisible());
+
+    // A failed load keeps it with the document; the next text file clears it.
+    EXPECT_THROW(Form->LoadDocument(RfcPath("no-such-rfc.txt")), EFOpenError);
+    EXPECT_EQ(Form->StatusMessage(), NoText);
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    EXPECT_EQ(Form->StatusMessage(), QString());
+
+    // A text file of control characters, one too many for text.
+    const std::string Path = QStringToPath(Folder.filePath(QStringLiteral("controls.txt")));
+    for (const int Controls : {1, 2}) {
+        SCOPED_TRACE(Controls);
+        QFile File(PathToQString(Path));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.write(QByteArray(100 - Controls, 'x') + QByteArray(Controls, '\x1B'));
+        File.close();
+        Form->LoadDocument(Path);
+        EXPECT_EQ(Form->StatusMessage(), Controls == 1 ? QString() : NoText);
     }
 }
 

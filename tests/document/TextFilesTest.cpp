@@ -70,6 +70,33 @@ TEST(SplitTextLines, LoneCrTextSplitsInLinearTime)
     EXPECT_EQ(Lines.back(), "x");
 }
 
+struct TLooksLikeTextRow {
+    const char* Name;
+    std::string Bytes;
+    bool Text;
+};
+
+TEST(LooksLikeText, AtMostOnePercentOfNulAndControlBytes)
+{
+    const std::string Hundred(99, 'x');
+    const TLooksLikeTextRow Rows[] = {
+        {"empty", "", true},
+        {"plain text with its own controls", "a\tb\r\n\fPage 2\n", true},
+        {"one NUL in 100 bytes", Hundred + '\0', true},
+        {"two NUL in 100 bytes", Hundred.substr(1) + "\0\0"s, false},
+        {"one ESC in 100 bytes", Hundred + '\x1B', true},
+        {"two control bytes in 100", Hundred.substr(1) + "\x01\x7F", false},
+        {"one NUL alone", "\0"s, false},
+        {"high bytes are text", std::string(50, '\xC0') + std::string(50, '\x80'), true},
+        {"a program's header", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s, false},
+    };
+    for (const TLooksLikeTextRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(LooksLikeText(Row.Bytes), Row.Text);
+        EXPECT_EQ(ReadTextBytes(Row.Bytes).LooksLikeText, Row.Text);
+    }
+}
+
 struct TEncodingRow {
     const char* Name;
     std::string Bytes;
