@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kCatalogueFiles = 9000;
-constexpr int kHeadLines = 12;
+constexpr int CCatalogueFiles = 9000;
+constexpr int CHeadLines = 12;
 
 const std::string& WorkDir()
 {
@@ -55,7 +55,7 @@ std::vector<std::string> HeadLines(int File)
         "Obsoletes: " + std::to_string(File / 2 + 1) + "                                                  March 1999",
         "Category: Standards Track",
     };
-    while (static_cast<int>(Lines.size()) < kHeadLines - 1)
+    while (static_cast<int>(Lines.size()) < CHeadLines - 1)
         Lines.push_back("   Line " + std::to_string(Lines.size()) + " of the head of this memo: status & <notes>");
     Lines.push_back("          The Protocol Number " + N + " (Revised)");
     return Lines;
@@ -66,7 +66,7 @@ IXmlDocument MakeCatalogueDocument()
     const IXmlDocument Document = CreateXmlDocument("RFCCache");
     const IXmlElement Root = Document->GetDocumentElement();
     std::string Text;
-    for (int F = 1; F <= kCatalogueFiles; ++F) {
+    for (int F = 1; F <= CCatalogueFiles; ++F) {
         const IXmlElement File = Root->AppendElement("file");
         File->SetAttribute("name", "rfc" + std::to_string(F) + ".txt");
         Text.clear();
@@ -239,7 +239,7 @@ public:
     {
         const double Text = static_cast<double>(TextData().size());
         const double Binary = static_cast<double>(BinaryData().size());
-        std::printf("\ncatalogue: %d files, binary file %.2f MB, text file %.2f MB\n", kCatalogueFiles, Binary / 1e6,
+        std::printf("\ncatalogue: %d files, binary file %.2f MB, text file %.2f MB\n", CCatalogueFiles, Binary / 1e6,
                     Text / 1e6);
         std::printf("%-18s %10s %14s %14s\n", "operation", "best ms", "MB/s of form", "text MB/s eq.");
         for (const auto& [Name, Size] :

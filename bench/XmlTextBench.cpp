@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr size_t kGenericSize = 50u << 20;
-constexpr int kCatalogueFiles = 9000;
-constexpr int kCatalogueLines = 12;
+constexpr size_t CGenericSize = 50u << 20;
+constexpr int CCatalogueFiles = 9000;
+constexpr int CCatalogueLines = 12;
 
 // Both inputs are ASCII and declare no encoding, so every parser reads the
 // same bytes without conversion.
@@ -52,7 +52,7 @@ std::string MakeGeneric()
     };
     std::string Out = "<?xml version=\"1.0\"?>\r\n<archive generated=\"bench\">\r\n";
     int Section = 0;
-    while (Out.size() < kGenericSize) {
+    while (Out.size() < CGenericSize) {
         ++Section;
         Out += "\t<section id=\"" + std::to_string(Section) + "\" title=\"" + Sentence(3) + "\" kind='" +
                Words[Pick(13)] + "'>\r\n";
@@ -79,14 +79,14 @@ std::string MakeGeneric()
 std::string MakeCatalogue()
 {
     std::string Out = "<?xml version=\"1.0\"?>\r\n<RFCCache>";
-    for (int F = 1; F <= kCatalogueFiles; ++F) {
+    for (int F = 1; F <= CCatalogueFiles; ++F) {
         const std::string N = std::to_string(F);
         Out += "\r\n\t<file name=\"rfc" + N + ".txt\">";
         Out += "Network Working Group                                          J. Author\r\n";
         Out += "Request for Comments: " + N + "                                      Example Corp.\r\n";
         Out += "Obsoletes: " + std::to_string(F / 2 + 1) + "                                                  March 1999\r\n";
         Out += "Category: Standards Track\r\n";
-        for (int L = 4; L < kCatalogueLines - 1; ++L)
+        for (int L = 4; L < CCatalogueLines - 1; ++L)
             Out += "   Line " + std::to_string(L) + " of the head of this memo: status, copyright &amp; notes\r\n";
         Out += "          The Protocol Number " + N + " &lt;Revised&gt;\r\n";
         Out += "\t</file>";
@@ -312,11 +312,11 @@ void SmallParseInTurn(benchmark::State& State)
 {
     const std::string& Text = SmallConfiguration();
     const bool OwnTable = State.range(0) != 0;
-    constexpr int kRound = 2000;
+    constexpr int CRound = 2000;
     std::vector<double> Ours, Pugi;
     for (auto _ : State) {
         const double OurTime = MillisecondsOf([&] {
-            for (int I = 0; I < kRound; ++I) {
+            for (int I = 0; I < CRound; ++I) {
                 IXmlDocument Doc = OwnTable ? CreateXmlDocument({}, "1.0", "windows-1251",
                                                                 CreateNameTable(DefaultNameTableBuckets))
                                             : CreateXmlDocument({}, "1.0", "windows-1251");
@@ -325,17 +325,17 @@ void SmallParseInTurn(benchmark::State& State)
             }
         });
         Pugi.push_back(MillisecondsOf([&] {
-            for (int I = 0; I < kRound; ++I) {
+            for (int I = 0; I < CRound; ++I) {
                 pugi::xml_document Doc;
                 Doc.load_buffer(Text.data(), Text.size());
                 benchmark::DoNotOptimize(&Doc);
             }
         }));
         Ours.push_back(OurTime);
-        State.SetIterationTime(OurTime / 1000.0 / kRound);
+        State.SetIterationTime(OurTime / 1000.0 / CRound);
     }
-    State.counters["ours_us"] = Median(Ours) * 1000.0 / kRound;
-    State.counters["pugi_us"] = Median(Pugi) * 1000.0 / kRound;
+    State.counters["ours_us"] = Median(Ours) * 1000.0 / CRound;
+    State.counters["pugi_us"] = Median(Pugi) * 1000.0 / CRound;
     State.counters["pugi/ours"] = Median(Ours) > 0 ? Median(Pugi) / Median(Ours) : 0.0;
 }
 
@@ -386,7 +386,7 @@ public:
                             Pugi > 0 ? Ours / Pugi : 0.0, Lx2 > 0 ? Ours / Lx2 : 0.0);
             }
         std::printf("inputs: generic %.1f MB, catalogue %.1f MB (%d files)\n", Generic().size() / 1e6,
-                    Catalogue().size() / 1e6, kCatalogueFiles);
+                    Catalogue().size() / 1e6, CCatalogueFiles);
     }
 
 private:

@@ -35,7 +35,7 @@ extern const char* const SBinXmlReadNodeTypeError;  // unknown node type byte
 extern const char* const SBinXmlWriteNodeTypeError; // node of a kind the format has no record for
 extern const char* const SBinXmlReadValueTypeError; // unknown value type code
 extern const char* const SBinXmlWriteValueTypeError;
-extern const char* const SBinXmlNestingError;       // nodes nested deeper than kMaxXmlNesting
+extern const char* const SBinXmlNestingError;       // nodes nested deeper than CMaxXmlNesting
 
 // Raises the library's error with Message.
 [[noreturn]] void RaiseBinXmlError(const char* Message);
@@ -224,7 +224,7 @@ public:
     // (nodes are created on Node's name table). Name ids outside the table,
     // and counts that the data left could not hold together with the records
     // still owed to the enclosing lists, give SBinXmlDataReadError; more than
-    // kMaxXmlNesting nested bodies give the library's nesting error. Nodes
+    // CMaxXmlNesting nested bodies give the library's nesting error. Nodes
     // read before an error stay in the tree.
     void ReadNodeBody(TXmlNode& Node);
     // Clears List and reads Count node records into it.

@@ -203,7 +203,7 @@ private:
 
     void CheckNesting() const
     {
-        if (FStack.size() > static_cast<size_t>(kMaxXmlNesting))
+        if (FStack.size() > static_cast<size_t>(CMaxXmlNesting))
             RaiseBinXmlError(SBinXmlNestingError);
     }
 

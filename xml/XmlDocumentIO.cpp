@@ -94,7 +94,7 @@ void TXmlDocument::Load(TStream& Stream)
         }
         Stream.Seek(-static_cast<int64_t>(sizeof Head), TSeekOrigin::soCurrent);
     }
-    ParseXmlStream(*GetChildList(), Stream, kXmlStreamBlockSize, *FNameTable, FKeepWhitespace);
+    ParseXmlStream(*GetChildList(), Stream, CXmlStreamBlockSize, *FNameTable, FKeepWhitespace);
 }
 
 void TXmlDocument::Load(const std::string& FileName)

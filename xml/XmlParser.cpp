@@ -16,47 +16,47 @@
 namespace {
 
 // Ожидается число
-constexpr char kMsgNumberExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xF7\xE8\xF1\xEB\xEE";
+constexpr char CMsgNumberExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \xF7\xE8\xF1\xEB\xEE";
 // Имя должно начинаться с буквы или "_"
-constexpr char kMsgNameStart[] =
+constexpr char CMsgNameStart[] =
     "\xC8\xEC\xFF \xE4\xEE\xEB\xE6\xED\xEE \xED\xE0\xF7\xE8\xED\xE0\xF2\xFC\xF1\xFF \xF1 \xE1\xF3\xEA\xE2\xFB "
     "\xE8\xEB\xE8 \"_\"";
 // Ожидается шестнадцатеричное число
-constexpr char kMsgHexExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF "
+constexpr char CMsgHexExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF "
                                    "\xF8\xE5\xF1\xF2\xED\xE0\xE4\xF6\xE0\xF2\xE5\xF0\xE8\xF7\xED\xEE\xE5 "
                                    "\xF7\xE8\xF1\xEB\xEE";
 // Ожидается "#" или имя упрамляющего символа
-constexpr char kMsgReferenceExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"#\" \xE8\xEB\xE8 \xE8\xEC\xFF "
+constexpr char CMsgReferenceExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"#\" \xE8\xEB\xE8 \xE8\xEC\xFF "
                                          "\xF3\xEF\xF0\xE0\xEC\xEB\xFF\xFE\xF9\xE5\xE3\xEE "
                                          "\xF1\xE8\xEC\xE2\xEE\xEB\xE0";
 // Некорректное имя управляющего символа
-constexpr char kMsgBadEntityName[] = "\xCD\xE5\xEA\xEE\xF0\xF0\xE5\xEA\xF2\xED\xEE\xE5 \xE8\xEC\xFF "
+constexpr char CMsgBadEntityName[] = "\xCD\xE5\xEA\xEE\xF0\xF0\xE5\xEA\xF2\xED\xEE\xE5 \xE8\xEC\xFF "
                                      "\xF3\xEF\xF0\xE0\xE2\xEB\xFF\xFE\xF9\xE5\xE3\xEE "
                                      "\xF1\xE8\xEC\xE2\xEE\xEB\xE0";
 // Символ "<" не может использоваться в значениях атрибутов
-constexpr char kMsgLtInAttribute[] = "\xD1\xE8\xEC\xE2\xEE\xEB \"<\" \xED\xE5 \xEC\xEE\xE6\xE5\xF2 "
+constexpr char CMsgLtInAttribute[] = "\xD1\xE8\xEC\xE2\xEE\xEB \"<\" \xED\xE5 \xEC\xEE\xE6\xE5\xF2 "
                                      "\xE8\xF1\xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xFC\xF1\xFF \xE2 "
                                      "\xE7\xED\xE0\xF7\xE5\xED\xE8\xFF\xF5 \xE0\xF2\xF0\xE8\xE1\xF3\xF2\xEE\xE2";
 // Ожидается значение атрибута
-constexpr char kMsgAttrValueExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF "
+constexpr char CMsgAttrValueExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF "
                                          "\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5 \xE0\xF2\xF0\xE8\xE1\xF3\xF2\xE0";
 // Ожидается строковая константа
-constexpr char kMsgStringExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF "
+constexpr char CMsgStringExpected[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF "
                                       "\xF1\xF2\xF0\xEE\xEA\xEE\xE2\xE0\xFF \xEA\xEE\xED\xF1\xF2\xE0\xED\xF2\xE0";
 // Не завершено определение элемента
-constexpr char kMsgElementUnfinished[] = "\xCD\xE5 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED\xEE "
+constexpr char CMsgElementUnfinished[] = "\xCD\xE5 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED\xEE "
                                          "\xEE\xEF\xF0\xE5\xE4\xE5\xEB\xE5\xED\xE8\xE5 \xFD\xEB\xE5\xEC\xE5\xED\xF2\xE0";
 // Некорретный символ в имени элемента
-constexpr char kMsgBadElementNameChar[] = "\xCD\xE5\xEA\xEE\xF0\xF0\xE5\xF2\xED\xFB\xE9 "
+constexpr char CMsgBadElementNameChar[] = "\xCD\xE5\xEA\xEE\xF0\xF0\xE5\xF2\xED\xFB\xE9 "
                                           "\xF1\xE8\xEC\xE2\xEE\xEB \xE2 \xE8\xEC\xE5\xED\xE8 "
                                           "\xFD\xEB\xE5\xEC\xE5\xED\xF2\xE0";
 // Ожидается "
-constexpr char kMsgExpectedPrefix[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"";
+constexpr char CMsgExpectedPrefix[] = "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"";
 // Код символа не помещается в 32 бита
-constexpr char kMsgCharCodeTooLarge[] = "\xCA\xEE\xE4 \xF1\xE8\xEC\xE2\xEE\xEB\xE0 \xED\xE5 "
+constexpr char CMsgCharCodeTooLarge[] = "\xCA\xEE\xE4 \xF1\xE8\xEC\xE2\xEE\xEB\xE0 \xED\xE5 "
                                         "\xEF\xEE\xEC\xE5\xF9\xE0\xE5\xF2\xF1\xFF \xE2 32 \xE1\xE8\xF2\xE0";
 // Превышена допустимая глубина вложенности элементов
-constexpr char kMsgNestingTooDeep[] = "\xCF\xF0\xE5\xE2\xFB\xF8\xE5\xED\xE0 \xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
+constexpr char CMsgNestingTooDeep[] = "\xCF\xF0\xE5\xE2\xFB\xF8\xE5\xED\xE0 \xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
                                       "\xE3\xEB\xF3\xE1\xE8\xED\xE0 \xE2\xEB\xEE\xE6\xE5\xED\xED\xEE\xF1\xF2\xE8 "
                                       "\xFD\xEB\xE5\xEC\xE5\xED\xF2\xEE\xE2";
 
@@ -135,7 +135,7 @@ unsigned DigitValue(char C)
 
 [[noreturn]] void FailExpected(std::string_view What)
 {
-    std::string Message(kMsgExpectedPrefix);
+    std::string Message(CMsgExpectedPrefix);
     Message.append(What);
     Message.push_back('"');
     throw EXmlError(std::move(Message));
@@ -250,7 +250,7 @@ void TXmlTextParser::RequireString(std::string_view Text)
 size_t TXmlTextParser::NameRun() const
 {
     if (S.IsEnd() || !Is(S.Current(), ccNameStart))
-        Fail(kMsgNameStart);
+        Fail(CMsgNameStart);
     const char* P = S.Window() + 1;
     const char* End = S.Window() + S.WindowSize();
     while (P != End && Is(*P, ccNameChar))
@@ -278,7 +278,7 @@ int32_t TXmlTextParser::ScanNameID()
 {
     // NameRun with the name's hash taken on the way.
     if (S.IsEnd() || !Is(S.Current(), ccNameStart))
-        Fail(kMsgNameStart);
+        Fail(CMsgNameStart);
     const char* const Start = S.Window();
     const char* const End = Start + S.WindowSize();
     uint32_t Hash = static_cast<unsigned char>(*Start);
@@ -303,7 +303,7 @@ uint32_t TXmlTextParser::ScanNumber(unsigned Base, const char* NoDigitMessage)
     for (unsigned Digit; !S.IsEnd() && (Digit = DigitValue(S.Current())) < Base; S.Next()) {
         Value = Value * Base + Digit;
         if (Value > UINT32_MAX)
-            Fail(kMsgCharCodeTooLarge);
+            Fail(CMsgCharCodeTooLarge);
         Any = true;
     }
     if (!Any)
@@ -314,7 +314,7 @@ uint32_t TXmlTextParser::ScanNumber(unsigned Base, const char* NoDigitMessage)
 char TXmlTextParser::ScanReference()
 {
     if (!S.Next())
-        Fail(kMsgReferenceExpected);
+        Fail(CMsgReferenceExpected);
     // The common case: a predefined entity and its ";" inside the window (the
     // ";" cannot continue a name, so the name read would be the same).
     const char* W = S.Window();
@@ -347,13 +347,13 @@ char TXmlTextParser::ScanReference()
     }
     if (S.Current() == '#') {
         if (!S.Next())
-            Fail(kMsgNumberExpected);
+            Fail(CMsgNumberExpected);
         uint32_t Code;
         if (S.Current() == 'x') {
             S.Next();
-            Code = ScanNumber(16, kMsgHexExpected);
+            Code = ScanNumber(16, CMsgHexExpected);
         } else {
-            Code = ScanNumber(10, kMsgNumberExpected);
+            Code = ScanNumber(10, CMsgNumberExpected);
         }
         RequireChar(';');
         return static_cast<char>(Code & 0xFF);
@@ -370,7 +370,7 @@ char TXmlTextParser::ScanReference()
         return '>';
     if (Name == "apos")
         return '\'';
-    Fail(kMsgBadEntityName);
+    Fail(CMsgBadEntityName);
 }
 
 std::string TXmlTextParser::ScanQuoted(char Quote)
@@ -389,7 +389,7 @@ std::string TXmlTextParser::ScanQuoted(char Quote)
         if (C == '&') {
             S.PutChar(ScanReference());
         } else if (C == '<') {
-            Fail(kMsgLtInAttribute);
+            Fail(CMsgLtInAttribute);
         } else {
             const size_t Run = RunUntil(Quote);
             S.PutChars(S.Window(), Run);
@@ -411,10 +411,10 @@ void TXmlTextParser::ScanAttributes(TXmlNode& Node)
         RequireChar('=');
         SkipSpace();
         if (S.IsEnd())
-            Fail(kMsgAttrValueExpected);
+            Fail(CMsgAttrValueExpected);
         const char Quote = S.Current();
         if (Quote != '\'' && Quote != '"')
-            Fail(kMsgStringExpected);
+            Fail(CMsgStringExpected);
         std::string Value = ScanQuoted(Quote);
         Node.SetAttribute(NameID, std::move(Value));
         SkipSpace();
@@ -534,14 +534,14 @@ void TXmlTextParser::SkipDoctype()
 
 TXmlNodeList* TXmlTextParser::ParseElement(TXmlNodeList& List, int32_t& NameID)
 {
-    if (FOpen.size() >= static_cast<size_t>(kMaxXmlNesting))
-        Fail(kMsgNestingTooDeep);
+    if (FOpen.size() >= static_cast<size_t>(CMaxXmlNesting))
+        Fail(CMsgNestingTooDeep);
     NameID = ScanNameID();
     if (S.IsEnd())
-        Fail(kMsgElementUnfinished);
+        Fail(CMsgElementUnfinished);
     const char C = S.Current();
     if (!Is(C, ccBlank) && C != '/' && C != '>')
-        Fail(kMsgBadElementNameChar);
+        Fail(CMsgBadElementNameChar);
     auto* Element = new TXmlElement(&FNames, NameID);
     Append(List, Element);
     ScanAttributes(*Element);

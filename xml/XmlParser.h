@@ -10,7 +10,7 @@ class TXmlNameTable;
 // chosen so that the node model's recursive work on a parsed tree (releasing
 // it, joining its text) stays well inside the stack, sanitizers included.
 // The parser itself keeps open elements on a heap stack, not on the call stack.
-inline constexpr int kMaxXmlNesting = 10000;
+inline constexpr int CMaxXmlNesting = 10000;
 
 // Parses from the source's current character, appending each node to the end
 // of List, until the input is exhausted or "</" of an end tag is reached (the

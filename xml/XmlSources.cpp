@@ -8,11 +8,11 @@
 namespace {
 
 // Initial capacity of a token: names and short values fit without growing.
-constexpr size_t kTokenInitialCapacity = 32;
+constexpr size_t CTokenInitialCapacity = 32;
 
 } // namespace
 
-TXmlToken::TXmlToken() : FStorage(kTokenInitialCapacity, '\0') {}
+TXmlToken::TXmlToken() : FStorage(CTokenInitialCapacity, '\0') {}
 
 void TXmlToken::PutChars(const char* Chars, size_t Count)
 {

@@ -12,7 +12,7 @@
 class TStream;
 
 // Buffer capacity of the stream source used when documents are loaded.
-inline constexpr size_t kXmlStreamBlockSize = 65536;
+inline constexpr size_t CXmlStreamBlockSize = 65536;
 
 // A growable character buffer collecting one name, number, value or text.
 // Reset keeps the capacity, so a reused token keeps the largest it has needed.
@@ -148,7 +148,7 @@ class TXmlStmSource final : public TXmlSource {
 public:
     // Reads the first block at once (EReadError "Stream read error" when the
     // stream cannot deliver it). A capacity of 0 is taken as 1.
-    TXmlStmSource(TStream& Stream, size_t Capacity = kXmlStreamBlockSize);
+    TXmlStmSource(TStream& Stream, size_t Capacity = CXmlStreamBlockSize);
 
     bool AtEnd() const override;
     bool Advance() override;

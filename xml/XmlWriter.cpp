@@ -18,7 +18,7 @@ enum : unsigned char {
     ecBreak = 2,  // CR, LF
 };
 
-constexpr std::array<unsigned char, 256> kEscapeBits = [] {
+constexpr std::array<unsigned char, 256> CEscapeBits = [] {
     std::array<unsigned char, 256> Bits{};
     Bits['"'] = Bits['&'] = Bits['<'] = Bits['>'] = ecEscape;
     Bits['\r'] = Bits['\n'] = ecBreak;
@@ -27,7 +27,7 @@ constexpr std::array<unsigned char, 256> kEscapeBits = [] {
 
 constexpr const std::array<unsigned char, 256>& EscapeBits()
 {
-    return kEscapeBits;
+    return CEscapeBits;
 }
 
 // Length of the leading part of [P, End) that holds none of the four special
@@ -74,7 +74,7 @@ bool HasBreak(std::string_view Text)
 #endif
     unsigned Any = 0;
     for (; P != End; ++P)
-        Any |= kEscapeBits[static_cast<unsigned char>(*P)];
+        Any |= CEscapeBits[static_cast<unsigned char>(*P)];
     return (Any & ecBreak) != 0;
 }
 

@@ -318,13 +318,13 @@ std::string Chain(int Depth)
 TEST(BinaryDocumentTest, NestingIsLimitedLikeTheTextParser)
 {
     const IXmlDocument Document = CreateXmlDocument();
-    Document->LoadXml(Chain(kMaxXmlNesting));
+    Document->LoadXml(Chain(CMaxXmlNesting));
     int Depth = 0;
     for (TXmlNode* Node = Document.Get(); Node->HasChildNodes(); Node = Node->GetExistingChildList()->Item(0))
         ++Depth;
-    EXPECT_EQ(Depth, kMaxXmlNesting);
+    EXPECT_EQ(Depth, CMaxXmlNesting);
 
-    EXPECT_EQ(ErrorOf([&] { Document->LoadXml(Chain(kMaxXmlNesting + 1)); }),
+    EXPECT_EQ(ErrorOf([&] { Document->LoadXml(Chain(CMaxXmlNesting + 1)); }),
               Utf8ToAnsi("Превышена допустимая глубина вложенности элементов"));
     // The elements read before the error stay.
     EXPECT_TRUE(Document->HasChildNodes());
@@ -335,9 +335,9 @@ TEST(BinaryDocumentTest, WriterHandlesAnyDepth)
     const IXmlDocument Document = CreateXmlDocument({}, {}, {}, CreateNameTable(4096));
     ASSERT_EQ(Document->GetNameTableObject()->GetNameID("r"), 5);
     TXmlNode* Node = Document.Get();
-    for (int I = 0; I < kMaxXmlNesting + 5; ++I)
+    for (int I = 0; I < CMaxXmlNesting + 5; ++I)
         Node = Node->AppendElement(int32_t{5}).Get();
-    EXPECT_EQ(Document->GetBinaryXml(), Chain(kMaxXmlNesting + 5));
+    EXPECT_EQ(Document->GetBinaryXml(), Chain(CMaxXmlNesting + 5));
 }
 
 TEST(BinaryDocumentTest, NodesOfEveryKindAndAttributesOfInstructions)

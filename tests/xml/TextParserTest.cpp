@@ -280,7 +280,7 @@ TEST(XmlTextParser, MessagesAreWindows1251Bytes)
         {"<!-- x", "\xCE\xE6\xE8\xE4\xE0\xE5\xF2\xF1\xFF \"-->\""},
         {"&#4294967296;", "\xCA\xEE\xE4 \xF1\xE8\xEC\xE2\xEE\xEB\xE0 \xED\xE5 \xEF\xEE\xEC\xE5\xF9\xE0\xE5\xF2\xF1\xFF "
                           "\xE2 32 \xE1\xE8\xF2\xE0"},
-        {Nested(kMaxXmlNesting + 1), "\xCF\xF0\xE5\xE2\xFB\xF8\xE5\xED\xE0 \xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
+        {Nested(CMaxXmlNesting + 1), "\xCF\xF0\xE5\xE2\xFB\xF8\xE5\xED\xE0 \xE4\xEE\xEF\xF3\xF1\xF2\xE8\xEC\xE0\xFF "
                                      "\xE3\xEB\xF3\xE1\xE8\xED\xE0 \xE2\xEB\xEE\xE6\xE5\xED\xED\xEE\xF1\xF2\xE8 "
                                      "\xFD\xEB\xE5\xEC\xE5\xED\xF2\xEE\xE2"},
     };
@@ -340,23 +340,23 @@ TEST(XmlTextParser, ReadsLongItemsAcrossBlocks)
 
 TEST(XmlTextParser, AcceptsNestingUpToTheLimit)
 {
-    IXmlDocument Doc = Parse(Nested(kMaxXmlNesting));
+    IXmlDocument Doc = Parse(Nested(CMaxXmlNesting));
     TXmlNode* Node = Doc->GetDocumentElement().Get();
     int Depth = 0;
     while (Node && Node->GetNodeType() == ntElement) {
         ++Depth;
         Node = Node->GetExistingChildList()->Item(0);
     }
-    EXPECT_EQ(Depth, kMaxXmlNesting);
+    EXPECT_EQ(Depth, CMaxXmlNesting);
     EXPECT_EQ(Doc->GetDocumentElement()->GetText(), "x");
-    ParseStream(Nested(kMaxXmlNesting), 16);
+    ParseStream(Nested(CMaxXmlNesting), 16);
 }
 
 TEST(XmlTextParser, RefusesNestingBeyondTheLimit)
 {
     const std::string Message = Utf8ToAnsi("Превышена допустимая глубина вложенности элементов");
-    EXPECT_EQ(ParseError(Nested(kMaxXmlNesting + 1), 0), Message);
-    EXPECT_EQ(ParseError(Nested(kMaxXmlNesting + 1), 4096), Message);
+    EXPECT_EQ(ParseError(Nested(CMaxXmlNesting + 1), 0), Message);
+    EXPECT_EQ(ParseError(Nested(CMaxXmlNesting + 1), 4096), Message);
     // A flood of start tags fails the same way, long before the stack would.
     std::string Flood;
     for (int I = 0; I < 200000; ++I)
@@ -364,9 +364,9 @@ TEST(XmlTextParser, RefusesNestingBeyondTheLimit)
     EXPECT_EQ(ParseError(Flood, 0), Message);
     // Siblings do not add to the depth.
     std::string Wide;
-    for (int I = 0; I < 3 * kMaxXmlNesting; ++I)
+    for (int I = 0; I < 3 * CMaxXmlNesting; ++I)
         Wide += "<a><b/></a>";
-    EXPECT_EQ(Parse("<r>" + Wide + "</r>")->GetDocumentElement()->GetChildNodes()->GetCount(), 3 * kMaxXmlNesting);
+    EXPECT_EQ(Parse("<r>" + Wide + "</r>")->GetDocumentElement()->GetChildNodes()->GetCount(), 3 * CMaxXmlNesting);
 }
 
 } // namespace
