@@ -1,0 +1,80 @@
+// The RFC index (the RFC Editor's rfc-index.txt) read into memory: per RFC
+// its title, authors, date, status, format and DOI, and the documents it
+// obsoletes and updates, those that obsolete and update it, and the
+// sub-series (STD, BCP, FYI) it also belongs to.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The document series an index field names.
+enum class TDocSeries : uint8_t { dsRFC, dsSTD, dsBCP, dsFYI, dsNIC, dsIEN, dsRTR };
+
+// One document of a series: "RFC2068" is {dsRFC, 2068}, "STD 66" {dsSTD, 66}.
+struct TDocNumber {
+    TDocSeries Series = TDocSeries::dsRFC;
+    uint32_t Number = 0;
+    bool operator==(const TDocNumber&) const = default;
+};
+
+// The series' name in capitals: "RFC", "STD", ...
+std::string_view SeriesName(TDocSeries Series);
+// "RFC 2068", "STD 66": the name, a blank and the number without leading zeros.
+std::string DocNumberText(TDocNumber Doc);
+// "rfc2068", "std66": the name in small letters and the number.
+std::string DocNumberWord(TDocNumber Doc);
+
+// One entry of the index. A "Not Issued." entry has NotIssued set and every
+// other field empty.
+struct TRFCIndexEntry {
+    uint32_t Number = 0;
+    bool NotIssued = false;
+    std::string Title;
+    std::string Authors;
+    std::string Date;
+    std::string Format;
+    std::string Status;
+    std::string DOI;
+    std::vector<TDocNumber> Obsoletes;
+    std::vector<TDocNumber> ObsoletedBy;
+    std::vector<TDocNumber> Updates;
+    std::vector<TDocNumber> UpdatedBy;
+    std::vector<TDocNumber> Also;
+};
+
+// The entries of one index file, in the file's order.
+class TRFCIndex final {
+public:
+    TRFCIndex() = default;
+
+    // Reads the entries of an index text. Entries begin after the "RFC INDEX"
+    // banner at a line starting with four or more digits at its first column
+    // and run to the next blank line; an entry whose text cannot be read (no
+    // title, a bracketed field left open, a number too large) is skipped, as
+    // is everything outside entries. Text with no banner gives no entries.
+    // Never throws for any content.
+    static TRFCIndex Parse(std::string_view Text);
+
+    bool Empty() const { return FEntries.empty(); }
+    size_t Size() const { return FEntries.size(); }
+    const std::vector<TRFCIndexEntry>& Entries() const { return FEntries; }
+    // The entry of RFC Number; null when the index has none (the first when
+    // a damaged file lists one twice).
+    const TRFCIndexEntry* Find(uint32_t Number) const;
+    // The RFCs whose "Also" field names Doc (a STD, BCP or FYI number), in
+    // the index's order; empty when none does.
+    std::vector<uint32_t> FindMembers(TDocNumber Doc) const;
+
+private:
+    std::vector<TRFCIndexEntry> FEntries;
+    // Entry positions ordered by RFC number, for Find.
+    std::vector<uint32_t> FByNumber;
+};
+
+// The RFC number of a file named "rfcN.txt" (letters in any case, N decimal
+// digits, leading zeros allowed); none for any other name or a number that
+// does not fit 32 bits. Name is the file name without its folder.
+std::optional<uint32_t> RFCNumberOfFileName(std::string_view Name);
