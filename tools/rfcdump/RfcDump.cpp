@@ -7,6 +7,8 @@
 //                          from its title cache, or scanned and then written
 //                          to it): the file name, TAB, the first head line
 //                          FILTER accepts (every entry's first without FILTER)
+//   rfcdump --info FILE    FILE's entry in the RFC index beside it, as
+//                          "name: value" lines, or "no index entry"
 // Errors go to standard error as one line; the exit status is then 1.
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "tools/rfcdump/CatalogueDump.h"
 #include "tools/rfcdump/DocumentDump.h"
 #include "tools/rfcdump/LinksDump.h"
+#include "tools/rfcdump/InfoDump.h"
 
 namespace {
 
@@ -58,6 +61,11 @@ std::string RunCatalogue(TArguments Args)
     return DumpCatalogue(Args[0], Args.size() > 1 ? std::string_view(Args[1]) : std::string_view());
 }
 
+std::string RunInfo(TArguments Args)
+{
+    return DumpInfo(Args[0]);
+}
+
 // One form of the command line: an option (empty for the default form), the
 // number of arguments after it, and what it prints.
 struct TCommand {
@@ -74,9 +82,12 @@ const TCommand CCommands[] = {
     {"--links", 1, 1, "FILE", RunLinks},
 };
 
-// The directory form reads no document and stands apart from the document
-// forms: a mistake in it is answered with its own usage.
-const TCommand CCatalogueCommand = {"--catalogue", 1, 2, "DIR [FILTER]", RunCatalogue};
+// The directory and index forms read no document and stand apart from the
+// document forms: a mistake in one is answered with its own usage.
+const TCommand CStandAloneCommands[] = {
+    {"--catalogue", 1, 2, "DIR [FILTER]", RunCatalogue},
+    {"--info", 1, 1, "FILE", RunInfo},
+};
 
 std::string UsageText()
 {
@@ -98,12 +109,13 @@ const TCommand& FindCommand(const std::vector<std::string>& Args, TArguments& Re
 {
     const bool HasOption = !Args.empty() && Args[0].starts_with("--");
     const std::string_view Option = HasOption ? std::string_view(Args[0]) : std::string_view();
-    if (Option == CCatalogueCommand.Option) {
+    for (const TCommand& Command : CStandAloneCommands) {
+        if (Option != Command.Option)
+            continue;
         Rest = TArguments(Args).subspan(1);
-        if (Rest.size() < CCatalogueCommand.MinArgs || Rest.size() > CCatalogueCommand.MaxArgs)
-            throw EUsageError("usage: rfcdump " + std::string(CCatalogueCommand.Option) + " " +
-                              std::string(CCatalogueCommand.ArgsUsage));
-        return CCatalogueCommand;
+        if (Rest.size() < Command.MinArgs || Rest.size() > Command.MaxArgs)
+            throw EUsageError("usage: rfcdump " + std::string(Command.Option) + " " + std::string(Command.ArgsUsage));
+        return Command;
     }
     for (const TCommand& Command : CCommands) {
         if (Command.Option != Option)
