@@ -1,0 +1,35 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+
+TCommandLine ParseCommandLine(const QStringList& Arguments)
+{
+    QCommandLineParser Parser;
+    Parser.setApplicationDescription(QStringLiteral("Reader for IETF RFC plain-text files."));
+    const QCommandLineOption Help = Parser.addHelpOption();
+    const QCommandLineOption Version = Parser.addVersionOption();
+    Parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The RFC text file to open (of several, the first)."),
+                                 QStringLiteral("[FILE...]"));
+
+    TCommandLine Result;
+    if (!Parser.parse(Arguments)) {
+        Result.Action = TCommandLine::TAction::Error;
+        Result.Text = QStringLiteral("lextant: ") + Parser.errorText()
+                    + QStringLiteral("\nTry '--help' for more information.\n");
+    } else if (Parser.isSet(Help)) {
+        Result.Action = TCommandLine::TAction::Help;
+        Result.Text = Parser.helpText();
+    } else if (Parser.isSet(Version)) {
+        Result.Action = TCommandLine::TAction::Version;
+        Result.Text = QStringLiteral("Lextant " LEXTANT_VERSION "\n");
+    } else {
+        Result.Files = Parser.positionalArguments();
+    }
+    return Result;
+}
+
+QString ExtraFilesMessage(qsizetype Count)
+{
+    return QStringLiteral("Only the first of the %1 files given was opened.").arg(Count);
+}
