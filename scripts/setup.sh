@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Lextant needs on Debian 12.
+# Installs what building, running, testing and packaging Lextant needs on
+# Debian 12 (the install check validates the desktop entry, the metainfo and
+# the manual pages; the package needs dpkg-shlibdeps).
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -9,6 +11,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libpugixml-dev libxml2-dev
     xvfb xauth fonts-dejavu-core fonts-liberation2
+    desktop-file-utils appstream man-db dpkg-dev file
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal
-# build and one with AddressSanitizer and UndefinedBehaviorSanitizer; last it
-# builds and tests the GUI-free core alone (no Qt), so that it keeps building.
+# build and one with AddressSanitizer and UndefinedBehaviorSanitizer; after the
+# normal build's tests scripts/install-check.sh checks its install tree and
+# its package. Last it builds and tests the GUI-free core alone (no Qt), so
+# that it keeps building.
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +21,12 @@ for kind in release asan core; do
     echo "=== $kind tests ==="
     if ! ctest --test-dir "build/$kind" --output-on-failure --parallel "$(nproc)" --timeout 600; then
         status=1
+    fi
+    if [ "$kind" = release ]; then
+        echo "=== install check ==="
+        if ! scripts/install-check.sh build/release; then
+            status=1
+        fi
     fi
 done
 exit $status
