@@ -2,7 +2,6 @@
 // FILE in it at start, as the Open command would; "--help" and "--version"
 // print and exit.
 #include <QIcon>
-#include <QStatusBar>
 #include <QStringList>
 
 #include <cstdio>
@@ -34,7 +33,7 @@ int main(int argc, char** argv)
         const std::string Path = QStringToPath(Line.Files.constFirst());
         RunGuarded(&Form, Form.ShowMessage, [&] { Form.LoadDocument(Path); });
         if (Line.Files.size() > 1)
-            Form.statusBar()->showMessage(ExtraFilesMessage(Line.Files.size()));
+            Form.ShowStatusMessage(ExtraFilesMessage(Line.Files.size()));
     }
     return App.exec();
 }
