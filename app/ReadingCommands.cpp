@@ -54,6 +54,15 @@ QString ExecuteExportPdfDialog(QWidget* Parent, const QString& Suggested)
 
 namespace {
 
+// The paper's margins on every side, in millimetres, before the print dialog
+// changes them.
+constexpr qreal CPageMargin = 15;
+
+void SetDefaultMargins(QPrinter& Printer)
+{
+    Printer.setPageMargins(QMarginsF(CPageMargin, CPageMargin, CPageMargin, CPageMargin), QPageLayout::Millimeter);
+}
+
 // The text's designed font; the view's font at the time the commands are made.
 QFont DesignedFont(const TCustomXRichEdit& View)
 {
@@ -166,6 +175,7 @@ void TReadingCommands::PrintExecute()
 {
     QPrinter Printer(QPrinter::HighResolution);
     Printer.setDocName(FDocumentName);
+    SetDefaultMargins(Printer);
     if (SetUpPrinter(Printer, FView.textCursor().hasSelection(), &FWindow))
         Print(Printer);
 }
@@ -184,6 +194,7 @@ int TReadingCommands::ExportPdf(const QString& Path)
     Printer.setOutputFormat(QPrinter::PdfFormat);
     Printer.setOutputFileName(Path);
     Printer.setDocName(FDocumentName);
+    SetDefaultMargins(Printer);
     TPrintJob Job;
     Job.Document = FView.document();
     Job.TextFont = FZoom->TextFont();
