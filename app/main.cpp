@@ -13,16 +13,35 @@
 #include "platform/QtText.h"
 #include "settings/MainFormConfigs.h"
 
+namespace {
+
+// Prints the text of a command line that asks for no window; returns the exit status.
+int Answer(const TCommandLine& Line)
+{
+    const bool Error = Line.Action == TCommandLine::TAction::Error;
+    const QByteArray Text = Line.Text.toLocal8Bit();
+    std::fputs(Text.constData(), Error ? stderr : stdout);
+    return Error ? 1 : 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    {
+        // --help and --version are answered before the application object
+        // connects to the window system, so they work without a display. Qt's
+        // own options are unknown here; they wait for the parse below.
+        const QCoreApplication Probe(argc, argv);
+        const TCommandLine Early = ParseCommandLine(QCoreApplication::arguments());
+        if (Early.Action == TCommandLine::TAction::Help || Early.Action == TCommandLine::TAction::Version)
+            return Answer(Early);
+    }
     TApplication App(argc, argv);
     // Qt has taken its own options out of the arguments.
     const TCommandLine Line = ParseCommandLine(QCoreApplication::arguments());
-    if (Line.Action != TCommandLine::TAction::Run) {
-        const QByteArray Text = Line.Text.toLocal8Bit();
-        std::fputs(Text.constData(), Line.Action == TCommandLine::TAction::Error ? stderr : stdout);
-        return Line.Action == TCommandLine::TAction::Error ? 1 : 0;
-    }
+    if (Line.Action != TCommandLine::TAction::Run)
+        return Answer(Line);
     // The installed desktop entry and icon name the window for the desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.lextant"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lextant")));

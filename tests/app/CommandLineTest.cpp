@@ -51,6 +51,15 @@ TEST(CommandLine, TheProgramPrintsItsVersionUsageAndErrors)
     EXPECT_EQ(Version.Status, 0) << Version.Err;
     EXPECT_EQ(Version.Out, "Lextant " LEXTANT_VERSION "\n");
 
+    // Without any display to connect to, as in a terminal of a remote shell.
+    const TRun Bare = RunProgram("env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " + Program + " --version");
+    EXPECT_EQ(Bare.Status, 0) << Bare.Err;
+    EXPECT_EQ(Bare.Out, "Lextant " LEXTANT_VERSION "\n");
+    // Qt's own options are taken out before the program's are read.
+    const TRun WithQtOption = RunProgram(Program + " -platform offscreen --version");
+    EXPECT_EQ(WithQtOption.Status, 0) << WithQtOption.Err;
+    EXPECT_EQ(WithQtOption.Out, "Lextant " LEXTANT_VERSION "\n");
+
     const TRun Help = RunProgram(Program + " --help");
     EXPECT_EQ(Help.Status, 0) << Help.Err;
     EXPECT_NE(Help.Out.find("Usage: "), std::string::npos) << Help.Out;
