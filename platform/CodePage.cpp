@@ -1,5 +1,8 @@
 #include "platform/CodePage.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // Generated once from the code page's published mapping; kept as data.
@@ -241,8 +244,16 @@ std::string Utf16ToAnsi(std::u16string_view S)
 
 bool HasHighBytes(std::string_view S)
 {
-    for (char C : S)
-        if (static_cast<unsigned char>(C) >= 0x80)
+    // Eight bytes at a time: their high bits together, then the rest one by one.
+    size_t I = 0;
+    for (; I + 8 <= S.size(); I += 8) {
+        uint64_t Word;
+        std::memcpy(&Word, S.data() + I, sizeof Word);
+        if ((Word & 0x8080808080808080ull) != 0)
+            return true;
+    }
+    for (; I < S.size(); ++I)
+        if (static_cast<unsigned char>(S[I]) >= 0x80)
             return true;
     return false;
 }
