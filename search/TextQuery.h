@@ -1,0 +1,74 @@
+// A text to find in RFC documents, typed as Unicode, prepared for the two
+// encodings a document's bytes can be in.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/CodePage.h"
+#include "selection/ByteSearch.h"
+
+// What to find and how to compare, as in the viewer's Find.
+struct TTextQuery {
+    std::u16string Text;
+    bool MatchCase = false; // letters compared exactly instead of regardless of case
+    bool WholeWord = false; // no letter, digit or "_" directly before or after a hit
+};
+
+// True when Text holds nothing but blanks (spaces, tabs, line breaks, no-break spaces); true for an empty text.
+bool IsBlankQueryText(std::u16string_view Text);
+
+// A hit in a line: where it starts and how long it is, in bytes of the line.
+struct TLineMatch {
+    size_t Position = std::string_view::npos;
+    size_t Length = 0;
+
+    bool IsFound() const { return Position != std::string_view::npos; }
+};
+
+// The query in the bytes of both encodings. Without Match case, letters match
+// regardless of case: ASCII letters, and the code page's letters (Cyrillic
+// among them) both in Windows-1251 and in UTF-8 text. A query character a
+// Windows-1251 text cannot hold is found in no such text.
+class TQueryMatcher final {
+public:
+    explicit TQueryMatcher(TTextQuery Query);
+    TQueryMatcher(const TQueryMatcher&) = delete;
+    TQueryMatcher& operator=(const TQueryMatcher&) = delete;
+
+    const TTextQuery& Query() const { return FQuery; }
+    // True for a blank query, which is found nowhere.
+    bool IsBlank() const { return FBlank; }
+
+    // The first hit in Line (text in Encoding) at or after From that keeps
+    // the whole-word rule; not found when there is none.
+    TLineMatch FindInLine(std::string_view Line, TTextEncoding Encoding, size_t From = 0) const;
+
+    // False only when no line of a document read from Bytes (a whole file)
+    // can hold a hit: the query's bytes occur nowhere in Bytes. Line breaks,
+    // the byte-order mark and NUL bytes are taken into account as the line
+    // split treats them; the whole-word rule is not.
+    bool MayContain(std::string_view Bytes) const;
+
+private:
+    TLineMatch FindBytes(std::string_view Text, TTextEncoding Encoding, size_t From) const;
+    bool IsWordBoundary(std::string_view Line, TTextEncoding Encoding, TLineMatch Match) const;
+
+    TTextQuery FQuery;
+    bool FBlank = true;
+    bool FAscii = true;
+    // Windows-1251: the query's bytes (upper-cased without Match case), and
+    // whether the code page holds every query character.
+    std::string FAnsiNeedle;
+    bool FAnsiRepresentable = true;
+    // UTF-8: the query's bytes (folded as FoldUtf8Text does without Match case).
+    std::string FUtf8Needle;
+};
+
+// Upper-cases the ASCII letters and the code page's letters of UTF-8 Text;
+// every other byte stays, so each hit keeps its byte offsets.
+std::string FoldUtf8Text(std::string_view Text);
+
+// The code page's upper-case folding of every byte (for SearchFoldedBytes).
+const TByteFolding& AnsiUpperFolding();

@@ -1,0 +1,257 @@
+// The directory text search on the fixture folder tests/data/search and on
+// temporary folders: what is a hit, both encodings, errors, order, stopping.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "search/RFCTextSearch.h"
+#include "tests/selection/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string CFixtures = std::string(LEXTANT_TEST_DATA) + "/search";
+const std::vector<std::string> CFixtureFiles = {"paged.txt", "utf8.txt", "plain.txt"};
+
+// Every result of a search as "FILE:LINE:POSITION" (hits) or "FILE:error".
+std::vector<std::string> Found(const std::string& Directory, const std::vector<std::string>& Files,
+                               const TTextQuery& Query, unsigned Threads = 0)
+{
+    std::vector<std::string> Rows;
+    SearchRFCFiles(Directory, Files, Query,
+                   [&](std::vector<TSearchFileResult>&& Results, size_t) {
+                       for (const TSearchFileResult& Result : Results) {
+                           if (Result.IsError())
+                               Rows.push_back(Result.FileName + ":error");
+                           for (const TSearchHit& Hit : Result.Hits)
+                               Rows.push_back(Result.FileName + ":" + std::to_string(Hit.Line) + ":" +
+                                              std::to_string(Hit.Position));
+                       }
+                   },
+                   Threads);
+    return Rows;
+}
+
+struct TQueryCase {
+    std::u16string Text;
+    bool MatchCase;
+    bool WholeWord;
+    std::vector<std::string> Expected;
+};
+
+TEST(RFCTextSearch, HitsOfQueriesInTheFixtureFolder)
+{
+    const TQueryCase Cases[] = {
+        // Without Match case letters match in any case; the title on the first page is text.
+        {u"widget", false, false, {"paged.txt:3:30", "paged.txt:7:7", "paged.txt:8:17", "utf8.txt:6:14"}},
+        {u"Widget", true, false, {"paged.txt:3:30", "paged.txt:7:39"}},
+        // Whole word: "_" and letters join a word, "-" does not.
+        {u"count", false, true, {"paged.txt:8:24", "paged.txt:13:36"}},
+        {u"count", false, false, {"paged.txt:7:45", "paged.txt:8:24", "paged.txt:13:36"}},
+        // The page footer and the next page's header are not part of the document.
+        {u"Page 1", false, false, {}},
+        {u"RFC 9999", false, false, {}},
+        {u"April 2026", false, false, {"paged.txt:1:61"}},
+        // Cyrillic in Windows-1251 text, with and without Match case (Ё and ё too).
+        {u"кириллица", false, false, {"paged.txt:9:9"}},
+        {u"кириллица", true, false, {}},
+        {u"КИРИЛЛИЦА", true, false, {"paged.txt:9:9"}},
+        {u"ЁЛКА", false, true, {"paged.txt:9:23"}},
+        // Cyrillic in UTF-8 text: offsets are bytes of the line.
+        {u"привет", false, false, {"utf8.txt:4:3", "utf8.txt:5:3"}},
+        {u"ПРИВЕТ", true, false, {"utf8.txt:5:3"}},
+        {u"мир", false, true, {"utf8.txt:4:17", "utf8.txt:5:47"}},
+        {u"мир", false, false, {"utf8.txt:4:17", "utf8.txt:5:27"}},
+        // A character Windows-1251 cannot hold is found in UTF-8 text only.
+        {u"Ωmega", true, false, {"utf8.txt:6:3"}},
+        {u"greeting", false, false, {"utf8.txt:2:21", "utf8.txt:4:29", "plain.txt:4:6"}},
+        {u"greeting", false, true, {"utf8.txt:4:29", "plain.txt:4:6"}},
+        {u"nowhere at all", false, false, {}},
+    };
+    for (const TQueryCase& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.Text) + (Case.MatchCase ? " match case" : "") +
+                     (Case.WholeWord ? " whole word" : ""));
+        EXPECT_EQ(Found(CFixtures, CFixtureFiles, {Case.Text, Case.MatchCase, Case.WholeWord}), Case.Expected);
+    }
+}
+
+TEST(RFCTextSearch, HitCarriesTheNormalisedLineAndItsEncoding)
+{
+    std::vector<TSearchFileResult> All;
+    SearchRFCFiles(CFixtures, CFixtureFiles, {u"мир", false, true}, [&](std::vector<TSearchFileResult>&& Results, size_t) {
+        for (TSearchFileResult& Result : Results)
+            All.push_back(std::move(Result));
+    });
+    ASSERT_EQ(All.size(), 1u);
+    EXPECT_EQ(All[0].Index, 1u);
+    EXPECT_EQ(All[0].Encoding, TTextEncoding::teUtf8);
+    ASSERT_EQ(All[0].Hits.size(), 2u);
+    EXPECT_EQ(All[0].LineText(All[0].Hits[0]), "   Привет, мир: the greeting.");
+    EXPECT_EQ(All[0].Hits[0].Length, 6u);
+}
+
+TEST(RFCTextSearch, EmptyOrBlankQuerySearchesNothing)
+{
+    for (const std::u16string Text : {u"", u"   ", u"\t \u00A0"}) {
+        int Calls = 0;
+        TRFCTextSearch Search;
+        Search.Start(CFixtures, CFixtureFiles, {Text, false, false},
+                     [&](std::vector<TSearchFileResult>&&, size_t) { ++Calls; });
+        EXPECT_FALSE(Search.IsRunning());
+        Search.Wait();
+        EXPECT_EQ(Calls, 0);
+    }
+}
+
+TEST(RFCTextSearch, UnreadableFilesAreErrorsAndTheSearchGoesOn)
+{
+    TTempDir Dir;
+    fs::copy_file(CFixtures + "/plain.txt", Dir / "a.txt");
+    fs::create_symlink(Dir / "missing", Dir / "b.txt");
+    ASSERT_EQ(::mkfifo((Dir / "c.txt").c_str(), 0600), 0);
+    fs::create_directory(Dir / "d.txt");
+    fs::copy_file(CFixtures + "/plain.txt", Dir / "e.txt");
+
+    std::vector<TSearchFileResult> All;
+    SearchRFCFiles(Dir.Path(), {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}, {u"gadgets", false, false},
+                   [&](std::vector<TSearchFileResult>&& Results, size_t) {
+                       for (TSearchFileResult& Result : Results)
+                           All.push_back(std::move(Result));
+                   });
+    ASSERT_EQ(All.size(), 5u);
+    EXPECT_EQ(All[0].Hits.size(), 1u);
+    EXPECT_EQ(All[1].Error, "Cannot read file \"" + (Dir / "b.txt") + "\". No such file or directory");
+    EXPECT_EQ(All[2].Error, "Cannot read file \"" + (Dir / "c.txt") + "\". Not a regular file.");
+    EXPECT_EQ(All[3].Error, "Cannot read file \"" + (Dir / "d.txt") + "\". Not a regular file.");
+    EXPECT_EQ(All[4].FileName, "e.txt");
+    EXPECT_EQ(All[4].Hits.size(), 1u);
+    for (const TSearchFileResult& Result : All)
+        EXPECT_TRUE(Result.Hits.empty() || Result.Error.empty());
+}
+
+TEST(RFCTextSearch, ResultsComeInListOrderWithGrowingProgress)
+{
+    TTempDir Dir;
+    std::vector<std::string> Files;
+    // Files of very different sizes, listed against name order, so workers finish out of order.
+    for (int I = 0; I < 300; ++I) {
+        const std::string Name = "f" + std::to_string(1000 - I) + ".txt";
+        std::string Text(static_cast<size_t>((I % 7) * 20000), 'x');
+        Text += "\nline " + std::to_string(I) + " holds the needle\n";
+        Dir.Write(Name, Text);
+        Files.push_back(Name);
+    }
+    for (const unsigned Threads : {1u, 8u}) {
+        SCOPED_TRACE(Threads);
+        std::vector<size_t> Indexes;
+        std::vector<size_t> Progress;
+        SearchRFCFiles(Dir.Path(), Files, {u"NEEDLE", false, true},
+                       [&](std::vector<TSearchFileResult>&& Results, size_t Done) {
+                           for (const TSearchFileResult& Result : Results) {
+                               Indexes.push_back(Result.Index);
+                               EXPECT_EQ(Result.FileName, Files[Result.Index]);
+                               EXPECT_LT(Result.Index, Done);
+                           }
+                           Progress.push_back(Done);
+                       },
+                       Threads);
+        ASSERT_EQ(Indexes.size(), Files.size());
+        for (size_t I = 0; I < Indexes.size(); ++I)
+            EXPECT_EQ(Indexes[I], I);
+        ASSERT_FALSE(Progress.empty());
+        EXPECT_TRUE(std::is_sorted(Progress.begin(), Progress.end()));
+        EXPECT_EQ(Progress.back(), Files.size());
+    }
+}
+
+TEST(RFCTextSearch, StopEndsTheSearchAndNoResultFollows)
+{
+    TTempDir Dir;
+    std::vector<std::string> Files;
+    for (int I = 0; I < 3000; ++I) {
+        Files.push_back("f" + std::to_string(I) + ".txt");
+        Dir.Write(Files.back(), "the needle\n");
+    }
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    int Calls = 0;
+    size_t LastDone = 0;
+    TRFCTextSearch Search;
+    Search.Start(Dir.Path(), Files, {u"needle", false, false}, [&](std::vector<TSearchFileResult>&&, size_t Done) {
+        {
+            const std::lock_guard<std::mutex> Lock(Mutex);
+            ++Calls;
+            LastDone = Done;
+        }
+        Changed.notify_all();
+        // A slow receiver, so the search is still running when it is stopped.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        Changed.wait(Lock, [&] { return Calls > 0; });
+    }
+    Search.Stop();
+    EXPECT_FALSE(Search.IsRunning());
+    int CallsAtStop = 0;
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        CallsAtStop = Calls;
+        EXPECT_LT(LastDone, Files.size());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::lock_guard<std::mutex> Lock(Mutex);
+    EXPECT_EQ(Calls, CallsAtStop);
+}
+
+TEST(RFCTextSearch, NewStartStopsTheRunningSearch)
+{
+    TTempDir Dir;
+    std::vector<std::string> Files;
+    for (int I = 0; I < 2000; ++I) {
+        Files.push_back("f" + std::to_string(I) + ".txt");
+        Dir.Write(Files.back(), "alpha beta\n");
+    }
+    std::mutex Mutex;
+    size_t First = 0;
+    std::vector<std::string> Second;
+    TRFCTextSearch Search;
+    Search.Start(Dir.Path(), Files, {u"alpha", true, false}, [&](std::vector<TSearchFileResult>&& Results, size_t) {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        First += Results.size();
+    });
+    Search.Start(Dir.Path(), Files, {u"beta", true, false}, [&](std::vector<TSearchFileResult>&& Results, size_t) {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        for (const TSearchFileResult& Result : Results)
+            Second.emplace_back(Result.LineText(Result.Hits.at(0)).substr(Result.Hits.at(0).Position, Result.Hits.at(0).Length));
+    });
+    size_t FirstAtRestart = 0;
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        FirstAtRestart = First;
+    }
+    Search.Wait();
+    EXPECT_EQ(First, FirstAtRestart);
+    EXPECT_EQ(Second.size(), Files.size());
+    EXPECT_EQ(std::count(Second.begin(), Second.end(), "beta"), static_cast<long>(Files.size()));
+}
+
+// A hit that NUL bytes split in the file is still found, as the line holds it.
+TEST(RFCTextSearch, HitAcrossNulBytes)
+{
+    TTempDir Dir;
+    Dir.Write("n.txt", std::string("first line\nspl\0\0it word\n", 25));
+    EXPECT_EQ(Found(Dir.Path(), {"n.txt"}, {u"split", true, true}), std::vector<std::string>{"n.txt:1:0"});
+}
+
+} // namespace

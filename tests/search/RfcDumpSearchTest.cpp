@@ -1,0 +1,122 @@
+// Runs "rfcdump --search" on a copy of the fixture folder tests/data/search
+// and checks what it prints and its errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "selection/RFCDirCatalogue.h"
+#include "tests/selection/TempDir.h"
+#include "tests/support/RunProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RfcDumpSearch : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetRFCDirCatalogue();
+        for (const char* Name : {"paged.txt", "utf8.txt", "plain.txt"})
+            fs::copy_file(fs::path(LEXTANT_TEST_DATA) / "search" / Name, Dir / Name);
+    }
+    void TearDown() override { ResetRFCDirCatalogue(); }
+
+    TRun Run(const std::vector<std::string>& Arguments) const
+    {
+        std::string Command = Quoted(RFCDUMP_PROGRAM);
+        for (const std::string& Argument : Arguments)
+            Command += " " + Quoted(Argument);
+        return RunProgram(Command);
+    }
+
+    // The directory's files in catalogue order (after a run, from its title cache).
+    std::vector<std::string> CatalogueOrder() const
+    {
+        const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
+        std::vector<std::string> Names;
+        for (size_t I = 0; I < Catalogue.GetCount(); ++I)
+            Names.push_back(Catalogue.GetFileName(I));
+        return Names;
+    }
+
+    TTempDir Dir;
+};
+
+TEST_F(RfcDumpSearch, PrintsHitLinesInCatalogueOrderThenTheCount)
+{
+    const TRun Result = Run({"--search", Dir.Path(), "greeting"});
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_EQ(Result.Err, "");
+    std::string Expected;
+    for (const std::string& Name : CatalogueOrder()) {
+        if (Name == "utf8.txt")
+            Expected += "utf8.txt:3:                     Greetings in UTF-8\n"
+                        "utf8.txt:5:   Привет, мир: the greeting.\n";
+        if (Name == "plain.txt")
+            Expected += "plain.txt:5:   No greeting here; gadgets only.\n";
+    }
+    EXPECT_EQ(Result.Out, Expected + "hits 3 in 2 files\n");
+}
+
+TEST_F(RfcDumpSearch, OptionsAndTheTextsBytes)
+{
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::string Out;
+    };
+    const TCase Cases[] = {
+        {{"--match-case", "Widget"},
+         "paged.txt:4:                        Paged Widget Protocol\n"
+         "paged.txt:8:   The widget protocol moves widgets.  WidgetCount and widget_count\n"
+         "hits 2 in 1 files\n"},
+        {{"--whole-word", "count"},
+         "paged.txt:9:   are fields; a widget-count is not.\n"
+         "paged.txt:14:   Every PROTOCOL message carries a count.\n"
+         "hits 2 in 1 files\n"},
+        {{"--match-case", "--whole-word", "ПРИВЕТ"}, "utf8.txt:6:   ПРИВЕТ again, and мирный is not мир.\n"
+                                                     "hits 1 in 1 files\n"},
+        // The Windows-1251 line is printed as its bytes.
+        {{"ёлка"}, "paged.txt:10:   \xD1\xEB\xEE\xE2\xEE \xCA\xC8\xD0\xC8\xCB\xCB\xC8\xD6\xC0 and \xB8\xEB\xEA\xE0.\n"
+                   "hits 1 in 1 files\n"},
+        {{"Page 1"}, "hits 0 in 0 files\n"},
+        {{"   "}, "hits 0 in 0 files\n"},
+    };
+    for (const TCase& Case : Cases) {
+        std::vector<std::string> Arguments{"--search", Dir.Path()};
+        Arguments.insert(Arguments.end(), Case.Arguments.begin(), Case.Arguments.end());
+        SCOPED_TRACE(Case.Arguments.back());
+        const TRun Result = Run(Arguments);
+        EXPECT_EQ(Result.Status, 0);
+        EXPECT_EQ(Result.Out, Case.Out);
+        EXPECT_EQ(Result.Err, "");
+    }
+}
+
+TEST_F(RfcDumpSearch, UnreadableFileIsAnErrorLineAndTheSearchGoesOn)
+{
+    // The cache lists a file that is then replaced by a dangling link.
+    ASSERT_EQ(Run({"--search", Dir.Path(), "x"}).Status, 0);
+    fs::remove(Dir / "plain.txt");
+    fs::create_symlink(Dir / "gone", Dir / "plain.txt");
+    const TRun Result = Run({"--search", Dir.Path(), "widget"});
+    EXPECT_EQ(Result.Status, 1);
+    EXPECT_EQ(Result.Err, "rfcdump: Cannot read file \"" + (Dir / "plain.txt") + "\". No such file or directory\n");
+    EXPECT_NE(Result.Out.find("utf8.txt:7:   Ωmega and widget.\n"), std::string::npos);
+    EXPECT_TRUE(Result.Out.ends_with("hits 4 in 2 files\n"));
+}
+
+TEST_F(RfcDumpSearch, WrongArgumentsGiveTheUsage)
+{
+    for (const std::vector<std::string>& Arguments :
+         {std::vector<std::string>{"--search"}, {"--search", Dir.Path()}, {"--search", Dir.Path(), "a", "b"}}) {
+        const TRun Result = Run(Arguments);
+        EXPECT_EQ(Result.Status, 1);
+        EXPECT_EQ(Result.Err, "rfcdump: usage: rfcdump --search DIR [--match-case] [--whole-word] TEXT\n");
+        EXPECT_EQ(Result.Out, "");
+    }
+}
+
+} // namespace
