@@ -9,6 +9,9 @@
 //                          FILTER accepts (every entry's first without FILTER)
 //   rfcdump --info FILE    FILE's entry in the RFC index beside it, as
 //                          "name: value" lines, or "no index entry"
+//   rfcdump --search DIR [--match-case] [--whole-word] TEXT
+//                          FILE:LINE:TEXT for every line of the directory's
+//                          documents that holds TEXT, then the hit count
 // Errors go to standard error as one line; the exit status is then 1.
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include "tools/rfcdump/DocumentDump.h"
 #include "tools/rfcdump/LinksDump.h"
 #include "tools/rfcdump/InfoDump.h"
+#include "tools/rfcdump/SearchDump.h"
 
 namespace {
 
@@ -140,6 +144,8 @@ int main(int argc, char** argv)
 {
     try {
         const std::vector<std::string> Args(argv + 1, argv + argc);
+        if (!Args.empty() && Args[0] == "--search")
+            return RunSearchDump(TArguments(Args).subspan(1));
         TArguments Rest;
         const TCommand& Command = FindCommand(Args, Rest);
         WriteOut(Command.Run(Rest));

@@ -1,0 +1,85 @@
+#include "tools/rfcdump/SearchDump.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+#include "search/RFCTextSearch.h"
+#include "selection/RFCDirCatalogue.h"
+
+namespace {
+
+constexpr const char* CUsage = "usage: rfcdump --search DIR [--match-case] [--whole-word] TEXT";
+
+// The text of a command-line argument: UTF-8 when it is valid UTF-8, else Windows-1251.
+std::u16string ArgumentText(const std::string& Arg)
+{
+    return IsValidUtf8(Arg) ? Utf8ToUtf16(Arg) : AnsiToUtf16(Arg);
+}
+
+void PrintError(std::string Message)
+{
+    std::replace_if(Message.begin(), Message.end(), [](char C) { return C == '\n' || C == '\r'; }, ' ');
+    std::fprintf(stderr, "rfcdump: %s\n", Message.c_str());
+}
+
+} // namespace
+
+int RunSearchDump(std::span<const std::string> Args)
+{
+    TTextQuery Query;
+    std::vector<std::string> Positional;
+    for (const std::string& Arg : Args) {
+        if (Arg == "--match-case")
+            Query.MatchCase = true;
+        else if (Arg == "--whole-word")
+            Query.WholeWord = true;
+        else
+            Positional.push_back(Arg);
+    }
+    if (Positional.size() != 2)
+        throw Exception(CUsage);
+    const std::string& Directory = Positional[0];
+    Query.Text = ArgumentText(Positional[1]);
+
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Directory);
+    std::vector<std::string> FileNames;
+    FileNames.reserve(Catalogue.GetCount());
+    for (size_t I = 0; I < Catalogue.GetCount(); ++I)
+        FileNames.push_back(Catalogue.GetFileName(I));
+
+    size_t HitLines = 0;
+    size_t HitFiles = 0;
+    bool Failed = false;
+    std::string Out;
+    SearchRFCFiles(Directory, std::move(FileNames), Query,
+                   [&](std::vector<TSearchFileResult>&& Results, size_t) {
+                       for (const TSearchFileResult& Result : Results) {
+                           if (Result.IsError()) {
+                               std::fflush(stdout);
+                               PrintError(Result.Error);
+                               Failed = true;
+                               continue;
+                           }
+                           ++HitFiles;
+                           HitLines += Result.Hits.size();
+                           for (const TSearchHit& Hit : Result.Hits) {
+                               Out += Result.FileName;
+                               Out += ':';
+                               Out += std::to_string(Hit.Line + 1);
+                               Out += ':';
+                               Out += Result.LineText(Hit);
+                               Out += '\n';
+                           }
+                           std::fwrite(Out.data(), 1, Out.size(), stdout);
+                           Out.clear();
+                       }
+                   });
+    std::printf("hits %zu in %zu files\n", HitLines, HitFiles);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw Exception("cannot write to standard output");
+    return Failed ? 1 : 0;
+}
