@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -33,27 +32,6 @@ namespace {
 // The size of the window's client area (below the menu bar) when first shown.
 constexpr int CClientWidth = 667;
 constexpr int CClientHeight = 415;
-
-// Shows the busy cursor for the guard's lifetime.
-class TBusyCursor final {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
-// Keeps the synchronisation counter raised for the guard's lifetime.
-class TSyncLockGuard final {
-public:
-    explicit TSyncLockGuard(int& Lock) : FLock(Lock) { ++FLock; }
-    ~TSyncLockGuard() { --FLock; }
-    TSyncLockGuard(const TSyncLockGuard&) = delete;
-    TSyncLockGuard& operator=(const TSyncLockGuard&) = delete;
-
-private:
-    int& FLock;
-};
 
 // A font by family name whose fallback, when the family is missing, has the given style.
 QFont FallbackFont(const char* Family, QFont::StyleHint Hint, int PixelSize)
@@ -274,9 +252,9 @@ void TMainForm::CreateMenus()
 
 void TMainForm::LoadDocument(const std::string& Path)
 {
-    TBusyCursor Cursor;
+    const TBusyCursor Cursor;
     {
-        TSyncLockGuard Lock(FSyncLock);
+        const TCounterGuard Lock(FSyncLock);
         FLines.LoadFromFile(Path);
         RemovePageBreaks(FLines);
         CollapseBlankLines(FLines);
@@ -356,7 +334,7 @@ void TMainForm::SyncContentsToView()
 {
     if (FSyncLock > 0)
         return;
-    TSyncLockGuard Lock(FSyncLock);
+    const TCounterGuard Lock(FSyncLock);
     const size_t Reference = SyncReferenceLine(static_cast<size_t>(FTextRichEdit->FirstVisibleLine()),
                                                FTextRichEdit->IsSelectionInView(),
                                                static_cast<size_t>(FTextRichEdit->CaretLine()));
@@ -368,7 +346,7 @@ void TMainForm::ContentTreeViewChange()
 {
     if (FSyncLock > 0)
         return;
-    TSyncLockGuard Lock(FSyncLock);
+    const TCounterGuard Lock(FSyncLock);
     const TContentsNode* Node = FContentTreeView->SelectedNode();
     if (Node == nullptr)
         return;

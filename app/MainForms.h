@@ -65,9 +65,9 @@ public:
     // The settings (placement, split, recent files) are read from the
     // configuration file ConfigPath and written back when the window is
     // destroyed; an empty path keeps them in memory only. An error reading
-    // them is shown through Show (a message box when empty) and the window
+    // them is shown through Show (the program's reporter when empty) and the window
     // is made all the same, keeping what was applied before the error.
-    explicit TMainForm(std::string ConfigPath = {}, TMessageBoxFunc Show = ShowMessageBox, QWidget* Parent = nullptr);
+    explicit TMainForm(std::string ConfigPath = {}, TMessageBoxFunc Show = ReportMessage, QWidget* Parent = nullptr);
     // Stores the settings; an error doing so is shown through ShowMessage
     // and the window goes all the same.
     ~TMainForm() override;
@@ -137,7 +137,7 @@ public:
     // The re-entrancy counter of the synchronisation (0 when none runs).
     int SyncLock() const { return FSyncLock; }
 
-    // How the window shows messages and errors (a modal message box unless replaced).
+    // How the window shows messages and errors (the program's reporter unless replaced).
     TMessageBoxFunc ShowMessage;
     // How the Open dialog asks for a file (ExecuteOpenRFCDialog unless replaced).
     TOpenFileFunc GetOpenFileName;

@@ -11,29 +11,30 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/QtErrors.h"
 #include "platform/QtText.h"
 
 namespace {
 
 // Width of a splitter bar: a 4-pixel sizing border minus 1. Qt's styles have
 // no sizing-border metric to take it from.
-constexpr int kSplitterThickness = 3;
+constexpr int CSplitterThickness = 3;
 
 // Pane starts and sizes are kept within this distance of 0, so rectangle
 // arithmetic on them never overflows; no screen comes near it.
-constexpr long long kPanePixelLimit = 1LL << 28;
+constexpr long long CPanePixelLimit = 1LL << 28;
 
 // Interval of the hover timer that clears a stale close-button highlight.
-constexpr int kHoverInterval = 100;
+constexpr int CHoverInterval = 100;
 
 // Measured in place of an empty caption ("Йр" in Windows-1251): a capital
 // with a mark above and a letter with a descender.
-const char* const kEmptyCaptionSample = "\xC9\xF0";
+const char* const CEmptyCaptionSample = "\xC9\xF0";
 
 // The close cross, 8 x 7 pixels.
-constexpr int kCrossWidth = 8;
-constexpr int kCrossHeight = 7;
-const char* const kCrossRows[kCrossHeight] = {
+constexpr int CCrossWidth = 8;
+constexpr int CCrossHeight = 7;
+const char* const CCrossRows[CCrossHeight] = {
     "XX....XX",
     ".XX..XX.",
     "..XXXX..",
@@ -50,7 +51,7 @@ int ClampToInt(long long Value)
 
 int ClampPixels(long long Value)
 {
-    return static_cast<int>(std::clamp(Value, -kPanePixelLimit, kPanePixelLimit));
+    return static_cast<int>(std::clamp(Value, -CPanePixelLimit, CPanePixelLimit));
 }
 
 // Value / Divisor rounded to the nearest integer, halves away from zero (Divisor > 0).
@@ -295,13 +296,13 @@ void TPane::SetVisible(bool Visible)
     if (FControl != nullptr)
         FControl->setVisible(FShown);
     if (OnChangeVisible)
-        OnChangeVisible(this);
+        Guarded(FFrame, [this] { OnChangeVisible(this); });
 }
 
 void TPane::Click()
 {
     if (OnClick)
-        OnClick(this);
+        Guarded(FFrame, [this] { OnClick(this); });
 }
 
 void TPane::Changed()
@@ -345,7 +346,7 @@ TPaneFrame::TPaneFrame(QWidget* Parent)
     resize(185, 41);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    FHoverTimer.setInterval(kHoverInterval);
+    FHoverTimer.setInterval(CHoverInterval);
     connect(&FHoverTimer, &QTimer::timeout, this, &TPaneFrame::HoverTimerTick);
 }
 
@@ -384,7 +385,7 @@ TPane* TPaneFrame::FindPane(std::string_view Name) const
 
 int TPaneFrame::SplitterThickness() const
 {
-    return kSplitterThickness;
+    return CSplitterThickness;
 }
 
 void TPaneFrame::Loaded()
@@ -484,7 +485,7 @@ TPaneRects TPaneFrame::ComputePaneRects(const TPane& Pane) const
     R.Caption = R.Inner;
     R.Control = R.Inner;
     if (Pane.FCaptionVisible) {
-        const int Height = TextHeight(Pane.FFont, Pane.FCaption.empty() ? std::string(kEmptyCaptionSample) : Pane.FCaption);
+        const int Height = TextHeight(Pane.FFont, Pane.FCaption.empty() ? std::string(CEmptyCaptionSample) : Pane.FCaption);
         R.Caption.Bottom = R.Inner.Top + Height + 2 + (Border ? 2 : 0);
         R.Control.Top = R.Caption.Bottom;
     }
@@ -787,7 +788,7 @@ void TPaneFrame::mouseReleaseEvent(QMouseEvent* Event)
         FDragMode = TPaneDragMode::dmIdle;
         FDragPane = nullptr;
         if (OnResize)
-            OnResize(this);
+            Guarded(this, [this] { OnResize(this); });
         break;
     }
 }
@@ -858,14 +859,14 @@ void TPaneFrame::PaintPane(QPainter& Painter, const TPane& Pane, const TPaneRect
             const QRect ButtonRect = Button.ToQRect();
             Painter.fillRect(ButtonRect, Pal.color(QPalette::Button));
             const int Shift = State == TPaneHotState::hsPressed ? 1 : 0;
-            const int X = (Button.Left + Button.Right - kCrossWidth) / 2 + Shift;
-            const int Y = (Button.Top + Button.Bottom - kCrossHeight) / 2 + Shift;
+            const int X = (Button.Left + Button.Right - CCrossWidth) / 2 + Shift;
+            const int Y = (Button.Top + Button.Bottom - CCrossHeight) / 2 + Shift;
             Painter.save();
             Painter.setClipRect(ButtonRect, Qt::IntersectClip);
             const QColor Ink = Pal.color(QPalette::ButtonText);
-            for (int Row = 0; Row < kCrossHeight; ++Row)
-                for (int Col = 0; Col < kCrossWidth; ++Col)
-                    if (kCrossRows[Row][Col] == 'X')
+            for (int Row = 0; Row < CCrossHeight; ++Row)
+                for (int Col = 0; Col < CCrossWidth; ++Col)
+                    if (CCrossRows[Row][Col] == 'X')
                         Painter.fillRect(QRect(X + Col, Y + Row, 1, 1), Ink);
             Painter.restore();
         }

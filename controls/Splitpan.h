@@ -163,11 +163,12 @@ public:
     // Fires OnClick.
     void Click();
 
-    // A left click in the caption bar. Runs inside Qt's mouse handling, so it
-    // must not throw (catch and report inside the handler).
+    // The pane's events run guarded: an exception that leaves a handler is
+    // reported through the program's reporter (platform/QtErrors.h), modal to
+    // the frame, and goes no further.
+    // A left click in the caption bar.
     TPaneEvent OnClick;
-    // The pane was hidden or shown (by the close button, inside mouse
-    // handling: must not throw).
+    // The pane was hidden or shown (by SetVisible or the close button).
     TPaneEvent OnChangeVisible;
 
 private:
@@ -270,8 +271,8 @@ public:
     TPaneRect DragLine() const { return FDragLineShown ? FDragLine : TPaneRect{}; }
 
     // A splitter drag has ended (also when the bar is released where it was
-    // picked up; never for a resize of the frame). Runs inside Qt's mouse
-    // handling, so it must not throw.
+    // picked up; never for a resize of the frame). Runs guarded, as the
+    // panes' events do.
     TPaneFrameEvent OnResize;
 
 protected:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/QtErrors.h"
 #include "platform/QtText.h"
 
 namespace {
@@ -98,26 +99,10 @@ void TCustomXRichEdit::EndEdit() noexcept
     }
 }
 
-namespace {
-
-// Keeps an edit bracket of the view open for the guard's lifetime.
-class TViewEditGuard final {
-public:
-    explicit TViewEditGuard(TCustomXRichEdit& View) : FView(View) { FView.BeginEdit(); }
-    ~TViewEditGuard() { FView.EndEdit(); }
-    TViewEditGuard(const TViewEditGuard&) = delete;
-    TViewEditGuard& operator=(const TViewEditGuard&) = delete;
-
-private:
-    TCustomXRichEdit& FView;
-};
-
-} // namespace
-
 void TCustomXRichEdit::SetAllText(std::string_view Text, TTextEncoding Encoding)
 {
     const QString Decoded = ToQString(Text, Encoding);
-    TViewEditGuard Guard(*this);
+    const TEditBracketGuard Guard(*this);
     FEncoding = Encoding;
     ReplaceText(Decoded);
 }

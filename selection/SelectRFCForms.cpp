@@ -5,16 +5,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
 
-#include <exception>
 #include <string_view>
 
 #include "controls/ShellBrowse.h"
 #include "platform/CodePage.h"
-#include "platform/Exceptions.h"
+#include "platform/QtErrors.h"
 #include "platform/QtText.h"
 #include "selection/ListHelpers.h"
 #include "selection/RFCDirCatalogue.h"
@@ -22,51 +20,6 @@
 #include "selection/WordsFilter.h"
 
 namespace {
-
-TErrorReporter& CurrentReporter()
-{
-    static TErrorReporter Reporter;
-    return Reporter;
-}
-
-void ReportError(QWidget* Parent, const QString& Message)
-{
-    if (const TErrorReporter& Reporter = CurrentReporter()) {
-        Reporter(Parent, Message);
-        return;
-    }
-    QMessageBox Box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), Message, QMessageBox::Ok, Parent);
-    Box.exec();
-}
-
-// Runs Action; an error that leaves it is reported, so none crosses Qt.
-template <typename TAction>
-void Guarded(QWidget* Parent, TAction Action)
-{
-    try {
-        Action();
-    } catch (const Exception& E) {
-        ReportError(Parent, ToQString(E.Message()));
-    } catch (const std::exception& E) {
-        ReportError(Parent, ToQString(E.what(), TTextEncoding::teUtf8));
-    }
-}
-
-// Suspends a widget's repainting for a scope.
-class TUpdatesLock {
-public:
-    explicit TUpdatesLock(QWidget* Widget) : FWidget(Widget), FWasEnabled(Widget->updatesEnabled())
-    {
-        FWidget->setUpdatesEnabled(false);
-    }
-    ~TUpdatesLock() { FWidget->setUpdatesEnabled(FWasEnabled); }
-    TUpdatesLock(const TUpdatesLock&) = delete;
-    TUpdatesLock& operator=(const TUpdatesLock&) = delete;
-
-private:
-    QWidget* FWidget;
-    bool FWasEnabled;
-};
 
 // Shortest filter text that fills the list: one or two letters would match
 // nearly every file.
@@ -258,7 +211,5 @@ bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Pa
 
 TErrorReporter SetSelectRFCErrorReporter(TErrorReporter Reporter)
 {
-    TErrorReporter Old = std::move(CurrentReporter());
-    CurrentReporter() = std::move(Reporter);
-    return Old;
+    return SetMessageReporter(std::move(Reporter));
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/QtErrors.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -71,7 +73,8 @@ private:
 bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent = nullptr);
 
 // Shows an error that left one of the dialog's actions, modal to Parent.
-using TErrorReporter = std::function<void(QWidget* Parent, const QString& Message)>;
-// Replaces the error report (tests); an empty function restores the message
-// box. Returns the report that was in use.
+using TErrorReporter = TMessageBoxFunc;
+// Errors of the dialog's actions go to the program's reporter; this replaces
+// it (SetMessageReporter). An empty function restores the message box.
+// Returns the reporter that was in use.
 TErrorReporter SetSelectRFCErrorReporter(TErrorReporter Reporter);

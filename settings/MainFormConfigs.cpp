@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/QtErrors.h"
 #include "platform/QtText.h"
 
 namespace {
@@ -54,18 +55,6 @@ QRect NormalRect(const QWidget& Window)
     const QRect Normal = Window.normalGeometry();
     return Normal.isValid() ? Normal : Window.geometry();
 }
-
-// Restores a guard counter on the way out.
-class TCounterGuard final {
-public:
-    explicit TCounterGuard(int& Counter) : FCounter(Counter) { ++FCounter; }
-    TCounterGuard(const TCounterGuard&) = delete;
-    TCounterGuard& operator=(const TCounterGuard&) = delete;
-    ~TCounterGuard() { --FCounter; }
-
-private:
-    int& FCounter;
-};
 
 } // namespace
 
@@ -406,10 +395,12 @@ void TMainFormConfig::RecentItemClick(QAction* Item)
 
 void TMainFormConfig::ReportClickError(const std::exception& Error)
 {
-    if (OnError)
-        OnError(Error);
-    else
-        qWarning("%s", Error.what());
+    Guarded(&FMainWindow, [&] {
+        if (OnError)
+            OnError(Error);
+        else
+            ReportMessage(&FMainWindow, QString::fromUtf8(Error.what()));
+    });
 }
 
 void TMainFormConfig::ApplyWindowState(int State)

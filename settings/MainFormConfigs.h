@@ -113,7 +113,8 @@ public:
 
     // Called with the path of a chosen recent item; may be unset.
     TOpenFileEvent OnOpenFile;
-    // Called with an error that OnOpenFile raised; unset, it is printed as a warning.
+    // Called with an error that OnOpenFile raised; unset, it goes to the
+    // program's reporter (platform/QtErrors.h).
     std::function<void(const std::exception& Error)> OnError;
 
 private:

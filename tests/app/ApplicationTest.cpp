@@ -1,7 +1,9 @@
-// The application object's general error handler: an exception that leaves an
-// event handler is reported with its text and the program goes on. The
-// program makes its own application object, so it has a main() of the usual
-// kind and builds TApplication inside the test.
+// The application object: its name, normal event delivery, and its
+// last-resort handler, which reports the exception being handled through
+// OnException or the program's reporter. The handler is tested from a catch
+// block of the test's own, not by throwing through Qt's frames. The program
+// makes its own application object, so it has a main() of the usual kind and
+// builds TApplication inside the test.
 #include <QEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -15,16 +17,14 @@
 
 namespace {
 
-// An object whose handler of user events throws, and which counts the events it handled.
-class TThrowingObject final : public QObject {
+// An object that counts the user events it handled.
+class TCountingObject final : public QObject {
 public:
     int Handled = 0;
 
     bool event(QEvent* Event) override
     {
-        if (Event->type() == QEvent::User)
-            throw Exception("handler failed");
-        if (Event->type() == QEvent::Type(QEvent::User + 1)) {
+        if (Event->type() == QEvent::User) {
             ++Handled;
             return true;
         }
@@ -32,7 +32,7 @@ public:
     }
 };
 
-TEST(ApplicationTest, AnExceptionLeavingAnEventIsReportedAndTheProgramGoesOn)
+TEST(ApplicationTest, DeliversEventsAndReportsTheExceptionBeingHandled)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -41,25 +41,47 @@ TEST(ApplicationTest, AnExceptionLeavingAnEventIsReportedAndTheProgramGoesOn)
     char* Argv[] = {Name, nullptr};
     TApplication App(Argc, Argv);
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Lextant"));
+
+    TCountingObject Object;
+    QEvent Direct(QEvent::User);
+    EXPECT_TRUE(QCoreApplication::sendEvent(&Object, &Direct));
+    QCoreApplication::postEvent(&Object, new QEvent(QEvent::User));
+    QTimer::singleShot(0, &App, &QCoreApplication::quit);
+    EXPECT_EQ(App.exec(), 0);
+    EXPECT_EQ(Object.Handled, 2);
+
+    // Without OnException the report goes to the program's reporter.
+    std::vector<QString> Reported;
+    const TMessageReporterGuard Reporter([&](QWidget*, const QString& Text) { Reported.push_back(Text); });
+    try {
+        throw Exception("handler failed");
+    } catch (...) {
+        App.ReportCurrentException();
+    }
+    EXPECT_EQ(Reported, std::vector<QString>{QStringLiteral("handler failed")});
+
     std::vector<QString> Shown;
     App.OnException = [&](QWidget*, const QString& Text) { Shown.push_back(Text); };
+    try {
+        throw std::runtime_error("timer failed");
+    } catch (...) {
+        App.ReportCurrentException();
+    }
+    try {
+        throw 42;
+    } catch (...) {
+        App.ReportCurrentException();
+    }
+    EXPECT_EQ(Shown, (std::vector<QString>{QStringLiteral("timer failed"), QStringLiteral("Unknown error")}));
+    EXPECT_EQ(Reported.size(), 1u);
 
-    TThrowingObject Object;
-    QEvent Failing(QEvent::User);
-    EXPECT_FALSE(QCoreApplication::sendEvent(&Object, &Failing));
-    ASSERT_EQ(Shown.size(), 1u);
-    EXPECT_EQ(Shown[0], QStringLiteral("handler failed"));
-
-    // Through the event loop: a posted event that fails, then one that does not.
-    QCoreApplication::postEvent(&Object, new QEvent(QEvent::User));
-    QCoreApplication::postEvent(&Object, new QEvent(QEvent::Type(QEvent::User + 1)));
-    QTimer::singleShot(0, &App, [] { throw std::runtime_error("timer failed"); });
-    QTimer::singleShot(20, &App, &QCoreApplication::quit);
-    EXPECT_EQ(App.exec(), 0);
-    ASSERT_EQ(Shown.size(), 3u);
-    EXPECT_EQ(Shown[1], QStringLiteral("handler failed"));
-    EXPECT_EQ(Shown[2], QStringLiteral("timer failed"));
-    EXPECT_EQ(Object.Handled, 1);
+    // A failing report ends there.
+    App.OnException = [](QWidget*, const QString&) { throw std::runtime_error("no box"); };
+    try {
+        throw 1;
+    } catch (...) {
+        App.ReportCurrentException();
+    }
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 // Split-pane frame: caption clicks, close buttons, hover and splitter drags,
-// driven by QTest mouse events.
+// driven by QTest mouse events; errors of the event handlers.
 #include <QCursor>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "controls/Splitpan.h"
+#include "platform/Exceptions.h"
+#include "platform/QtErrors.h"
 
 namespace {
 
@@ -294,4 +299,33 @@ TEST_F(SplitpanMouse, HotPaneIsClearedWhenItGoes)
     Press({667 - 1, 200}); // no splitter after the only pane left
     EXPECT_EQ(Frame.DragMode(), TPaneDragMode::dmIdle);
     Release({667 - 1, 200});
+}
+
+TEST_F(SplitpanMouse, HandlerErrorsAreReportedAndTheFrameGoesOn)
+{
+    std::vector<std::pair<QWidget*, QString>> Reports;
+    const TMessageReporterGuard Reporter(
+        [&](QWidget* Parent, const QString& Text) { Reports.emplace_back(Parent, Text); });
+    Content->OnClick = [](TPane*) { throw Exception("click failed"); };
+    Content->OnChangeVisible = [](TPane*) { throw std::runtime_error("visible failed"); };
+    Frame.OnResize = [](TPaneFrame*) { throw 42; };
+
+    Content->Click();
+    Content->SetVisible(false);
+    EXPECT_FALSE(Content->Visible());
+    Content->SetVisible(true);
+    // The splitter drag ends inside the frame's mouse handling.
+    Press(kSplitter);
+    Release({301, 200});
+
+    const std::vector<std::pair<QWidget*, QString>> Expected = {
+        {&Frame, QStringLiteral("click failed")},
+        {&Frame, QStringLiteral("visible failed")},
+        {&Frame, QStringLiteral("visible failed")},
+        {&Frame, QStringLiteral("Unknown error")},
+    };
+    EXPECT_EQ(Reports, Expected);
+    EXPECT_TRUE(Content->Visible());
+    EXPECT_EQ(Frame.DragMode(), TPaneDragMode::dmIdle);
+    EXPECT_EQ(Frame.GetLayout(), "4497 10000");
 }

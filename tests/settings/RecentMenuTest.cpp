@@ -8,7 +8,10 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
+#include "platform/QtErrors.h"
 #include "settings/MainFormConfigs.h"
 #include "tests/settings/SettingsTestSupport.h"
 
@@ -341,4 +344,17 @@ TEST(RecentMenu, ClickErrorGoesToOnError)
         F.FileMenu->actions()[4]->trigger();
         EXPECT_EQ(Reported, Row.Reported);
     }
+}
+
+TEST(RecentMenu, ClickErrorWithoutOnErrorGoesToTheProgramsReporter)
+{
+    TMenuFixture F;
+    F.Config.AddRecentFile("/r/a.txt");
+    std::vector<std::pair<QWidget*, QString>> Reports;
+    const TMessageReporterGuard Reporter(
+        [&](QWidget* Parent, const QString& Text) { Reports.emplace_back(Parent, Text); });
+    F.Config.OnOpenFile = [](const std::string&) { throw Exception("Cannot open file \"/r/a.txt\"."); };
+    F.FileMenu->actions()[4]->trigger();
+    EXPECT_EQ(Reports, (std::vector<std::pair<QWidget*, QString>>{
+                           {&F.Window, QStringLiteral("Cannot open file \"/r/a.txt\".")}}));
 }

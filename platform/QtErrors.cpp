@@ -1,0 +1,87 @@
+#include "platform/QtErrors.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <exception>
+
+namespace {
+
+TMessageBoxFunc& CurrentReporter()
+{
+    static TMessageBoxFunc Reporter;
+    return Reporter;
+}
+
+} // namespace
+
+void ShowMessageBox(QWidget* Parent, const QString& Text)
+{
+    QMessageBox Box(QMessageBox::NoIcon, QApplication::applicationName(), Text, QMessageBox::Ok, Parent);
+    Box.setObjectName(QStringLiteral("MessageBox"));
+    Box.exec();
+}
+
+void ReportMessage(QWidget* Parent, const QString& Text)
+{
+    // A copy: the reporter may replace itself while it runs.
+    const TMessageBoxFunc Reporter = CurrentReporter();
+    if (Reporter)
+        Reporter(Parent, Text);
+    else
+        ShowMessageBox(Parent, Text);
+}
+
+TMessageBoxFunc SetMessageReporter(TMessageBoxFunc Reporter)
+{
+    TMessageBoxFunc Old = std::move(CurrentReporter());
+    CurrentReporter() = std::move(Reporter);
+    return Old;
+}
+
+QString CurrentExceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception& E) {
+        // Our exceptions give their message as UTF-8 here.
+        return QString::fromUtf8(E.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+void HandleException(QWidget* Parent, const TMessageBoxFunc& Show) noexcept
+{
+    try {
+        const QString Text = CurrentExceptionText();
+        if (Show)
+            Show(Parent, Text);
+        else
+            ReportMessage(Parent, Text);
+    } catch (...) {
+        // Reporting itself failed (no memory for the box): nothing is left to tell the user with.
+    }
+}
+
+TUpdatesLock::TUpdatesLock(QWidget* Widget) : FWidget(Widget), FWasEnabled(Widget->updatesEnabled())
+{
+    FWidget->setUpdatesEnabled(false);
+}
+
+TUpdatesLock::~TUpdatesLock()
+{
+    FWidget->setUpdatesEnabled(FWasEnabled);
+}
+
+TBusyCursor::TBusyCursor()
+{
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
