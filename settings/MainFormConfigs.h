@@ -1,74 +1,20 @@
-// The main window's settings: the configuration file (window placement,
-// recent files, named values on its root element) and the File menu's list of
-// recently opened files.
+// The main window's settings: its placement, the recent files and named
+// values on the configuration file's root element. The file itself is in
+// settings/ConfigFiles.h, the recent-files menu in settings/RecentMenus.h.
 #pragma once
-
-#include <QObject>
-#include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "settings/ConfigFiles.h"
+#include "settings/RecentMenus.h"
 #include "xml/XmlNodes.h"
 
 class QAction;
-class QFontMetrics;
-class QMenu;
 class QWidget;
-
-// A configuration file that exists but cannot be loaded: "Cannot load
-// configuration file \"%s\". %s" with the file name and the reason.
-class EConfigError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// Calls a callback with each watched object while that object is destroyed.
-class TDestroyNotifier final : public QObject {
-public:
-    using TDestroyEvent = std::function<void(QObject* Component)>;
-
-    // Watches every object of Components (may be empty); OnDestroy may be unset.
-    TDestroyNotifier(const std::vector<QObject*>& Components, TDestroyEvent OnDestroy);
-    // Watches one more object; watching it twice reports it twice.
-    void Watch(QObject* Component);
-
-    TDestroyEvent OnDestroy;
-
-private:
-    void Notification(QObject* Component);
-};
-
-// The name of a new configuration file in the user's configuration directory.
-inline constexpr std::string_view CConfigFileName = "lextant.config";
-
-// Where the configuration lives: ProgramFile with its extension replaced by
-// ".config" when such a file exists (a portable install), otherwise
-// CConfigFileName in ConfigDirectory. Both arguments and the result are
-// file-system byte strings.
-std::string ChooseConfigPath(const std::string& ProgramFile, const std::string& ConfigDirectory);
-// ChooseConfigPath for this program and the user's configuration directory
-// ($XDG_CONFIG_HOME, by default ~/.config).
-std::string DefaultConfigPath();
-
-// Drops the first directory of a directory part ending in "/": "/a/b/" gives
-// "/.../b/", "/.../b/" gives "/.../", ".../" and "/" give "".
-void DropFirstDirectory(std::string& Directory);
-// Path shortened directory by directory from the front until it is at most
-// MaxWidth pixels wide in Metrics ("/.../b/f", "/.../f", ".../f", then "f");
-// a path that fits is returned whole, the bare file name when nothing fits.
-std::string ShortenPathToWidth(const std::string& Path, const QFontMetrics& Metrics, int MaxWidth);
-
-// The widest a recent-files caption's path may be, in pixels of the
-// application's default font.
-inline constexpr int CRecentPathWidth = 400;
-// The most recent files kept; the menu numbers them 1 to 9.
-inline constexpr size_t CMaxRecentFiles = 9;
 
 // Settings of the main window, kept in an XML configuration file: the window
 // placement, the recent files shown as numbered items above the anchor menu
@@ -108,7 +54,7 @@ public:
     void RebuildRecentMenu();
 
     // The recent files, oldest first.
-    const std::vector<std::string>& RecentFiles() const { return FRecentFiles; }
+    const std::vector<std::string>& RecentFiles() const { return FRecentMenu.Files(); }
     const std::string& ConfigPath() const { return FConfigPath; }
 
     // Called with the path of a chosen recent item; may be unset.
@@ -120,22 +66,12 @@ public:
 private:
     class TDeferredReceiver;
 
-    // AddRecentFile without the menu rebuild.
-    void PutRecentFile(const std::string& FileName);
-    void RebuildNow();
-    void RecentItemClick(QAction* Item);
-    void ReportClickError(const std::exception& Error);
     void ApplyWindowState(int State);
 
     QWidget& FMainWindow;
-    QAction& FAnchorItem;
     std::string FConfigPath;
     std::unique_ptr<TDeferredReceiver> FReceiver;
-    std::unique_ptr<TDestroyNotifier> FNotifier;
-    std::vector<QAction*> FCreatedItems;
-    std::vector<std::string> FRecentFiles;
+    TRecentFilesMenu FRecentMenu;
     IXmlDocument FDocument;
     IXmlElement FRoot;
-    int FClickDepth = 0;
-    bool FRebuildPending = false;
 };

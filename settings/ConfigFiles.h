@@ -1,0 +1,41 @@
+// The configuration file: where it lives, loading it into an XML document and
+// saving the document back in one step.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Exceptions.h"
+#include "xml/XmlNodes.h"
+
+// A configuration file that exists but cannot be loaded: "Cannot load
+// configuration file \"%s\". %s" with the file name and the reason.
+class EConfigError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The name of a new configuration file in the user's configuration directory.
+inline constexpr std::string_view CConfigFileName = "lextant.config";
+// The root element of a new configuration document.
+inline constexpr std::string_view CConfigRootName = "config";
+
+// Where the configuration lives: ProgramFile with its extension replaced by
+// ".config" when such a file exists (a portable install), otherwise
+// CConfigFileName in ConfigDirectory. Both arguments and the result are
+// file-system byte strings.
+std::string ChooseConfigPath(const std::string& ProgramFile, const std::string& ConfigDirectory);
+// ChooseConfigPath for this program and the user's configuration directory
+// ($XDG_CONFIG_HOME, by default ~/.config).
+std::string DefaultConfigPath();
+
+// The configuration document at Path: the file's document when a file is
+// there (anything but a directory), else, as for an empty Path or a file
+// without a root, a new document with a CConfigRootName root. A file that
+// cannot be opened gives the file-open error, one that cannot be read or
+// parsed EConfigError.
+IXmlDocument LoadConfigDocument(const std::string& Path);
+// Replaces the file at Path by Document in one step (the previous file stays
+// when that fails), making its directory first when it is missing; throws the
+// file-creation or write error.
+void SaveConfigDocument(const IXmlDocument& Document, const std::string& Path);
