@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include <filesystem>
+#include <vector>
 #include <system_error>
 
 #include "platform/QtText.h"
@@ -58,6 +59,24 @@ IXmlDocument LoadConfigDocument(const std::string& Path)
     if (!Document->GetDocumentElement())
         Document = NewConfigDocument(CConfigRootName);
     return Document;
+}
+
+void RemoveChildElements(const IXmlNode& Parent, std::string_view Name)
+{
+    const TXmlNodeList* Children = Parent->GetExistingChildList();
+    if (Children == nullptr)
+        return;
+    // Removing the elements one by one would search for each and shift the
+    // rest after it: quadratic in a file with many of them.
+    std::vector<IXmlNode> Kept;
+    for (TXmlNode* Child : *Children)
+        if (Child->GetNodeType() != ntElement || Child->GetNodeName() != Name)
+            Kept.emplace_back(Child);
+    if (Kept.size() == static_cast<size_t>(Children->GetCount()))
+        return;
+    Parent->RemoveAllChildren();
+    for (const IXmlNode& Child : Kept)
+        Parent->AppendChild(Child);
 }
 
 void SaveConfigDocument(const IXmlDocument& Document, const std::string& Path)

@@ -35,6 +35,10 @@ std::string DefaultConfigPath();
 // cannot be opened gives the file-open error, one that cannot be read or
 // parsed EConfigError.
 IXmlDocument LoadConfigDocument(const std::string& Path);
+// Removes every child element of Parent named Name in one pass over the
+// children; the others keep their order.
+void RemoveChildElements(const IXmlNode& Parent, std::string_view Name);
+
 // Replaces the file at Path by Document in one step (the previous file stays
 // when that fails), making its directory first when it is missing; throws the
 // file-creation or write error.

@@ -116,17 +116,19 @@ void TMainFormConfig::LoadConfig()
         FMainWindow.setGeometry(Left, Top, Width, Height);
         FReceiver->RequestState(State);
     }
-    FRecentMenu.Clear();
     const IXmlNodeList Recent = Root->SelectNodes("recent");
     // The menu is rebuilt once, after the list, also when an entry without a
     // file ends the reading.
+    std::vector<std::string> Files;
     try {
         for (int32_t I = 0; I < Recent->GetCount(); ++I)
-            FRecentMenu.Put(Recent->GetItem(I)->GetRequiredAttribute("file"));
+            Files.push_back(Recent->GetItem(I)->GetRequiredAttribute("file"));
     } catch (...) {
+        FRecentMenu.SetFiles(Files);
         RebuildRecentMenu();
         throw;
     }
+    FRecentMenu.SetFiles(Files);
     RebuildRecentMenu();
 }
 
@@ -144,9 +146,7 @@ void TMainFormConfig::SaveConfig()
     Placement->SetIntAttribute("Width", Normal.width());
     Placement->SetIntAttribute("Height", Normal.height());
 
-    const IXmlNodeList Recent = Root->SelectNodes("recent");
-    for (int32_t I = 0; I < Recent->GetCount(); ++I)
-        Root->RemoveChild(Recent->GetItem(I));
+    RemoveChildElements(Root, "recent");
     for (const std::string& FileName : FRecentMenu.Files())
         Root->AppendElement("recent")->SetAttribute("file", FileName);
 

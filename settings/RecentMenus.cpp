@@ -103,6 +103,17 @@ void TRecentFilesMenu::Put(const std::string& FileName)
     FFiles.push_back(FileName);
 }
 
+void TRecentFilesMenu::SetFiles(const std::vector<std::string>& Files)
+{
+    // Newest first: an entry the same as a newer one would have left the list.
+    std::vector<std::string> Newest;
+    for (auto It = Files.rbegin(); It != Files.rend() && Newest.size() < CMaxRecentFiles; ++It)
+        if (std::none_of(Newest.begin(), Newest.end(),
+                         [&](const std::string& Entry) { return SamePathIgnoringCase(Entry, *It); }))
+            Newest.push_back(*It);
+    FFiles.assign(Newest.rbegin(), Newest.rend());
+}
+
 void TRecentFilesMenu::Rebuild()
 {
     if (FClickDepth == 0) {

@@ -65,8 +65,9 @@ public:
     // letter case is ignored leaves; at most CMaxRecentFiles stay), without
     // rebuilding the menu.
     void Put(const std::string& FileName);
-    // Forgets every file, without rebuilding the menu.
-    void Clear() { FFiles.clear(); }
+    // The files that Put of each of Files in turn (oldest first) leaves,
+    // without rebuilding the menu; looks only at the newest entries it needs.
+    void SetFiles(const std::vector<std::string>& Files);
     // Recreates the items; while an item's click is being handled the
     // rebuild waits for the event loop after the click, so the item stays valid.
     void Rebuild();

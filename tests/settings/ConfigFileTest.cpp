@@ -245,6 +245,39 @@ TEST(ConfigFile, TwelveRecentElementsGiveTheLastNine)
     EXPECT_EQ(Rows[12], "9 /r/4.txt");
 }
 
+// A crafted file with half a million "recent" elements: loading reads the newest
+// nine, saving removes the rest in one pass (removing them one by one took
+// most of a minute at this size) and keeps the other content in its order.
+TEST(ConfigFile, HalfAMillionRecentElementsLoadAndSaveInOnePass)
+{
+    constexpr int CCount = 500000;
+    TConfigFixture F;
+    std::string Text = "<config split=\"1 2\"><placement Left=\"5\" Top=\"6\" Width=\"300\" Height=\"200\"/>";
+    Text.reserve(static_cast<size_t>(CCount) * 32);
+    for (int I = 0; I < CCount; ++I) {
+        Text += "<recent file=\"/r/" + std::to_string(I) + ".txt\"/>";
+        if (I == CCount / 2)
+            Text += "<other/>";
+    }
+    // The newest entry names an older one in other letter case.
+    WriteWholeFile(F.Path, Text + "<recent file=\"/R/499995.TXT\"/></config>");
+    TTestWindow W;
+    TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
+    Config.LoadConfig();
+    TRows Expected;
+    for (int I = CCount - 9; I < CCount; ++I)
+        if (I != CCount - 5)
+            Expected.push_back("/r/" + std::to_string(I) + ".txt");
+    Expected.push_back("/R/499995.TXT");
+    EXPECT_EQ(Config.RecentFiles(), Expected);
+    Config.SaveConfig();
+    std::string Saved = "\r\n<config split=\"1 2\">\r\n\t<placement Left=\"5\" Top=\"6\" Width=\"300\" "
+                        "Height=\"200\" State=\"0\"/>\r\n\t<other/>\r\n";
+    for (const std::string& File : Expected)
+        Saved += "\t<recent file=\"" + File + "\"/>\r\n";
+    EXPECT_EQ(ReadWholeFile(F.Path), Saved + "</config>");
+}
+
 TEST(ConfigFile, RecentWithoutFileKeepsTheEntriesBeforeIt)
 {
     TConfigFixture F;
