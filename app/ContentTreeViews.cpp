@@ -1,6 +1,11 @@
 #include "app/ContentTreeViews.h"
 
+#include <QHelpEvent>
 #include <QPalette>
+#include <QStyle>
+#include <QToolTip>
+
+#include <algorithm>
 
 #include "platform/QtText.h"
 
@@ -79,4 +84,31 @@ void TContentTreeView::SelectNode(TContentsNode& Node)
     TContentTreeItem* Item = ItemOf(Node);
     setCurrentItem(Item);
     scrollToItem(Item);
+}
+
+QString TContentTreeView::CutOffTitleAt(const QPoint& Position) const
+{
+    const QTreeWidgetItem* Item = itemAt(Position);
+    if (Item == nullptr)
+        return {};
+    const QString Title = Item->text(0);
+    const QRect Cell = visualItemRect(Item);
+    // The text's width with the margins the style keeps on both sides of it.
+    const int Margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int Needed = fontMetrics().horizontalAdvance(Title) + 2 * Margin;
+    const int Shown = std::min(Cell.right() + 1, viewport()->width()) - Cell.left();
+    return Needed > Shown ? Title : QString();
+}
+
+bool TContentTreeView::viewportEvent(QEvent* Event)
+{
+    if (Event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(Event);
+    const auto* Help = static_cast<QHelpEvent*>(Event);
+    const QString Title = CutOffTitleAt(Help->pos());
+    if (Title.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(Help->globalPos(), Title, viewport(), visualItemRect(itemAt(Help->pos())));
+    return true;
 }

@@ -38,11 +38,17 @@ public:
     // The item that shows Node.
     static TContentTreeItem* ItemOf(TContentsNode& Node) { return static_cast<TContentTreeItem*>(&Node); }
 
+    // The whole title of the item at Position (viewport coordinates) when the
+    // tree's width cuts it off; empty when it shows whole or no item is there.
+    QString CutOffTitleAt(const QPoint& Position) const;
+
     // The selected node changed (also to none, when the tree is cleared).
     std::function<void(TContentTreeView* Sender)> OnChange;
 
 protected:
     void HeadingChanged(TContentsNode& Node) override;
+    // Shows a cut-off title whole in a tooltip.
+    bool viewportEvent(QEvent* Event) override;
 
 private:
     TTextEncoding FEncoding = TTextEncoding::teAnsi;

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "app/ContentTreeViews.h"
+#include "app/ContentsOption.h"
 #include "app/FindDialogs.h"
 #include "app/ReadingCommands.h"
 #include "controls/Splitpan.h"
@@ -130,12 +131,14 @@ void TMainForm::RestoreSettings()
     FConfig->LoadConfig();
     FMainFrame->SetLayout(FConfig->ConfigRoot()->GetAttribute(CSplitAttribute, FMainFrame->GetLayout()));
     FReadingCommands->Restore(FConfig->ConfigRoot());
+    FContentsOption->Restore(FConfig->ConfigRoot());
 }
 
 void TMainForm::StoreSettings()
 {
     FConfig->ConfigRoot()->SetAttribute(CSplitAttribute, FMainFrame->GetLayout());
     FReadingCommands->Store(FConfig->ConfigRoot());
+    FContentsOption->Store(FConfig->ConfigRoot());
     FConfig->SaveConfig();
 }
 
@@ -196,6 +199,7 @@ void TMainForm::CreateParts()
     FMainFrame->Loaded();
 
     FReadingCommands = new TReadingCommands(*this, *FTextRichEdit, ShowMessage);
+    FContentsOption = std::make_unique<TContentsOption>(*this, [this] { Guarded([this] { ViewAllHeadingsExecute(); }); });
 
     // A message of the status bar is a label of its own: the bar's temporary
     // message would be cleared by every menu item the mouse passes.
@@ -244,6 +248,8 @@ void TMainForm::CreateMenus()
     FViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     FViewMenu->setObjectName(QStringLiteral("ViewMenu"));
     FReadingCommands->AddViewItems(*FViewMenu);
+    FViewMenu->addSeparator();
+    FContentsOption->AddViewItem(*FViewMenu);
 
     FHelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     FHelpMenu->setObjectName(QStringLiteral("Help1"));
@@ -261,7 +267,7 @@ void TMainForm::LoadDocument(const std::string& Path)
         FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
         ShowStatusMessage(FLines.LooksLikeText() ? QString() : QStringLiteral("This file does not look like text"));
         FContentTreeView->SetEncoding(FLines.GetEncoding());
-        BuildContents(FLines, *FContentTreeView, *this);
+        BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
     }
     FTextRichEdit->ScrollRangeToTop({0, 0});
     setWindowTitle(QFileInfo(PathToQString(Path)).fileName());
@@ -313,6 +319,22 @@ void TMainForm::FileSelectExecute()
     // Open with no file chosen only confirms the directory.
     if (!FileName.empty())
         LoadDocument(FileName);
+}
+
+void TMainForm::ViewAllHeadingsExecute()
+{
+    const TTextRange Top = FTextRichEdit->LineRange(FTextRichEdit->FirstVisibleLine() + 1);
+    const TTextRange Selection = FTextRichEdit->Selection();
+    {
+        TBusyCursor Cursor;
+        TSyncLockGuard Lock(FSyncLock);
+        // The text again, so that no emphasis of the other rules stays.
+        FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
+        BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
+        FTextRichEdit->SetSelection(Selection);
+        FTextRichEdit->ScrollRangeToTop(Top);
+    }
+    SyncContentsToView();
 }
 
 void TMainForm::FileExitExecute()

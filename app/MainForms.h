@@ -22,6 +22,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class TContentTreeView;
+class TContentsOption;
 class TFindDialog;
 class TMainFormConfig;
 class TPane;
@@ -89,6 +90,9 @@ public:
     void FileExitExecute();
     void EditFindExecute();
     void About1Click();
+    // Builds the contents again by the View > All Headings item's rules, with
+    // the heading emphasis renewed and the view kept at its line.
+    void ViewAllHeadingsExecute();
 
     // Selects the node of the section being read (nothing while FSyncLock is above 0).
     void SyncContentsToView();
@@ -128,6 +132,8 @@ public:
 
     // Zoom, font, colours, printing and PDF export.
     TReadingCommands& ReadingCommands() const { return *FReadingCommands; }
+    // The View menu's All Headings item.
+    TContentsOption& ContentsOption() const { return *FContentsOption; }
 
     // The window's settings.
     TMainFormConfig& Config() const { return *FConfig; }
@@ -182,6 +188,7 @@ private:
     TFindDialog* FFindDialog = nullptr;
     QLabel* FStatusLabel = nullptr;
     TReadingCommands* FReadingCommands = nullptr;
+    std::unique_ptr<TContentsOption> FContentsOption;
     QMenu* FFileMenu = nullptr;
     QMenu* FEditMenu = nullptr;
     QMenu* FViewMenu = nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/RfcBenchFiles.h"
+#include "document/AllHeadings.h"
 #include "document/Contents.h"
 #include "document/DocumentLines.h"
 #include "document/MemoryContents.h"
@@ -163,6 +164,47 @@ void PrintPairedRatio()
     std::printf("ratio read+normalise+contents / read+split: %.2f (goal: at most 2.00)\n", FullMedian / BaseMedian);
 }
 
+// The normalised lines of the largest RFC, read once.
+const TDocumentLines& LargestNormalised()
+{
+    static TDocumentLines Document;
+    if (Document.IsEmpty()) {
+        Document.LoadFromFile(LargestRfcFile());
+        NormaliseDocument(Document);
+    }
+    return Document;
+}
+
+// Building the contents of the largest RFC by Mode's rules; returns the node count.
+size_t BuildLargestContents(TContentsMode Mode)
+{
+    TMemoryContentsTree Tree;
+    TMemoryContentsView View;
+    BuildContents(LargestNormalised(), Tree, View, Mode);
+    benchmark::DoNotOptimize(View.Emphasised().data());
+    return Tree.GetNodeCount();
+}
+
+// Building the contents with every heading against the numbered sections
+// alone, alternated; the ratio of the medians (goal: at most 1.10).
+void PrintAllHeadingsRatio()
+{
+    constexpr int CRounds = 201;
+    std::vector<double> Sections;
+    std::vector<double> All;
+    size_t SectionNodes = 0;
+    size_t AllNodes = 0;
+    for (int Round = 0; Round < CRounds; ++Round) {
+        Sections.push_back(MillisecondsOf([&] { SectionNodes = BuildLargestContents(TContentsMode::cmSections); }));
+        All.push_back(MillisecondsOf([&] { AllNodes = BuildLargestContents(TContentsMode::cmAllHeadings); }));
+    }
+    const double SectionsMedian = Median(Sections);
+    const double AllMedian = Median(All);
+    std::printf("contents, sections: %.3f ms (%zu nodes), all headings: %.3f ms (%zu nodes) (medians of %d alternated runs)\n",
+                SectionsMedian, SectionNodes, AllMedian, AllNodes, CRounds);
+    std::printf("ratio all headings / sections: %.2f (goal: at most 1.10)\n", AllMedian / SectionsMedian);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -180,6 +222,7 @@ int main(int argc, char** argv)
     std::printf("file %s (%ju bytes)\n", LargestRfcFile().c_str(), std::filesystem::file_size(LargestRfcFile()));
     benchmark::RunSpecifiedBenchmarks();
     PrintPairedRatio();
+    PrintAllHeadingsRatio();
     benchmark::Shutdown();
     return 0;
 }

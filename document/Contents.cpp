@@ -1,37 +1,11 @@
 #include "document/Contents.h"
 
-#include <unordered_map>
 #include <utility>
 
+#include "document/AllHeadings.h"
+#include "document/SectionIndex.h"
+
 namespace {
-
-// The nodes of a tree being built, by parent and component: each heading
-// finds its node in constant time instead of by a scan of the siblings. Only
-// valid while the tree changes through FindOrAdd alone.
-class TSectionIndex final {
-public:
-    explicit TSectionIndex(IContentsTree& Tree) : FTree(Tree) {}
-
-    // As FindOrAddSection(Tree, Parent, Value).
-    TContentsNode& FindOrAdd(TContentsNode* Parent, uint32_t Value)
-    {
-        const auto [Found, Added] = FNodes.try_emplace({Parent, Value}, nullptr);
-        if (Added)
-            Found->second = FTree.AddChild(Parent, Value);
-        return *Found->second;
-    }
-
-private:
-    using TKey = std::pair<const TContentsNode*, uint32_t>;
-    struct THash {
-        size_t operator()(const TKey& Key) const
-        {
-            return std::hash<const void*>()(Key.first) ^ (std::hash<uint32_t>()(Key.second) * 0x9E3779B97F4A7C15ull);
-        }
-    };
-    IContentsTree& FTree;
-    std::unordered_map<TKey, TContentsNode*, THash> FNodes;
-};
 
 bool IsTrimmed(unsigned char C) { return C <= 32; }
 
@@ -166,6 +140,14 @@ void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsVi
         Tree.SetHeading(*Node, NormaliseTitle(Title, Lines.GetEncoding()), C);
         View.EmphasiseLine(C);
     }
+}
+
+void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsView& View, TContentsMode Mode)
+{
+    if (Mode == TContentsMode::cmAllHeadings)
+        BuildAllHeadingsContents(Lines, Tree, View);
+    else
+        BuildContents(Lines, Tree, View);
 }
 
 void ForEachContentsNode(const IContentsTree& Tree,

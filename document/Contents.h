@@ -45,12 +45,16 @@ public:
     size_t GetLine() const { return FLine; }
     // The normalised title bytes; empty for a parent-only node or an empty heading title.
     const std::string& GetTitle() const { return FTitle; }
+    // False for a node of an unnumbered heading ("Abstract"; all-headings
+    // contents only): its component is 0 and stands for no section number.
+    bool IsNumbered() const { return FNumbered; }
 
 private:
     friend class IContentsTree;
     uint32_t FComponent;
     size_t FLine = 0;
     std::string FTitle;
+    bool FNumbered = true;
 };
 
 // The contents tree as BuildContents fills it. A null parent stands for the top level.
@@ -73,6 +77,8 @@ public:
 
     // Gives Node its heading's title and line, then lets the tree show the title.
     void SetHeading(TContentsNode& Node, std::string Title, size_t Line);
+    // Marks Node as the node of an unnumbered heading (before its SetHeading).
+    void SetUnnumbered(TContentsNode& Node) { Node.FNumbered = false; }
 
 protected:
     // Called after Node's title and line were changed by SetHeading.
@@ -141,6 +147,14 @@ TContentsNode& FindOrAddSection(IContentsTree& Tree, TContentsNode* Parent, uint
 // emphasised in View, all inside one edit bracket that is closed also when a
 // tree or view call throws (what was built so far then stays).
 void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsView& View);
+
+// Which headings the contents tree holds: the numbered sections by the rules
+// of BuildContents above, or every heading (BuildAllHeadingsContents in
+// document/AllHeadings.h).
+enum class TContentsMode { cmSections, cmAllHeadings };
+
+// BuildContents or BuildAllHeadingsContents, by Mode.
+void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsView& View, TContentsMode Mode);
 
 // Calls Visit for every node of Tree in pre-order (a node, then its children in
 // order, then its next sibling), with the node's depth (0 for top-level nodes).

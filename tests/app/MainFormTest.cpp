@@ -219,13 +219,18 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(File[6], Form->FileExitMenu());
     EXPECT_EQ(Menus[1]->menu()->actions(), QList<QAction*>{Action("EditFind")});
     const QList<QAction*> View = Menus[2]->menu()->actions();
-    ASSERT_EQ(View.size(), 6);
+    ASSERT_EQ(View.size(), 8);
     EXPECT_EQ(View[0], Action("ViewZoomIn"));
     EXPECT_EQ(View[1], Action("ViewZoomOut"));
     EXPECT_EQ(View[2], Action("ViewActualSize"));
     EXPECT_TRUE(View[3]->isSeparator());
     EXPECT_EQ(View[4], Action("ViewFont"));
     EXPECT_EQ(View[5], Action("ViewDarkColours"));
+    EXPECT_TRUE(View[6]->isSeparator());
+    EXPECT_EQ(View[7], Action("ViewAllHeadings"));
+    EXPECT_EQ(View[7]->text(), QStringLiteral("All &Headings"));
+    EXPECT_TRUE(View[7]->isCheckable());
+    EXPECT_FALSE(View[7]->isChecked());
     EXPECT_EQ(Menus[3]->menu()->actions(), QList<QAction*>{Action("About1")});
 }
 

@@ -28,6 +28,20 @@ TEST(RfcDump, PrintsLineCountTreeAndEmphasisedLines)
               "emphasised 3 5 9 13\n");
 }
 
+TEST(RfcDump, AllHeadingsPrintsTheTreeOfEveryHeadingTitledAsWritten)
+{
+    const TRun Run = RunDump("--all-headings " + CPaged);
+    EXPECT_EQ(Run.Status, 0);
+    EXPECT_EQ(Run.Err, "");
+    // "A Small Paged Document" (a capital letter and one space) is no section A here.
+    EXPECT_EQ(Run.Out,
+              "lines 16\n"
+              "1|5|1.  INTRODUCTION\n"
+              "  1|9|1.1.  Scope\n"
+              "2|13|2.  Next Steps\n"
+              "emphasised 5 9 13\n");
+}
+
 TEST(RfcDump, PrintsTheNormalisedLines)
 {
     const TRun Run = RunDump("--lines " + CPaged);
@@ -77,7 +91,7 @@ TEST(RfcDump, EmptyFile)
 TEST(RfcDump, ErrorsAreOneLineOnStandardError)
 {
     const std::string Missing = LEXTANT_TEST_DATA "/document/missing.txt";
-    const std::string Usage = "usage: rfcdump FILE | rfcdump --lines FILE | rfcdump --links FILE";
+    const std::string Usage = "usage: rfcdump FILE | rfcdump --lines FILE | rfcdump --links FILE | rfcdump --all-headings FILE";
     struct TRow {
         std::string Arguments;
         std::string Err;

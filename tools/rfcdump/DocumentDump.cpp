@@ -6,10 +6,15 @@
 
 std::string DumpContents(TDocumentLines& Lines)
 {
+    return DumpContents(Lines, TContentsMode::cmSections);
+}
+
+std::string DumpContents(TDocumentLines& Lines, TContentsMode Mode)
+{
     NormaliseDocument(Lines);
     TMemoryContentsTree Tree;
     TMemoryContentsView View;
-    BuildContents(Lines, Tree, View);
+    BuildContents(Lines, Tree, View, Mode);
 
     std::string Out = "lines " + std::to_string(Lines.GetCount()) + '\n';
     ForEachContentsNode(Tree, [&Out](TContentsNode& Node, size_t Depth) {

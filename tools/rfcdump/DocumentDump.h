@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "document/Contents.h"
 #include "document/DocumentLines.h"
 
 // Normalises the lines, builds the contents and returns: "lines N", then one
@@ -10,6 +11,8 @@
 // "COMPONENT|LINE|TITLE", and last "emphasised" with the emphasised line
 // indices in order; each line ends with LF.
 std::string DumpContents(TDocumentLines& Lines);
+// The same with the contents built by Mode's rules.
+std::string DumpContents(TDocumentLines& Lines, TContentsMode Mode);
 
 // Normalises the lines and returns them, each followed by LF.
 std::string DumpLines(TDocumentLines& Lines);

@@ -2,6 +2,9 @@
 //   rfcdump FILE           line count, contents tree, emphasised heading lines
 //   rfcdump --lines FILE   the normalised lines
 //   rfcdump --links FILE   the references: span and target, one per line
+//   rfcdump --all-headings FILE
+//                          the same as the first form, with every heading in
+//                          the tree, titled as written
 //   rfcdump --catalogue DIR [FILTER]
 //                          for each entry of the directory's catalogue (read
 //                          from its title cache, or scanned and then written
@@ -46,6 +49,13 @@ std::string RunContents(TArguments Args)
     return DumpContents(Lines);
 }
 
+std::string RunAllHeadings(TArguments Args)
+{
+    TDocumentLines Lines;
+    Lines.LoadFromFile(Args[0]);
+    return DumpContents(Lines, TContentsMode::cmAllHeadings);
+}
+
 std::string RunLines(TArguments Args)
 {
     TDocumentLines Lines;
@@ -84,6 +94,7 @@ const TCommand CCommands[] = {
     {"", 1, 1, "FILE", RunContents},
     {"--lines", 1, 1, "FILE", RunLines},
     {"--links", 1, 1, "FILE", RunLinks},
+    {"--all-headings", 1, 1, "FILE", RunAllHeadings},
 };
 
 // The directory and index forms read no document and stand apart from the

@@ -1,0 +1,38 @@
+// The View menu's "All Headings" item: which headings the contents tree
+// holds, kept in the configuration as the root attribute "AllHeadings".
+#pragma once
+
+#include <functional>
+
+#include "document/Contents.h"
+#include "xml/XmlNodes.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// The name of the configuration root's attribute that keeps the item's state.
+inline constexpr char CAllHeadingsAttribute[] = "AllHeadings";
+
+class TContentsOption final {
+public:
+    // A checkable item "All &Headings" (object name "ViewAllHeadings"),
+    // owned by Window, off; OnChange runs when the user switches it.
+    TContentsOption(QWidget& Window, std::function<void()> OnChange);
+    TContentsOption(const TContentsOption&) = delete;
+    TContentsOption& operator=(const TContentsOption&) = delete;
+
+    QAction* Item() const { return FItem; }
+    void AddViewItem(QMenu& Menu) const;
+
+    // The rules the contents tree is built by: all headings while the item is checked.
+    TContentsMode Mode() const;
+
+    // Reads the item's state from Root (off when the attribute is missing); OnChange does not run.
+    void Restore(const IXmlElement& Root);
+    // Writes the item's state to Root.
+    void Store(const IXmlElement& Root) const;
+
+private:
+    QAction* FItem = nullptr;
+};

@@ -1,0 +1,400 @@
+#include "document/AllHeadings.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+// A two-line title's first line is at least this long: a shorter heading
+// would not have been broken.
+constexpr size_t CMinTwoLineTitle = 40;
+
+// The column-0 rule holds in a document with at least this many "N.  Title"
+// headings and one "N.M.  Title" heading at column 0.
+constexpr size_t CMinColumnZeroSections = 3;
+constexpr size_t CMinColumnZeroSubsections = 1;
+
+bool IsTrimmed(unsigned char C) { return C <= 32; }
+
+std::string_view TrimControls(std::string_view S)
+{
+    size_t Begin = 0;
+    size_t End = S.size();
+    while (Begin < End && IsTrimmed(static_cast<unsigned char>(S[Begin])))
+        ++Begin;
+    while (End > Begin && IsTrimmed(static_cast<unsigned char>(S[End - 1])))
+        --End;
+    return S.substr(Begin, End - Begin);
+}
+
+char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
+
+bool SameAsciiText(std::string_view A, std::string_view B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (size_t I = 0; I < A.size(); ++I)
+        if (LowerAscii(A[I]) != LowerAscii(B[I]))
+            return false;
+    return true;
+}
+
+size_t IndentOf(std::string_view Line)
+{
+    size_t P = 0;
+    while (P < Line.size() && IsTrimmed(static_cast<unsigned char>(Line[P])))
+        ++P;
+    return P;
+}
+
+// The usual unnumbered headings, compared in any letter case.
+constexpr std::array<std::string_view, 62> CUnnumberedHeadings = {
+    "Abstract", "Status of This Memo", "Status of This Document", "Copyright Notice",
+    "Copyright Statement", "Full Copyright Statement", "Table of Contents", "Contents",
+    "Acknowledgements", "Acknowledgments", "Acknowledgement", "Acknowledgment",
+    "Contributors", "Contributing Authors", "Author's Address", "Authors' Addresses",
+    "Author's Addresses", "Authors' Address", "Authors Addresses", "Author Address",
+    "Authors' Information", "Editor's Address", "Editors' Addresses", "Index",
+    "References", "Normative References", "Informative References", "Informational References",
+    "Bibliography", "Security Considerations", "IANA Considerations", "Privacy Considerations",
+    "Introduction", "Intellectual Property", "Intellectual Property Statement",
+    "Intellectual Property Rights", "Editor's Note", "Editors' Note", "Editorial Note",
+    "Note to Readers", "Preface", "Foreword", "Glossary", "Terminology", "Conventions",
+    "Requirements Language", "Notational Conventions", "Conventions Used in This Document",
+    "Overview", "Summary", "Conclusion", "Conclusions", "Changes", "Change Log",
+    "Disclaimer", "Notices", "Appendices", "Contact Information", "Abbreviations",
+    "Definitions", "Implementation Status", "Working Group Information",
+};
+
+bool StartsTitle(char C)
+{
+    const unsigned char U = static_cast<unsigned char>(C);
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || U > 127 || C == '"' ||
+           C == '\'' || C == '(' || C == '[' || C == '<';
+}
+
+// The longest of the usual unnumbered headings.
+constexpr size_t CMaxUnnumberedHeading = 40;
+
+bool HoldsDotLeader(std::string_view Line) { return Line.find("...") != std::string_view::npos; }
+
+} // namespace
+
+bool ParseNumberedHeading(std::string_view Line, TNumberedHeading& Heading)
+{
+    Heading.Path.clear();
+    Heading.Title.clear();
+    Heading.HasLetter = false;
+    Heading.EndsInPeriod = false;
+    size_t P = IndentOf(Line);
+    Heading.Indent = P;
+    uint32_t Value = 0;
+    for (;;) {
+        const size_t Start = P;
+        if (!ParseNumberToken(Line, P, Value))
+            break;
+        const bool Letter = Line[Start] >= 'A' && Line[Start] <= 'Z';
+        const char Terminator = Line[P - 1];
+        // A letter needs a period or two spaces after it, and after a period
+        // no letter ("A.ISI.EDU" is a host name).
+        const bool LetterAfterPeriod = Terminator == '.' && P < Line.size() &&
+                                       ((Line[P] >= 'a' && Line[P] <= 'z') || (Line[P] >= 'A' && Line[P] <= 'Z'));
+        if (Letter && ((Terminator == ' ' && (P >= Line.size() || Line[P] != ' ')) || LetterAfterPeriod)) {
+            P = Start;
+            break;
+        }
+        if (Heading.Path.size() == CMaxHeadingDepth) {
+            Heading.Path.clear();
+            return false;
+        }
+        Heading.Path.push_back(Value);
+        Heading.HasLetter = Heading.HasLetter || Letter;
+        Heading.EndsInPeriod = Terminator == '.';
+        if (Terminator == ' ')
+            break;
+    }
+    if (Heading.Path.empty())
+        return false;
+    if (P < Line.size() && Line[P] == '.')
+        ++P;
+    while (P < Line.size() && IsTrimmed(static_cast<unsigned char>(Line[P])))
+        ++P;
+    Heading.TitleColumn = P;
+    Heading.Title = TrimControls(Line.substr(P));
+    // A title starts with a letter, a digit, a quote or a bracket: "0 -- time
+    // stamps only" and "1 + 2" are no headings.
+    if (!Heading.Title.empty() && !StartsTitle(Heading.Title.front())) {
+        Heading.Path.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ParseAppendixHeading(std::string_view Line, uint32_t& Letter)
+{
+    const std::string_view Text = TrimControls(Line);
+    const size_t WordEnd = Text.find(' ');
+    if (WordEnd == std::string_view::npos)
+        return false;
+    const std::string_view Word = Text.substr(0, WordEnd);
+    if (!SameAsciiText(Word, "appendix") && !SameAsciiText(Word, "annex"))
+        return false;
+    size_t P = WordEnd;
+    while (P < Text.size() && Text[P] == ' ')
+        ++P;
+    if (P >= Text.size() || Text[P] < 'A' || Text[P] > 'Z')
+        return false;
+    const uint32_t Code = static_cast<unsigned char>(Text[P]);
+    ++P;
+    std::string_view Title;
+    if (P == Text.size()) {
+        Title = {};
+    } else if (Text[P] == '.' || Text[P] == ':' || Text[P] == '-') {
+        Title = TrimControls(Text.substr(P + 1));
+    } else if (Text[P] == ' ' && P + 1 < Text.size() && (Text[P + 1] == ' ' || Text[P + 1] == '-' || Text[P + 1] == ':')) {
+        Title = TrimControls(Text.substr(P + 1));
+        if (!Title.empty() && (Title.front() == '-' || Title.front() == ':'))
+            Title = TrimControls(Title.substr(1));
+    } else {
+        return false;
+    }
+    if (!Title.empty() && Title.back() == '.')
+        return false;
+    // A contents line: a page number set off at the end.
+    const size_t LastGap = Title.rfind("  ");
+    if (LastGap != std::string_view::npos) {
+        const std::string_view Last = TrimControls(Title.substr(LastGap));
+        if (!Last.empty() && Last.find_first_not_of("0123456789") == std::string_view::npos)
+            return false;
+    }
+    Letter = Code;
+    return true;
+}
+
+bool IsUnnumberedHeading(std::string_view Line)
+{
+    const std::string_view Text = TrimControls(Line);
+    if (Text.size() > CMaxUnnumberedHeading)
+        return false;
+    for (const std::string_view Heading : CUnnumberedHeadings)
+        if (SameAsciiText(Text, Heading))
+            return true;
+    return false;
+}
+
+bool IsDeferredTitle(std::string_view Title)
+{
+    if (Title.empty())
+        return true;
+    const char Last = Title.back();
+    if (Last == '.' || Last == ',' || Last == ';' || Last == ':')
+        return true;
+    return Title.front() >= 'a' && Title.front() <= 'z';
+}
+
+namespace {
+
+// One heading as the walk finds it: its lines stay in the document.
+struct THeadingView {
+    TFoundHeading::TKind Kind = TFoundHeading::TKind::hkNumbered;
+    const std::vector<uint32_t>* Path = nullptr;
+    std::string_view First;
+    // The second line of a two-line title, trimmed; empty otherwise.
+    std::string_view Second;
+    size_t Line = 0;
+    bool Deferred = false;
+
+    size_t LineCount() const { return Second.empty() ? 1 : 2; }
+    std::string Text() const
+    {
+        std::string Result(First);
+        if (!Second.empty()) {
+            Result += ' ';
+            Result += Second;
+        }
+        return Result;
+    }
+};
+
+// Whether the column-0 rule holds: counted over the numbered one-line
+// paragraphs at column 0 (a blank line above and below).
+bool ColumnZeroRuleHolds(const std::vector<std::string>& L)
+{
+    size_t Sections = 0;
+    size_t Subsections = 0;
+    TNumberedHeading Numbered;
+    for (size_t C = 1; C + 1 < L.size(); ++C) {
+        const std::string& Line = L[C];
+        if (Line.empty() || Line[0] < '0' || Line[0] > '9' || !IsBlankLine(L[C - 1]) || !IsBlankLine(L[C + 1]) ||
+            HoldsDotLeader(Line) || !ParseNumberedHeading(Line, Numbered) || Numbered.HasLetter)
+            continue;
+        Sections += Numbered.Path.size() == 1 ? 1 : 0;
+        Subsections += Numbered.Path.size() == 2 ? 1 : 0;
+        if (Sections >= CMinColumnZeroSections && Subsections >= CMinColumnZeroSubsections)
+            return true;
+    }
+    return false;
+}
+
+// Calls Visit for every heading of Lines in document order (the rules of FindAllHeadings).
+template <typename TVisit>
+void ForEachHeading(const TDocumentLines& Lines, TVisit&& Visit)
+{
+    const std::vector<std::string>& L = Lines.Lines();
+    const size_t Count = L.size();
+    const bool ColumnZero = ColumnZeroRuleHolds(L);
+    TNumberedHeading Numbered;
+    std::vector<uint32_t> Letter(1);
+    THeadingView Heading;
+    for (size_t I = 0; I < Count; ++I) {
+        if (!IsBlankLine(L[I]))
+            continue;
+        const size_t C = I + 1;
+        I = C;
+        if (C + 1 >= Count)
+            continue;
+        const std::string& Line = L[C];
+        if (IsBlankLine(Line) || (ColumnZero && IsTrimmed(static_cast<unsigned char>(Line[0]))) || HoldsDotLeader(Line))
+            continue;
+        Heading.Line = C;
+        Heading.First = TrimControls(Line);
+        Heading.Second = {};
+        Heading.Deferred = false;
+        if (IsBlankLine(L[C + 1])) {
+            if (ParseNumberedHeading(Line, Numbered)) {
+                Heading.Kind = TFoundHeading::TKind::hkNumbered;
+                Heading.Path = &Numbered.Path;
+                Heading.Deferred = IsDeferredTitle(Numbered.Title);
+            } else if (ParseAppendixHeading(Line, Letter[0])) {
+                Heading.Kind = TFoundHeading::TKind::hkAppendix;
+                Heading.Path = &Letter;
+            } else if (IsUnnumberedHeading(Line)) {
+                Heading.Kind = TFoundHeading::TKind::hkUnnumbered;
+                Heading.Path = nullptr;
+            } else {
+                continue;
+            }
+            Visit(std::as_const(Heading));
+            continue;
+        }
+        // A two-line title: the second line is taken with it, and the walk
+        // goes on with the blank line after it.
+        if (C + 2 >= Count || !IsBlankLine(L[C + 2]) || Line.size() < CMinTwoLineTitle ||
+            IsTrimmed(static_cast<unsigned char>(Line[0])))
+            continue;
+        const std::string& Next = L[C + 1];
+        const std::string_view NextText = TrimControls(Next);
+        if (NextText.empty() || NextText.back() == '.' || HoldsDotLeader(Next) || !ParseNumberedHeading(Line, Numbered) ||
+            Numbered.Title.empty() || IndentOf(Next) != Numbered.TitleColumn)
+            continue;
+        Heading.Kind = TFoundHeading::TKind::hkNumbered;
+        Heading.Path = &Numbered.Path;
+        Heading.Second = NextText;
+        // The joined title starts as the first line's and ends as the second's.
+        Heading.Deferred = IsDeferredTitle(std::string(1, Numbered.Title.front()) + NextText.back());
+        Visit(std::as_const(Heading));
+        I = C + 1;
+    }
+}
+
+// The node of each number path while the tree is built, with the heading
+// that holds it (none while the node exists only as a parent).
+class THeadingNodes final {
+public:
+    struct TSlot {
+        TContentsNode* Node = nullptr;
+        size_t Holder = SIZE_MAX;
+    };
+
+    explicit THeadingNodes(IContentsTree& Tree) : FTree(Tree) {}
+
+    TSlot& FindOrAdd(const std::vector<uint32_t>& Path)
+    {
+        TSlot* Slot = nullptr;
+        for (const uint32_t Component : Path) {
+            TContentsNode* Parent = Slot ? Slot->Node : nullptr;
+            const auto [Found, Added] = FSlots.try_emplace({Parent, Component});
+            if (Added)
+                Found->second.Node = FTree.AddChild(Parent, Component);
+            Slot = &Found->second;
+        }
+        return *Slot;
+    }
+
+private:
+    using TKey = std::pair<const TContentsNode*, uint32_t>;
+    struct THash {
+        size_t operator()(const TKey& Key) const
+        {
+            return std::hash<const void*>()(Key.first) ^ (std::hash<uint32_t>()(Key.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    IContentsTree& FTree;
+    std::unordered_map<TKey, TSlot, THash> FSlots;
+};
+
+} // namespace
+
+std::vector<TFoundHeading> FindAllHeadings(const TDocumentLines& Lines)
+{
+    std::vector<TFoundHeading> Headings;
+    ForEachHeading(Lines, [&Headings](const THeadingView& View) {
+        TFoundHeading Heading;
+        Heading.Kind = View.Kind;
+        if (View.Path)
+            Heading.Path = *View.Path;
+        Heading.Text = View.Text();
+        Heading.Line = View.Line;
+        Heading.LineCount = View.LineCount();
+        Heading.Deferred = View.Deferred;
+        Headings.push_back(std::move(Heading));
+    });
+    return Headings;
+}
+
+void BuildAllHeadingsContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsView& View)
+{
+    Tree.ClearNodes();
+    const TEditBracket Bracket(View);
+    // The headings that hold a node: where they stand, and whether a later one may take it.
+    struct THolder {
+        size_t Line;
+        size_t LineCount;
+        bool Deferred;
+        bool Holds;
+    };
+    std::vector<THolder> Holders;
+    THeadingNodes Nodes(Tree);
+    ForEachHeading(Lines, [&](const THeadingView& Heading) {
+        TContentsNode* Node = nullptr;
+        if (Heading.Kind == TFoundHeading::TKind::hkUnnumbered) {
+            Node = Tree.AddChild(nullptr, 0);
+            Tree.SetUnnumbered(*Node);
+        } else {
+            THeadingNodes::TSlot& Slot = Nodes.FindOrAdd(*Heading.Path);
+            if (Slot.Holder != SIZE_MAX) {
+                THolder& Earlier = Holders[Slot.Holder];
+                if (!Earlier.Deferred || Heading.Deferred)
+                    return;
+                Earlier.Holds = false;
+            }
+            Slot.Holder = Holders.size();
+            Node = Slot.Node;
+        }
+        Holders.push_back({Heading.Line, Heading.LineCount(), Heading.Deferred, true});
+        Tree.SetHeading(*Node, Heading.Text(), Heading.Line);
+    });
+    std::vector<size_t> Emphasised;
+    Emphasised.reserve(Holders.size() + 8);
+    for (const THolder& Holder : Holders)
+        if (Holder.Holds)
+            for (size_t Line = Holder.Line; Line < Holder.Line + Holder.LineCount; ++Line)
+                Emphasised.push_back(Line);
+    // Holders come in document order; one that took over a node came later
+    // than the one it replaced, so the list is in order already.
+    for (const size_t Line : Emphasised)
+        View.EmphasiseLine(Line);
+}
