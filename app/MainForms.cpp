@@ -326,8 +326,8 @@ void TMainForm::ViewAllHeadingsExecute()
     const TTextRange Top = FTextRichEdit->LineRange(FTextRichEdit->FirstVisibleLine() + 1);
     const TTextRange Selection = FTextRichEdit->Selection();
     {
-        TBusyCursor Cursor;
-        TSyncLockGuard Lock(FSyncLock);
+        const TBusyCursor Cursor;
+        const TCounterGuard Lock(FSyncLock);
         // The text again, so that no emphasis of the other rules stays.
         FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
         BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
