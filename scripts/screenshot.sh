@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the picture of the viewer for the documentation: builds the viewershot
-# tool of the release build and runs it under Xvfb with an RFC open and a
-# section chosen in the contents tree.
+# tool of the release build and runs it under Xvfb with an RFC open, View >
+# All Headings on, and a section chosen in the contents tree.
 #   scripts/screenshot.sh [FILE [IMAGE [SECTION]]]
 # Defaults: ../shared/rfc/rfc791.txt, docs/screenshot.png, section 3.1.
 # BUILD_DIR=dir uses another build folder than build/release.
@@ -20,5 +20,5 @@ cmake --build "$dir" --target viewershot
 mkdir -p "$(dirname "$image")"
 # A real X server, so that the window is drawn with the system's fonts as on a desktop.
 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
-    env -u QT_QPA_PLATFORM "$dir/tools/viewershot" "$file" "$image" "$section"
+    env -u QT_QPA_PLATFORM "$dir/tools/viewershot" --all-headings "$file" "$image" "$section"
 echo "wrote $image"

@@ -1,7 +1,9 @@
-// viewershot FILE IMAGE.png [SECTION]: opens FILE in the main window, selects
-// the contents node of SECTION (a section number such as 3.1 or A.2) as a
-// click in the tree would, and writes an image of the window. Meant to run
-// under a real X server (Xvfb) for the documentation's pictures.
+// viewershot [--all-headings] FILE IMAGE.png [SECTION]: opens FILE in the
+// main window (with View > All Headings on when asked), selects the contents
+// node of SECTION (a section number such as 3.1 or A.2) as a click in the
+// tree would, and writes an image of the window. Meant to run under a real X
+// server (Xvfb) for the documentation's pictures.
+#include <QAction>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QStringList>
@@ -12,6 +14,7 @@
 
 #include "app/Application.h"
 #include "app/ContentTreeViews.h"
+#include "app/ContentsOption.h"
 #include "app/MainForms.h"
 #include "platform/QtText.h"
 
@@ -50,9 +53,12 @@ TContentsNode* FindSection(const TContentTreeView& Tree, const QString& Section)
 int main(int argc, char** argv)
 {
     TApplication App(argc, argv);
-    const QStringList Arguments = QCoreApplication::arguments();
+    QStringList Arguments = QCoreApplication::arguments();
+    const bool AllHeadings = Arguments.size() > 1 && Arguments.at(1) == QStringLiteral("--all-headings");
+    if (AllHeadings)
+        Arguments.removeAt(1);
     if (Arguments.size() < 3 || Arguments.size() > 4) {
-        std::fprintf(stderr, "usage: viewershot FILE IMAGE.png [SECTION]\n");
+        std::fprintf(stderr, "usage: viewershot [--all-headings] FILE IMAGE.png [SECTION]\n");
         return 2;
     }
     bool Failed = false;
@@ -61,6 +67,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "viewershot: %s\n", Text.toLocal8Bit().constData());
         Failed = true;
     };
+    Form.ContentsOption().Item()->setChecked(AllHeadings);
     Form.show();
     ProcessEventsFor(CSettleMs);
 
