@@ -124,9 +124,10 @@ bool ParseNumberedHeading(std::string_view Line, TNumberedHeading& Heading)
         ++P;
     Heading.TitleColumn = P;
     Heading.Title = TrimControls(Line.substr(P));
-    // A title starts with a letter, a digit, a quote or a bracket: "0 -- time
-    // stamps only" and "1 + 2" are no headings.
-    if (!Heading.Title.empty() && !StartsTitle(Heading.Title.front())) {
+    // A title starts with a letter, a digit, a quote or a bracket, and holds
+    // no run of three spaces (columns of a table or a diagram): "0 -- time
+    // stamps only" and "4.  ESTABLISHED -->   <SEQ=101>" are no headings.
+    if (!Heading.Title.empty() && (!StartsTitle(Heading.Title.front()) || Heading.Title.find("   ") != std::string::npos)) {
         Heading.Path.clear();
         return false;
     }

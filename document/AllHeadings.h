@@ -31,7 +31,7 @@ struct TNumberedHeading {
 // section A), and by no letter after the period ("A.ISI.EDU"), and that a component ended by a space is the last one
 // ("10.4.8 407 Proxy" is 10.4.8). False when no component was read, or when
 // the title starts with something other than a letter, a digit, a quote or
-// a bracket ("0 -- time stamps").
+// a bracket ("0 -- time stamps") or holds a run of three spaces (a table row).
 bool ParseNumberedHeading(std::string_view Line, TNumberedHeading& Heading);
 
 // An appendix heading: "Appendix A.  Title", "APPENDIX A: Title", "Annex B -
