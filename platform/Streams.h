@@ -34,7 +34,10 @@ public:
     void WriteBuffer(const void* Buffer, size_t Count);
 };
 
-enum class TFileMode { fmOpenRead, fmCreate };
+// fmOpenRead: an existing file of any kind but a directory, for reading;
+// fmOpenReadRegular: only a regular file (links followed), for reading;
+// fmCreate: created or truncated for writing.
+enum class TFileMode { fmOpenRead, fmOpenReadRegular, fmCreate };
 
 // Full reads and writes on an open file descriptor: retried after a signal
 // and after a partial transfer; they stop at end of file or at an error and
@@ -45,7 +48,9 @@ size_t WriteHandle(int Handle, const void* Buffer, size_t Count);
 int64_t SeekHandle(int Handle, int64_t Offset, TSeekOrigin Origin);
 
 // A whole file as a stream. fmOpenRead opens an existing file for reading
-// (EFOpenError "Cannot open file \"%s\". %s" on failure); fmCreate creates or
+// (EFOpenError "Cannot open file \"%s\". %s" on failure) without waiting for a
+// writer when it is a FIFO; fmOpenReadRegular fails the same way with the
+// reason "Not a regular file" for a FIFO, device or socket; fmCreate creates or
 // truncates it for writing (EFCreateError "Cannot create file \"%s\". %s").
 class TFileStream final : public TStream {
 public:

@@ -83,7 +83,8 @@ bool LooksLikeText(std::string_view Bytes)
 
 std::string ReadFileBytes(const std::string& FileName)
 {
-    TFileStream Stream(FileName, TFileMode::fmOpenRead);
+    // A FIFO would wait for a writer and a device such as /dev/zero never ends.
+    TFileStream Stream(FileName, TFileMode::fmOpenReadRegular);
     // The size from the file system is read in one piece, so that a failing
     // read surfaces; anything the file has grown by since is read after it.
     std::string Bytes;

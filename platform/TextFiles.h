@@ -27,8 +27,9 @@ TTextEncoding DetectTextEncoding(std::string_view Bytes);
 // program or an image; true for empty Bytes.
 bool LooksLikeText(std::string_view Bytes);
 
-// The whole content of a file; throws EFOpenError when it cannot be opened and
-// EReadError when it cannot be read in full.
+// The whole content of a regular file (links followed); throws EFOpenError
+// when it cannot be opened or is none (a FIFO, a device: "Not a regular file")
+// and EReadError when it cannot be read in full.
 std::string ReadFileBytes(const std::string& FileName);
 
 // The lines of a text file and its encoding.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,28 @@ TEST_F(MainFormLoadingTest, BinaryDataIsShownAndTheStatusBarSaysItIsNoText)
         File.close();
         Form->LoadDocument(Path);
         EXPECT_EQ(Form->StatusMessage(), Controls == 1 ? QString() : NoText);
+    }
+}
+
+TEST_F(MainFormLoadingTest, OnlyRegularFilesOpenAndOthersShowAnError)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    const QString Text = View->toPlainText();
+    // A FIFO without a writer once hung the opening, a link to /dev/zero the reading.
+    const std::string Fifo = QStringToPath(Folder.filePath(QStringLiteral("fifo.txt")));
+    ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+    const std::string Zero = QStringToPath(Folder.filePath(QStringLiteral("zero.txt")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), PathToQString(Zero)));
+    for (const std::string& Path : {Fifo, Zero}) {
+        SCOPED_TRACE(Path);
+        Messages.clear();
+        Form->GetOpenFileName = [&](QWidget*, const QStringList&) { return PathToQString(Path); };
+        Form->FileOpen()->trigger();
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0], PathToQString("Cannot open file \"" + Path + "\". Not a regular file"));
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+        EXPECT_EQ(View->toPlainText(), Text);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }
 

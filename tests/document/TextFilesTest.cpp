@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -132,8 +133,32 @@ TEST(ReadTextFile, ReadsLinesAndEncodingOfAFile)
     EXPECT_EQ(File.Lines, Expected);
 }
 
-TEST(ReadTextFile, MissingFileOrDirectoryRaisesOpenError)
+// A fresh temporary folder, removed with what it holds at the end of the scope.
+class TTempFolder final {
+public:
+    TTempFolder()
+        : FPath(std::filesystem::temp_directory_path() / ("lextant-textfiles-" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(FPath);
+        std::filesystem::create_directory(FPath);
+    }
+    ~TTempFolder() { std::filesystem::remove_all(FPath); }
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+    std::string operator/(const char* Name) const { return (FPath / Name).string(); }
+
+private:
+    std::filesystem::path FPath;
+};
+
+TEST(ReadTextFile, AnythingButAnExistingRegularFileRaisesOpenError)
 {
+    // A FIFO without a writer used to block the opening for ever, /dev/zero the reading.
+    const TTempFolder Folder;
+    ASSERT_EQ(::mkfifo((Folder / "fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", Folder / "zero.txt");
+    std::filesystem::create_symlink(Folder / "fifo.txt", Folder / "fifo-link.txt");
+    std::filesystem::create_symlink(Folder / "none.txt", Folder / "dangling.txt");
     struct TRow {
         std::string Name;
         std::string Reason;
@@ -141,6 +166,11 @@ TEST(ReadTextFile, MissingFileOrDirectoryRaisesOpenError)
     const TRow Rows[] = {
         {LEXTANT_TEST_DATA "/document/no-such-file.txt", "No such file or directory"},
         {LEXTANT_TEST_DATA "/document", "Is a directory"},
+        {Folder / "fifo.txt", "Not a regular file"},
+        {Folder / "fifo-link.txt", "Not a regular file"},
+        {Folder / "zero.txt", "Not a regular file"},
+        {"/dev/null", "Not a regular file"},
+        {Folder / "dangling.txt", "No such file or directory"},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -151,6 +181,17 @@ TEST(ReadTextFile, MissingFileOrDirectoryRaisesOpenError)
             EXPECT_EQ(E.Message(), "Cannot open file \"" + Row.Name + "\". " + Row.Reason);
         }
     }
+}
+
+TEST(ReadTextFile, ALinkToARegularFileReadsThatFile)
+{
+    const TTempFolder Folder;
+    {
+        std::ofstream Out(Folder / "real.txt", std::ios::binary);
+        Out << "1. Introduction\r\n";
+    }
+    std::filesystem::create_symlink(Folder / "real.txt", Folder / "link.txt");
+    EXPECT_EQ(ReadTextFile(Folder / "link.txt").Lines, std::vector<std::string>{"1. Introduction"});
 }
 
 TEST(ReadFileBytes, ReadsAllBytesOfALargeFile)

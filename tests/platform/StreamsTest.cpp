@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Streams.h"
@@ -58,6 +59,25 @@ TEST(Streams, FileStreamWritesAndReadsBack)
         F.ReadBuffer(Buf, 5);
         EXPECT_EQ(std::string(Buf, 5), "abc\r\n");
         EXPECT_EQ(F.Read(Buf, 1), 0u);
+    }
+    std::filesystem::remove(Path);
+}
+
+TEST(Streams, OpeningAFifoForReadingNeverWaitsForAWriter)
+{
+    const auto Path = std::filesystem::temp_directory_path() / ("lextant-fifo-" + std::to_string(::getpid()));
+    ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0);
+    {
+        // Any file but a directory opens; with no writer there is nothing to read.
+        TFileStream F(Path.string(), TFileMode::fmOpenRead);
+        char Buf[1];
+        EXPECT_EQ(F.Read(Buf, 1), 0u);
+    }
+    try {
+        TFileStream F(Path.string(), TFileMode::fmOpenReadRegular);
+        ADD_FAILURE() << "no exception";
+    } catch (const EFOpenError& E) {
+        EXPECT_EQ(E.Message(), "Cannot open file \"" + Path.string() + "\". Not a regular file");
     }
     std::filesystem::remove(Path);
 }
