@@ -13,6 +13,7 @@
 #include "bench/SelectionBenchData.h"
 #include "selection/RFCDirCache.h"
 #include "selection/RFCDirCatalogue.h"
+#include "selection/RFCDirScanner.h"
 #include "selection/WordsFilter.h"
 #include "xml/BinXml.h"
 #include "xml/XmlNodes.h"
@@ -141,6 +142,28 @@ void BM_CacheLoadNewProcess(benchmark::State& State)
     }
 }
 BENCHMARK(BM_CacheLoadNewProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The head lines of one file of State.range(0) bytes without a line feed:
+// the reader must stop after a bounded number of bytes.
+void BM_HeadLinesWithoutLineFeeds(benchmark::State& State)
+{
+    const std::string Path = std::string(LEXTANT_BENCH_WORK_DIR) + "/no-line-feeds.txt";
+    {
+        std::FILE* Out = std::fopen(Path.c_str(), "wb");
+        const std::string Block(1 << 20, 'x');
+        for (int64_t I = 0; I < State.range(0) >> 20; ++I)
+            std::fwrite(Block.data(), 1, Block.size(), Out);
+        std::fclose(Out);
+    }
+    for (auto _ : State) {
+        TRFCDirCatalogue Catalogue;
+        Catalogue.AddEntry("no-line-feeds.txt");
+        ReadHeadLines(Path, Catalogue);
+        benchmark::DoNotOptimize(Catalogue.GetHeadText(0).size());
+    }
+    std::filesystem::remove(Path);
+}
+BENCHMARK(BM_HeadLinesWithoutLineFeeds)->Arg(16 << 20)->Arg(64 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Refiltering the whole catalogue for one filter text, as every keystroke does.
 void BM_Refilter(benchmark::State& State, const char* Text)

@@ -1,9 +1,16 @@
 #include "selection/RFCDirCache.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Streams.h"
 #include "selection/RFCDirCatalogue.h"
@@ -153,13 +160,159 @@ bool StartsBinary(TStream& Stream)
     return std::memcmp(Head, BinXmlSignature.data(), sizeof Head) == 0;
 }
 
+// A regular file opened for reading without blocking (a FIFO standing at
+// the cache's place never holds up the program).
+class TRegularFileStream final : public TStream {
+public:
+    explicit TRegularFileStream(const std::string& FileName)
+    {
+        FHandle = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat St;
+        int Error = FHandle < 0 ? errno : 0;
+        if (Error == 0 && ::fstat(FHandle, &St) != 0)
+            Error = errno;
+        if (Error == 0 && !S_ISREG(St.st_mode))
+            Error = S_ISDIR(St.st_mode) ? EISDIR : EINVAL;
+        if (Error != 0) {
+            if (FHandle >= 0)
+                ::close(FHandle);
+            throw EFOpenError("Cannot open file \"" + FileName + "\". " +
+                              (Error == EINVAL ? std::string("Not a regular file") : std::string(std::strerror(Error))));
+        }
+    }
+    ~TRegularFileStream() override { ::close(FHandle); }
+
+    size_t Read(void* Buffer, size_t Count) override { return ReadHandle(FHandle, Buffer, Count); }
+    size_t Write(const void*, size_t) override { return 0; }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override { return SeekHandle(FHandle, Offset, Origin); }
+
+private:
+    int FHandle = -1;
+};
+
+// Modification time of Path when it is a regular file (links followed).
+std::optional<struct timespec> RegularFileTime(const std::string& Path)
+{
+    struct stat St;
+    if (Path.empty() || ::stat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode))
+        return std::nullopt;
+    return St.st_mtim;
+}
+
+// The user's cache directory for the program, or empty.
+std::string UserCacheDirectory()
+{
+    const char* Xdg = std::getenv("XDG_CACHE_HOME");
+    if (Xdg != nullptr && Xdg[0] == '/')
+        return std::string(Xdg) + "/lextant";
+    const char* Home = std::getenv("HOME");
+    if (Home != nullptr && Home[0] == '/')
+        return std::string(Home) + "/.cache/lextant";
+    return std::string();
+}
+
+// The longest escaped path kept whole in a file name (with the cache's
+// name after it well below the common 255-byte limit).
+constexpr size_t CMaxEscapedBytes = 200;
+
+// 64-bit FNV-1a hash of Text.
+uint64_t HashOf(std::string_view Text)
+{
+    uint64_t Hash = 14695981039346656037ull;
+    for (const char C : Text) {
+        Hash ^= static_cast<unsigned char>(C);
+        Hash *= 1099511628211ull;
+    }
+    return Hash;
+}
+
 } // namespace
+
+std::string FolderRFCDirCachePath(const std::string& Directory)
+{
+    return Directory + "/" + RFCDirCacheFileName;
+}
+
+std::string UserRFCDirCachePath(const std::string& Directory)
+{
+    const std::string Base = UserCacheDirectory();
+    char Resolved[PATH_MAX];
+    if (Base.empty() || Directory.empty() || ::realpath(Directory.c_str(), Resolved) == nullptr)
+        return std::string();
+    static const char CHex[] = "0123456789ABCDEF";
+    std::string Name;
+    for (const char* P = Resolved; *P != 0; ++P) {
+        const unsigned char C = static_cast<unsigned char>(*P);
+        if ((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '.' || C == '_' ||
+            C == '-') {
+            Name.push_back(static_cast<char>(C));
+        } else {
+            Name.push_back('%');
+            Name.push_back(CHex[C >> 4]);
+            Name.push_back(CHex[C & 15]);
+        }
+    }
+    if (Name.size() > CMaxEscapedBytes) {
+        const uint64_t Hash = HashOf(Resolved);
+        std::string Tail = "~";
+        for (int Shift = 60; Shift >= 0; Shift -= 4)
+            Tail.push_back(CHex[(Hash >> Shift) & 15]);
+        // An escaped name never holds '~', so a shortened one never equals a
+        // whole one.
+        Name = Name.substr(0, CMaxEscapedBytes - Tail.size()) + Tail;
+    }
+    return Base + "/" + Name + "." + RFCDirCacheFileName;
+}
+
+std::string FindRFCDirCacheToRead(const std::string& Directory)
+{
+    const std::string Folder = FolderRFCDirCachePath(Directory);
+    const std::string User = UserRFCDirCachePath(Directory);
+    const std::optional<struct timespec> FolderTime = RegularFileTime(Folder);
+    const std::optional<struct timespec> UserTime = RegularFileTime(User);
+    if (!UserTime)
+        return FolderTime ? Folder : std::string();
+    if (!FolderTime)
+        return User;
+    const bool UserNewer = UserTime->tv_sec != FolderTime->tv_sec ? UserTime->tv_sec > FolderTime->tv_sec
+                                                                  : UserTime->tv_nsec > FolderTime->tv_nsec;
+    return UserNewer ? User : Folder;
+}
+
+void SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catalogue)
+{
+    const std::string Folder = FolderRFCDirCachePath(Directory);
+    try {
+        // A FIFO, device or socket standing at the cache's place is never
+        // replaced (a directory there fails the write by itself).
+        struct stat St;
+        if (::stat(Folder.c_str(), &St) == 0 && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode))
+            throw EFCreateError("Cannot create file \"" + Folder + "\". Not a regular file");
+        WriteRFCDirCache(Folder, Catalogue);
+        return;
+    } catch (const Exception&) {
+        const std::string User = UserRFCDirCachePath(Directory);
+        if (User.empty())
+            throw;
+        std::error_code Ignored;
+        std::filesystem::create_directories(std::filesystem::path(User).parent_path(), Ignored);
+        bool Written = false;
+        try {
+            WriteRFCDirCache(User, Catalogue);
+            Written = true;
+        } catch (const Exception&) {
+            // The error of the directory's own place is the one reported.
+        }
+        if (!Written)
+            throw;
+    }
+}
 
 void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
 {
     // The file is opened once: a cache of another shape is read again from
     // its start as a document.
-    TFileStream Stream(CachePath, TFileMode::fmOpenRead);
+    TRegularFileStream Stream(CachePath);
     // The head lines take up most of the file, and room reserved but not
     // used costs no memory that is touched.
     const int64_t Size = Stream.GetSize();

@@ -14,12 +14,37 @@ public:
     using Exception::Exception;
 };
 
-// Appends the entries stored in the cache file CachePath to Catalogue: the
+// Appends the entries stored in the cache file CachePath (opened without
+// blocking; a file that is not a regular one is not read) to Catalogue: the
 // "file" children of the document element, whatever its name, each giving its
 // "name" attribute and its text split into lines at CR LF, LF or CR. Throws
 // the XML library's errors (unreadable file, bad document, missing "name"),
 // ERFCDirCacheError "Cache file \"%s\" has no document element".
 void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue);
+
+// The title cache file of Directory in the directory itself.
+std::string FolderRFCDirCachePath(const std::string& Directory);
+
+// The file in the user's cache directory ("$XDG_CACHE_HOME/lextant/", by
+// default "~/.cache/lextant/") that holds the title cache of Directory when
+// the directory cannot take it. Its name is the directory's absolute path
+// with every byte other than a letter, a digit, '.', '_' and '-' written as
+// %XX (so two directories never share one), followed by "." and the cache's
+// file name; a path too long for one file name keeps its first part readable
+// and ends with a hash of the whole path. Empty when Directory does not
+// exist or no cache directory is known.
+std::string UserRFCDirCachePath(const std::string& Directory);
+
+// The cache file to read for Directory: of the directory's own and the
+// user's cache file, the one that is a regular file (after following links),
+// the newer one when both are; empty when neither is.
+std::string FindRFCDirCacheToRead(const std::string& Directory);
+
+// Writes Catalogue as the title cache of Directory: into the directory, or,
+// when that fails in any way (permission, read-only file system, a
+// directory standing at the file's place), to UserRFCDirCachePath. Throws
+// the error of the write into the directory when neither can be written.
+void SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catalogue);
 
 // Writes Catalogue to CachePath as binary XML with root "RFCCache", each head
 // line followed by CR LF; the old file is replaced only by a complete new one.

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <sys/mman.h>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/TextFiles.h"
@@ -93,6 +95,7 @@ void TRFCDirCatalogue::Reset(const std::string& Directory)
     FLineStarts.assign(1, 0);
     FEntryFirstLine.assign(1, 0);
     FEncodings.clear();
+    FUnreadable.clear();
 }
 
 void TRFCDirCatalogue::Truncate(size_t Count)
@@ -140,4 +143,41 @@ size_t TRFCDirCatalogue::LineOfOffset(size_t Offset) const
 size_t TRFCDirCatalogue::EntryOfLine(size_t Line) const
 {
     return static_cast<size_t>(std::upper_bound(FEntryFirstLine.begin(), FEntryFirstLine.end(), Line) - FEntryFirstLine.begin()) - 1;
+}
+
+void TRFCDirCatalogue::AddEntryFrom(const TRFCDirCatalogue& Other, size_t Index)
+{
+    AddEntry(Other.GetFileName(Index));
+    const size_t First = Other.FEntryFirstLine[Index];
+    const size_t End = Other.FEntryFirstLine[Index + 1];
+    const size_t Base = FText.size() - Other.FLineStarts[First];
+    FText.append(Other.FText, Other.FLineStarts[First], Other.FLineStarts[End] - Other.FLineStarts[First]);
+    for (size_t L = First + 1; L <= End; ++L)
+        FLineStarts.push_back(Other.FLineStarts[L] + Base);
+    FEntryFirstLine.back() += End - First;
+}
+
+void TRFCDirCatalogue::Swap(TRFCDirCatalogue& Other) noexcept
+{
+    std::swap(FKey, Other.FKey);
+    std::swap(FComplete, Other.FComplete);
+    FFileNames.swap(Other.FFileNames);
+    FText.swap(Other.FText);
+    FLineStarts.swap(Other.FLineStarts);
+    FEntryFirstLine.swap(Other.FEntryFirstLine);
+    FEncodings.swap(Other.FEncodings);
+    FUnreadable.swap(Other.FUnreadable);
+}
+
+void TRFCDirCatalogue::AddUnreadable(std::string FileName, std::string Reason)
+{
+    FUnreadable.push_back({std::move(FileName), std::move(Reason)});
+}
+
+std::string TRFCDirCatalogue::GetUnreadableReport() const
+{
+    if (FUnreadable.empty())
+        return std::string();
+    return std::to_string(FUnreadable.size()) + " files could not be read: " + FUnreadable.front().FileName + " (" +
+           FUnreadable.front().Reason + ")";
 }

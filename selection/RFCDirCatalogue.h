@@ -1,4 +1,4 @@
-// The catalogue of an RFC directory: its *.txt files in listing order, each
+// The catalogue of an RFC directory: its *.txt files in natural order, each
 // with its head lines (the first non-blank lines, trimmed), kept in memory for
 // one directory at a time and on disk in the directory's title cache.
 #pragma once
@@ -86,6 +86,23 @@ public:
     void SetComplete(bool Complete) { FComplete = Complete; }
     // Drops the entries from Count on (Count at most GetCount()).
     void Truncate(size_t Count);
+    // Appends a copy of entry Index of Other with its head lines.
+    void AddEntryFrom(const TRFCDirCatalogue& Other, size_t Index);
+    void Swap(TRFCDirCatalogue& Other) noexcept;
+
+    // The directory's files that could not be read when the catalogue was
+    // last built or brought up to date (left out of the entries), each with
+    // the system's reason.
+    struct TUnreadable {
+        std::string FileName;
+        std::string Reason;
+    };
+    const std::vector<TUnreadable>& GetUnreadable() const { return FUnreadable; }
+    void AddUnreadable(std::string FileName, std::string Reason);
+    void ClearUnreadable() { FUnreadable.clear(); }
+    // "N files could not be read: first-name (reason)", or empty when every
+    // file was read.
+    std::string GetUnreadableReport() const;
 
     // Every entry's first head line that Filter accepts, as (entry, line)
     // pairs in catalogue order; entries with no accepted line are left out.
@@ -111,21 +128,26 @@ private:
     std::vector<size_t> FEntryFirstLine{0};
     // Per entry: 0 while not yet worked out, else 1 + the encoding.
     mutable std::vector<unsigned char> FEncodings;
+    std::vector<TUnreadable> FUnreadable;
 };
 
 // The one catalogue of the program, for Directory: returned as it is when it
 // was completely built for the same text (byte for byte); otherwise rebuilt
-// from the directory's cache file when one exists, else by scanning the
-// directory and writing the cache. An empty Directory gives an empty
-// catalogue and touches no disk. Errors propagate; a catalogue that failed
-// part-way is rebuilt on the next call, one whose only failure was writing
-// the cache is kept.
+// from the title cache when one exists (the directory's own, or the one in
+// the user's cache directory that stands in for it, whichever is newer) and
+// brought up to date with the directory's listing, else by scanning the
+// directory; the cache is written when the entries differ from it. Entries
+// that cannot be read are left out (GetUnreadable). An empty Directory gives
+// an empty catalogue and touches no disk. Errors propagate; a catalogue that
+// failed part-way is rebuilt on the next call, one whose only failure was
+// writing the cache is kept.
 const TRFCDirCatalogue& GetRFCDirCatalogue(const std::string& Directory);
+
+// GetRFCDirCatalogue for a new use of Directory (the Select RFC dialog
+// opening on it): a catalogue kept for the same text is first compared with
+// the directory's listing; new files are read, missing ones dropped, and the
+// cache is written again when that changed the entries.
+const TRFCDirCatalogue& UpdateRFCDirCatalogue(const std::string& Directory);
 
 // Forgets the program's catalogue, so the next call builds anew (for tests).
 void ResetRFCDirCatalogue();
-
-// Reads the head lines of one file into the last entry of Catalogue: lines end
-// at LF (a CR is dropped), byte 26 ends the text, a UTF-8 byte-order mark at
-// the start is not text; throws EFOpenError when the file cannot be opened.
-void ReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue);

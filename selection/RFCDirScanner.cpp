@@ -1,15 +1,23 @@
 // The catalogue's scanner: the head lines of an RFC file, the listing of a
 // directory, and the program's one catalogue built from them or from the
 // title cache.
-#include "selection/RFCDirCatalogue.h"
+#include "selection/RFCDirScanner.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
 
+#include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "selection/RFCDirCache.h"
+#include "selection/RFCDirCatalogue.h"
 
 namespace {
 
@@ -18,78 +26,55 @@ bool IsBlankByte(char C)
     return static_cast<unsigned char>(C) <= 32;
 }
 
+bool IsDigit(char C)
+{
+    return C >= '0' && C <= '9';
+}
+
 // How many bytes of a file are read at a time; an RFC's head lines usually
 // lie within the first block.
 constexpr size_t CReadBlock = 8192;
 
-} // namespace
+// Closes a file descriptor at the end of a scope.
+class THandleGuard {
+public:
+    explicit THandleGuard(int Handle) : FHandle(Handle) {}
+    ~THandleGuard() { ::close(FHandle); }
+    THandleGuard(const THandleGuard&) = delete;
+    THandleGuard& operator=(const THandleGuard&) = delete;
 
-void ReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
+private:
+    int FHandle;
+};
+
+// Keeps [Begin, End) as a head line of the last entry, cut at byte 26,
+// trimmed and without CRs, if it is not blank; false once byte 26 ended the
+// text.
+bool TakeLine(const char* Begin, const char* End, std::string& Cleaned, size_t& Kept, TRFCDirCatalogue& Catalogue)
 {
-    TFileStream Stream(FileName, TFileMode::fmOpenRead);
-    std::string Data;
-    size_t Pos = 0;
-    size_t Kept = 0;
-    bool AtEnd = false;
-    bool First = true;
-    std::string Cleaned;
-    // Keeps Line, cut at byte 26, trimmed and without CRs, if it is not
-    // blank; returns false once byte 26 ended the text.
-    auto Take = [&](const char* Begin, const char* End) {
-        bool Ended = false;
-        if (const void* Eof = std::memchr(Begin, 26, static_cast<size_t>(End - Begin))) {
-            End = static_cast<const char*>(Eof);
-            Ended = true;
-        }
-        while (Begin < End && IsBlankByte(*Begin))
-            ++Begin;
-        while (End > Begin && IsBlankByte(End[-1]))
-            --End;
-        if (Begin < End) {
-            std::string_view Line(Begin, static_cast<size_t>(End - Begin));
-            if (Line.find('\r') != std::string_view::npos) {
-                Cleaned.clear();
-                for (char C : Line)
-                    if (C != '\r')
-                        Cleaned.push_back(C);
-                Line = Cleaned;
-            }
-            Catalogue.AddHeadLine(Line);
-            ++Kept;
-        }
-        return !Ended;
-    };
-    while (Kept < MaxHeadLines) {
-        const char* Begin = Data.data() + Pos;
-        const char* End = Data.data() + Data.size();
-        const void* Lf = std::memchr(Begin, '\n', static_cast<size_t>(End - Begin));
-        if (Lf != nullptr) {
-            Pos = static_cast<size_t>(static_cast<const char*>(Lf) - Data.data()) + 1;
-            if (!Take(Begin, static_cast<const char*>(Lf)))
-                return;
-            continue;
-        }
-        if (AtEnd) {
-            Take(Begin, End);
-            return;
-        }
-        Data.erase(0, Pos);
-        Pos = 0;
-        const size_t Old = Data.size();
-        Data.resize(Old + CReadBlock);
-        const size_t Got = Stream.Read(Data.data() + Old, CReadBlock);
-        Data.resize(Old + Got);
-        AtEnd = Got == 0;
-        if (First && Data.size() >= 3 && Data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            First = false;
-            Pos = 3;
-        } else if (Data.size() >= 3 || AtEnd) {
-            First = false;
-        }
+    bool Ended = false;
+    if (const void* Eof = std::memchr(Begin, 26, static_cast<size_t>(End - Begin))) {
+        End = static_cast<const char*>(Eof);
+        Ended = true;
     }
+    while (Begin < End && IsBlankByte(*Begin))
+        ++Begin;
+    while (End > Begin && IsBlankByte(End[-1]))
+        --End;
+    if (Begin < End) {
+        std::string_view Line(Begin, static_cast<size_t>(End - Begin));
+        if (Line.find('\r') != std::string_view::npos) {
+            Cleaned.clear();
+            for (char C : Line)
+                if (C != '\r')
+                    Cleaned.push_back(C);
+            Line = Cleaned;
+        }
+        Catalogue.AddHeadLine(Line);
+        ++Kept;
+    }
+    return !Ended;
 }
-
-namespace {
 
 bool EndsWithTxt(const char* Name)
 {
@@ -97,28 +82,58 @@ bool EndsWithTxt(const char* Name)
     return N >= 4 && std::memcmp(Name + N - 4, ".txt", 4) == 0;
 }
 
-// Lists Directory's *.txt files (directories left out) into Catalogue with
-// their head lines. A directory that cannot be listed lists nothing.
-void ScanDirectory(const std::string& Directory, TRFCDirCatalogue& Catalogue)
+// Adds entry Name of Directory to Catalogue with its head lines; a file that
+// cannot be read is left out and noted, one that is no regular file is left
+// out. True when the entry was added.
+bool AddFile(const std::string& Directory, const std::string& Name, TRFCDirCatalogue& Catalogue)
 {
-    DIR* const Dir = ::opendir(Directory.c_str());
-    if (Dir == nullptr)
-        return;
-    const std::unique_ptr<DIR, int (*)(DIR*)> Guard(Dir, ::closedir);
-    while (const dirent* Item = ::readdir(Dir)) {
-        if (!EndsWithTxt(Item->d_name))
-            continue;
-        const std::string Path = Directory + "/" + Item->d_name;
-        if (Item->d_type == DT_DIR)
-            continue;
-        if (Item->d_type != DT_REG) {
-            struct stat St;
-            if (::stat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode))
-                continue;
-        }
-        Catalogue.AddEntry(Item->d_name);
-        ReadHeadLines(Path, Catalogue);
+    Catalogue.AddEntry(Name);
+    const int Error = TryReadHeadLines(Directory + "/" + Name, Catalogue);
+    if (Error == 0)
+        return true;
+    Catalogue.Truncate(Catalogue.GetCount() - 1);
+    if (Error > 0)
+        Catalogue.AddUnreadable(Name, std::strerror(Error));
+    return false;
+}
+
+// Brings Catalogue, read from a cache, up to date with Names (the listing):
+// entries whose file is gone are dropped, and new files are read and put in
+// before the first kept entry that follows them in natural order (so a
+// catalogue in that order stays in it). True when the entries changed.
+bool BringUpToDate(const std::string& Directory, const std::vector<std::string>& Names, TRFCDirCatalogue& Catalogue)
+{
+    const std::unordered_set<std::string_view> Listed(Names.begin(), Names.end());
+    std::unordered_set<std::string_view> Cached;
+    Cached.reserve(Catalogue.GetCount());
+    size_t Kept = 0;
+    for (size_t I = 0; I < Catalogue.GetCount(); ++I) {
+        Cached.insert(Catalogue.GetFileName(I));
+        if (Listed.count(Catalogue.GetFileName(I)) != 0)
+            ++Kept;
     }
+    std::vector<const std::string*> New;
+    for (const std::string& Name : Names)
+        if (Cached.count(Name) == 0)
+            New.push_back(&Name);
+    if (Kept == Catalogue.GetCount() && New.empty())
+        return false;
+    TRFCDirCatalogue Fresh;
+    Fresh.Reset(Catalogue.GetKey());
+    bool Changed = Kept != Catalogue.GetCount();
+    size_t Next = 0;
+    for (size_t I = 0; I <= Catalogue.GetCount(); ++I) {
+        const bool End = I == Catalogue.GetCount();
+        if (!End && Listed.count(Catalogue.GetFileName(I)) == 0)
+            continue;
+        while (Next < New.size() && (End || NaturalNameLess(*New[Next], Catalogue.GetFileName(I))))
+            Changed |= AddFile(Directory, *New[Next++], Fresh);
+        if (!End)
+            Fresh.AddEntryFrom(Catalogue, I);
+    }
+    Fresh.SetComplete(Catalogue.IsComplete());
+    Catalogue.Swap(Fresh);
+    return Changed;
 }
 
 std::unique_ptr<TRFCDirCatalogue>& TheCatalogue()
@@ -127,13 +142,156 @@ std::unique_ptr<TRFCDirCatalogue>& TheCatalogue()
     return Catalogue;
 }
 
-bool FileExists(const std::string& Path)
+// Builds the program's catalogue anew for Directory.
+const TRFCDirCatalogue& Build(const std::string& Directory, TRFCDirCatalogue& Catalogue)
 {
-    struct stat St;
-    return ::stat(Path.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
+    Catalogue.Reset(Directory);
+    if (Directory.empty()) {
+        Catalogue.SetComplete(true);
+        return Catalogue;
+    }
+    bool Changed = true;
+    try {
+        const std::vector<std::string> Names = ListRFCDirNames(Directory);
+        const std::string CacheFile = FindRFCDirCacheToRead(Directory);
+        if (!CacheFile.empty()) {
+            ReadRFCDirCache(CacheFile, Catalogue);
+            Changed = BringUpToDate(Directory, Names, Catalogue);
+        } else {
+            for (const std::string& Name : Names)
+                AddFile(Directory, Name, Catalogue);
+        }
+    } catch (...) {
+        Catalogue.Reset(Directory);
+        throw;
+    }
+    // The entries are all there; failing to write the cache costs only the
+    // next program run a scan, so the catalogue stays complete.
+    Catalogue.SetComplete(true);
+    if (Changed)
+        SaveRFCDirCache(Directory, Catalogue);
+    return Catalogue;
 }
 
 } // namespace
+
+bool NaturalNameLess(std::string_view A, std::string_view B)
+{
+    size_t I = 0;
+    size_t J = 0;
+    while (I < A.size() && J < B.size()) {
+        if (IsDigit(A[I]) && IsDigit(B[J])) {
+            // Compare the two runs as numbers: without leading zeros, the
+            // longer run is the larger number, runs of one length compare
+            // digit by digit.
+            while (I < A.size() && A[I] == '0')
+                ++I;
+            while (J < B.size() && B[J] == '0')
+                ++J;
+            size_t EndA = I;
+            size_t EndB = J;
+            while (EndA < A.size() && IsDigit(A[EndA]))
+                ++EndA;
+            while (EndB < B.size() && IsDigit(B[EndB]))
+                ++EndB;
+            if (EndA - I != EndB - J)
+                return EndA - I < EndB - J;
+            const int Order = A.substr(I, EndA - I).compare(B.substr(J, EndB - J));
+            if (Order != 0)
+                return Order < 0;
+            I = EndA;
+            J = EndB;
+            continue;
+        }
+        if (A[I] != B[J])
+            return static_cast<unsigned char>(A[I]) < static_cast<unsigned char>(B[J]);
+        ++I;
+        ++J;
+    }
+    if (I < A.size() || J < B.size())
+        return J < B.size();
+    return A < B;
+}
+
+std::vector<std::string> ListRFCDirNames(const std::string& Directory)
+{
+    std::vector<std::string> Names;
+    DIR* const Dir = ::opendir(Directory.c_str());
+    if (Dir == nullptr)
+        return Names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> Guard(Dir, ::closedir);
+    while (const dirent* Item = ::readdir(Dir)) {
+        if (!EndsWithTxt(Item->d_name))
+            continue;
+        if (Item->d_type != DT_REG) {
+            if (Item->d_type != DT_LNK && Item->d_type != DT_UNKNOWN)
+                continue;
+            struct stat St;
+            if (::fstatat(::dirfd(Dir), Item->d_name, &St, 0) == 0 && !S_ISREG(St.st_mode))
+                continue;
+        }
+        Names.emplace_back(Item->d_name);
+    }
+    std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) { return NaturalNameLess(A, B); });
+    return Names;
+}
+
+int TryReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
+{
+    const int Handle = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Handle < 0)
+        return errno;
+    const THandleGuard Guard(Handle);
+    struct stat St;
+    if (::fstat(Handle, &St) != 0)
+        return errno;
+    if (!S_ISREG(St.st_mode))
+        return -1;
+    // Every byte is looked at once: the search for a line feed goes on from
+    // where the last one stopped, and the bytes read stay in one buffer of
+    // at most MaxHeadBytes.
+    std::string Data;
+    size_t LineStart = 0;
+    size_t SearchFrom = 0;
+    size_t Kept = 0;
+    bool AtEnd = false;
+    std::string Cleaned;
+    while (Kept < MaxHeadLines) {
+        const void* Lf = std::memchr(Data.data() + SearchFrom, '\n', Data.size() - SearchFrom);
+        if (Lf != nullptr) {
+            const size_t At = static_cast<size_t>(static_cast<const char*>(Lf) - Data.data());
+            if (!TakeLine(Data.data() + LineStart, Data.data() + At, Cleaned, Kept, Catalogue))
+                return 0;
+            LineStart = SearchFrom = At + 1;
+            continue;
+        }
+        SearchFrom = Data.size();
+        if (AtEnd || Data.size() >= MaxHeadBytes) {
+            TakeLine(Data.data() + LineStart, Data.data() + Data.size(), Cleaned, Kept, Catalogue);
+            return 0;
+        }
+        const size_t Old = Data.size();
+        const size_t Want = std::min(CReadBlock, MaxHeadBytes - Old);
+        Data.resize(Old + Want);
+        errno = 0;
+        const size_t Got = ReadHandle(Handle, Data.data() + Old, Want);
+        if (Got < Want && errno != 0)
+            return errno;
+        Data.resize(Old + Got);
+        AtEnd = Got < Want;
+        if (Old == 0 && Data.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            LineStart = SearchFrom = 3;
+    }
+    return 0;
+}
+
+void ReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
+{
+    const int Error = TryReadHeadLines(FileName, Catalogue);
+    if (Error != 0)
+        throw EFOpenError("Cannot open file \"" + FileName + "\". " +
+                          (Error > 0 ? std::string(std::strerror(Error)) : std::string("Not a regular file")));
+}
 
 const TRFCDirCatalogue& GetRFCDirCatalogue(const std::string& Directory)
 {
@@ -142,27 +300,18 @@ const TRFCDirCatalogue& GetRFCDirCatalogue(const std::string& Directory)
         Catalogue = std::make_unique<TRFCDirCatalogue>();
     if (Catalogue->IsComplete() && Catalogue->GetKey() == Directory)
         return *Catalogue;
-    Catalogue->Reset(Directory);
-    if (Directory.empty()) {
-        Catalogue->SetComplete(true);
-        return *Catalogue;
-    }
-    const std::string CachePath = Directory + "/" + RFCDirCacheFileName;
-    try {
-        if (FileExists(CachePath)) {
-            ReadRFCDirCache(CachePath, *Catalogue);
-            Catalogue->SetComplete(true);
-            return *Catalogue;
-        }
-        ScanDirectory(Directory, *Catalogue);
-    } catch (...) {
-        Catalogue->Reset(Directory);
-        throw;
-    }
-    // The entries are all there; failing to write the cache costs only the
-    // next program run a scan, so the catalogue stays complete.
-    Catalogue->SetComplete(true);
-    WriteRFCDirCache(CachePath, *Catalogue);
+    return Build(Directory, *Catalogue);
+}
+
+const TRFCDirCatalogue& UpdateRFCDirCatalogue(const std::string& Directory)
+{
+    std::unique_ptr<TRFCDirCatalogue>& Catalogue = TheCatalogue();
+    if (!Catalogue || !Catalogue->IsComplete() || Catalogue->GetKey() != Directory || Directory.empty())
+        return GetRFCDirCatalogue(Directory);
+    // The files that could not be read are tried again with the new ones.
+    Catalogue->ClearUnreadable();
+    if (BringUpToDate(Directory, ListRFCDirNames(Directory), *Catalogue))
+        SaveRFCDirCache(Directory, *Catalogue);
     return *Catalogue;
 }
 

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 #include <string_view>
+#include <utility>
 
 #include "controls/ShellBrowse.h"
 #include "platform/CodePage.h"
@@ -124,7 +126,20 @@ TSelectRFCForm::~TSelectRFCForm() = default;
 void TSelectRFCForm::SetRFCDirectory(const std::string& Directory)
 {
     RFCDirEdit->setText(PathToQString(Directory));
-    GetRFCDirCatalogue(Directory);
+    FPendingReport = ToQString(UpdateRFCDirCatalogue(Directory).GetUnreadableReport());
+}
+
+void TSelectRFCForm::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    if (FPendingReport.isEmpty())
+        return;
+    // Reported from the event loop, once the dialog is on the screen.
+    QTimer::singleShot(0, this, [this] {
+        const QString Report = std::exchange(FPendingReport, QString());
+        if (!Report.isEmpty())
+            ReportMessage(this, Report);
+    });
 }
 
 void TSelectRFCForm::RefilterFileList(const QString& FilterText)
@@ -194,7 +209,11 @@ void TSelectRFCForm::RFCDirButtonClick()
     if (!RFCDirBrowseDialog->Execute())
         return;
     RFCDirEdit->setText(PathToQString(RFCDirBrowseDialog->Folder()));
-    Guarded(this, [this] { GetRFCDirCatalogue(RFCDirBrowseDialog->Folder()); });
+    Guarded(this, [this] {
+        const std::string Report = UpdateRFCDirCatalogue(RFCDirBrowseDialog->Folder()).GetUnreadableReport();
+        if (!Report.empty())
+            ReportMessage(this, ToQString(Report));
+    });
 }
 
 bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent)

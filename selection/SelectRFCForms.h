@@ -27,8 +27,9 @@ public:
     explicit TSelectRFCForm(QWidget* Parent = nullptr);
     ~TSelectRFCForm() override;
 
-    // Puts Directory into the directory field and builds or loads its
-    // catalogue; throws the catalogue's errors.
+    // Puts Directory into the directory field and builds, loads or brings
+    // up to date its catalogue; throws the catalogue's errors. Files that
+    // could not be read are reported once the dialog is shown.
     void SetRFCDirectory(const std::string& Directory);
     // Fills the list from the catalogue of the directory field's text: one
     // row per file with its first head line FilterText accepts; fewer than
@@ -53,6 +54,7 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
     void RFCFilterEditChange();
@@ -61,6 +63,9 @@ private:
     void RFCDirButtonClick();
 
     TRFCFileListModel* FModel;
+    // The catalogue's report of files it could not read, shown after the
+    // dialog has appeared (empty when there is none).
+    QString FPendingReport;
 };
 
 // Runs the dialog modally for Directory. True when the user chose Open: then

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -127,6 +128,8 @@ protected:
         ResetRFCDirCatalogue();
         ASSERT_TRUE(Folder.isValid());
         ConfigPath = Path("lextant.config");
+        // Title caches that a directory cannot take go below the test's folder.
+        ::setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
     }
     void TearDown() override
     {
@@ -407,8 +410,10 @@ TEST_F(MainFormSettings, OpenWithoutASelectedFileStoresTheDirectoryAndLoadsNothi
 TEST_F(MainFormSettings, ADirectoryWhoseCacheCannotBeWrittenReportsOnceThenOpens)
 {
     const std::string Rfcs = MakeRfcDirectory("rfcs");
-    // A directory where the cache file must go stops its writing even for root.
+    // A directory where the cache file must go stops its writing even for
+    // root, and a file where the user's cache directory must go.
     fs::create_directory(Rfcs + "/" + RFCDirCacheFileName);
+    WriteWholeFile(Path("cache"), "");
     WriteWholeFile(ConfigPath, "<config RFCDirectory=\"" + Rfcs + "\"/>");
     auto Form = Start();
     bool Shown = false;

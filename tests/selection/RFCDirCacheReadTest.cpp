@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -92,15 +93,24 @@ TCacheView ReadAsDocument(const std::string& CachePath)
     return View;
 }
 
-// The catalogue of Directory as a new program run builds it.
+// The entries of Directory's cache file as a new program run reads them.
 TCacheView ReadByCatalogue(const std::string& Directory)
 {
     ResetRFCDirCatalogue();
     TCacheView View;
     try {
-        const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Directory);
-        for (size_t I = 0; I < Catalogue.GetCount(); ++I)
-            View.Entries.emplace_back(Catalogue.GetFileName(I), Catalogue.GetHeadLines(I));
+        // The cache file's entries as read (a program run then compares
+        // them with the directory's listing); a directory without one is
+        // scanned and gets one.
+        const std::string CachePath = Directory + "/" + RFCDirCacheFileName;
+        TRFCDirCatalogue Read;
+        const TRFCDirCatalogue* Catalogue = &Read;
+        if (std::filesystem::exists(CachePath))
+            ReadRFCDirCache(CachePath, Read);
+        else
+            Catalogue = &GetRFCDirCatalogue(Directory);
+        for (size_t I = 0; I < Catalogue->GetCount(); ++I)
+            View.Entries.emplace_back(Catalogue->GetFileName(I), Catalogue->GetHeadLines(I));
     } catch (const Exception& E) {
         View.Error = E.Message();
     }
@@ -314,6 +324,7 @@ protected:
         return Got == Expected;
     }
 
+    TUserCacheGuard UserCache;
     TTempDir Source;
     TTempDir Cases;
     TCacheView ScanView;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -49,6 +53,7 @@ protected:
         }
     }
 
+    TUserCacheGuard UserCache;
     TTempDir Dir;
 };
 
@@ -81,14 +86,77 @@ TEST_F(RFCDirCache, ScanWritesTheCacheAndTheNextRunReadsOnlyIt)
         EXPECT_EQ(File->GetText(), Expected);
     }
 
-    Dir.Write("new.txt", "New\n");
-    fs::remove(Dir / "c.txt");
+    // The files themselves are not read again while their names agree
+    // with the cache.
+    Dir.Write("a.txt", "Changed\n");
     const TRFCDirCatalogue& Next = NextRun(Dir.Path());
     ASSERT_EQ(Next.GetCount(), Written.size());
     for (size_t I = 0; I < Next.GetCount(); ++I) {
         EXPECT_EQ(Next.GetFileName(I), Written[I].first);
         EXPECT_EQ(Next.GetHeadLines(I), Written[I].second);
     }
+}
+
+// The cache's names against the directory's listing: new files are read and
+// take their place in natural order, missing ones are dropped, the files
+// still there are not read again, and the cache is written anew.
+TEST_F(RFCDirCache, StaleCacheFollowsTheListing)
+{
+    Dir.Write("rfc2.txt", "Two\n");
+    Dir.Write("rfc10.txt", "Ten\n");
+    Dir.Write("rfc30.txt", "Thirty\n");
+    GetRFCDirCatalogue(Dir.Path());
+    Dir.Write("rfc2.txt", "Two changed\n");
+    Dir.Write("rfc1.txt", "One\n");
+    Dir.Write("rfc20.txt", "Twenty\n");
+    fs::remove(Dir / "rfc30.txt");
+    const std::vector<std::pair<std::string, TLines>> Expected = {
+        {"rfc1.txt", {"One"}}, {"rfc2.txt", {"Two"}}, {"rfc10.txt", {"Ten"}}, {"rfc20.txt", {"Twenty"}}};
+    for (const char* Run : {"updated", "from the rewritten cache"}) {
+        SCOPED_TRACE(Run);
+        const TRFCDirCatalogue& Next = NextRun(Dir.Path());
+        std::vector<std::pair<std::string, TLines>> Got;
+        for (size_t I = 0; I < Next.GetCount(); ++I)
+            Got.emplace_back(Next.GetFileName(I), Next.GetHeadLines(I));
+        EXPECT_EQ(Got, Expected);
+        EXPECT_TRUE(Next.GetUnreadable().empty());
+        // The second run finds the cache written by the first in step.
+        Dir.Write("rfc10.txt", "Ten changed\n");
+    }
+}
+
+TEST_F(RFCDirCache, CacheCopiedFromAnotherDirectoryListsThisDirectorysFiles)
+{
+    TTempDir Other;
+    Other.Write("x.txt", "X\n");
+    GetRFCDirCatalogue(Other.Path());
+    fs::copy_file(Other / RFCDirCacheFileName, CachePath());
+    Dir.Write("a.txt", "A\n");
+    const TRFCDirCatalogue& Catalogue = NextRun(Dir.Path());
+    ASSERT_EQ(Catalogue.GetCount(), 1u);
+    EXPECT_EQ(Catalogue.GetFileName(0), "a.txt");
+    EXPECT_EQ(Catalogue.GetHeadLines(0), TLines{"A"});
+    const IXmlDocument Document = CreateXmlDocument();
+    Document->Load(CachePath());
+    EXPECT_EQ(Document->GetDocumentElement()->SelectNodes("file")->GetCount(), 1);
+}
+
+// A catalogue kept in memory is compared with the listing when the
+// directory is used anew, not on every call.
+TEST_F(RFCDirCache, UpdateComparesAKeptCatalogueWithTheListing)
+{
+    Dir.Write("a.txt", "A\n");
+    Dir.Write("b.txt", "B\n");
+    const TRFCDirCatalogue* First = &GetRFCDirCatalogue(Dir.Path());
+    Dir.Write("c.txt", "C\n");
+    fs::remove(Dir / "a.txt");
+    EXPECT_EQ(GetRFCDirCatalogue(Dir.Path()).GetCount(), 2u);
+    const TRFCDirCatalogue& Updated = UpdateRFCDirCatalogue(Dir.Path());
+    EXPECT_EQ(&Updated, First);
+    ASSERT_EQ(Updated.GetCount(), 2u);
+    EXPECT_EQ(Updated.GetFileName(0), "b.txt");
+    EXPECT_EQ(Updated.GetFileName(1), "c.txt");
+    EXPECT_EQ(NextRun(Dir.Path()).GetCount(), 2u);
 }
 
 TEST_F(RFCDirCache, DirectoryWithoutTxtFilesGetsAnEmptyCache)
@@ -102,7 +170,10 @@ TEST_F(RFCDirCache, DirectoryWithoutTxtFilesGetsAnEmptyCache)
 
 TEST_F(RFCDirCache, HandWrittenTextCacheWithAnotherRoot)
 {
-    Dir.Write("ignored.txt", "never read\n");
+    // The cache's names are the directory's, so no file is read; its order
+    // is kept.
+    for (const char* Name : {"z.txt", "a.txt", "m.txt"})
+        Dir.Write(Name, "never read\n");
     Dir.Write(RFCDirCacheFileName,
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
         "<titles>\r\n"
@@ -151,8 +222,10 @@ TEST_F(RFCDirCache, UnwritableCacheFailsOnceThenTheCatalogueIsComplete)
 {
     Dir.Write("a.txt", "A\n");
     Dir.Write("b.txt", "B\n");
-    // Permissions stop no write for root, so a directory takes the file's place.
+    // Permissions stop no write for root, so a directory takes the file's
+    // place, and a file the place of the user's cache directory.
     fs::create_directory(CachePath());
+    UserCache.Dir().Write("lextant", "");
     try {
         GetRFCDirCatalogue(Dir.Path());
         ADD_FAILURE() << "no error";
@@ -164,17 +237,109 @@ TEST_F(RFCDirCache, UnwritableCacheFailsOnceThenTheCatalogueIsComplete)
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 3);
 }
 
+// A directory that cannot take its cache file gets one in the user's cache
+// directory, read from there by the next run with the same checks.
+TEST_F(RFCDirCache, UnwritableFolderWritesTheCacheToTheUserCacheDirectory)
+{
+    Dir.Write("a.txt", "A\n");
+    fs::create_directory(CachePath());
+    const std::string UserPath = UserRFCDirCachePath(Dir.Path());
+    ASSERT_EQ(fs::path(UserPath).parent_path(), fs::path(UserCache.ProgramDir()));
+    EXPECT_EQ(GetRFCDirCatalogue(Dir.Path()).GetCount(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(UserPath));
+    EXPECT_TRUE(fs::is_empty(CachePath()));
+    Dir.Write("a.txt", "Changed\n");
+    EXPECT_EQ(NextRun(Dir.Path()).GetHeadLines(0), TLines{"A"});
+    // A damaged cache there fails as one in the directory does.
+    {
+        std::ofstream Out(UserPath, std::ios::binary | std::ios::trunc);
+        Out << "<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n";
+    }
+    ResetRFCDirCatalogue();
+    ExpectFailsTwice<ERFCDirCacheError>(Dir.Path(), "Cache file \"" + UserPath + "\" has no document element");
+}
+
+// One file per directory, named from its absolute path: different paths
+// never share a name, spellings of one path do, and a long path still
+// gives a name that fits a file system.
+TEST_F(RFCDirCache, UserCacheNamesComeFromTheAbsolutePath)
+{
+    const std::vector<std::string> Names = {"a b", "a%20b", "a_b", "a-b", "a.b", "a", "a/b", "a%2Fb",
+        std::string(150, 'x') + "/" + std::string(150, 'y'), std::string(150, 'x') + "/" + std::string(150, 'z'),
+        "\xEF\xF0\xE8"};
+    std::set<std::string> Seen;
+    for (const std::string& Name : Names) {
+        SCOPED_TRACE(Name);
+        fs::create_directories(Dir / Name);
+        const std::string Path = UserRFCDirCachePath(Dir / Name);
+        ASSERT_FALSE(Path.empty());
+        EXPECT_EQ(fs::path(Path).parent_path(), fs::path(UserCache.ProgramDir()));
+        EXPECT_LE(fs::path(Path).filename().string().size(), 255u);
+        EXPECT_TRUE(Seen.insert(Path).second);
+    }
+    EXPECT_EQ(UserRFCDirCachePath(Dir / "a/b/../b/"), UserRFCDirCachePath(Dir / "a/b"));
+    EXPECT_EQ(fs::path(UserRFCDirCachePath(Dir / "a b")).filename().string(),
+        "%2F" + fs::path(Dir.Path()).relative_path().string().replace(3, 1, "%2F") + "%2Fa%20b.RFCDirCache.xml");
+    EXPECT_EQ(UserRFCDirCachePath(Dir / "missing"), "");
+    ::setenv("XDG_CACHE_HOME", "", 1);
+    const char* Home = std::getenv("HOME");
+    ASSERT_NE(Home, nullptr);
+    EXPECT_EQ(fs::path(UserRFCDirCachePath(Dir.Path())).parent_path(), fs::path(Home) / ".cache/lextant");
+}
+
+// Mounts a directory over itself read-only for a scope, where the system
+// lets this process mount (root in a system that allows bind mounts).
+class TReadOnlyBind {
+public:
+    explicit TReadOnlyBind(const std::string& Path) : FPath(Path)
+    {
+        FMounted = std::system(("mount --bind '" + Path + "' '" + Path + "' 2>/dev/null").c_str()) == 0;
+        if (FMounted && std::system(("mount -o remount,ro,bind '" + Path + "' 2>/dev/null").c_str()) == 0)
+            FReadOnly = true;
+    }
+    ~TReadOnlyBind()
+    {
+        if (FMounted && std::system(("umount '" + FPath + "'").c_str()) != 0)
+            std::fprintf(stderr, "cannot unmount %s\n", FPath.c_str());
+    }
+    TReadOnlyBind(const TReadOnlyBind&) = delete;
+    TReadOnlyBind& operator=(const TReadOnlyBind&) = delete;
+    bool IsReadOnly() const { return FReadOnly; }
+
+private:
+    std::string FPath;
+    bool FMounted = false;
+    bool FReadOnly = false;
+};
+
+TEST_F(RFCDirCache, ReadOnlyFileSystemWritesTheCacheToTheUserCacheDirectory)
+{
+    Dir.Write("a.txt", "A\n");
+    Dir.Write("b.txt", "B\n");
+    const TReadOnlyBind Mount(Dir.Path());
+    if (!Mount.IsReadOnly())
+        GTEST_SKIP() << "cannot mount a read-only bind mount here";
+    EXPECT_EQ(GetRFCDirCatalogue(Dir.Path()).GetCount(), 2u);
+    EXPECT_FALSE(fs::exists(CachePath()));
+    EXPECT_TRUE(fs::is_regular_file(UserRFCDirCachePath(Dir.Path())));
+    const TRFCDirCatalogue& Next = NextRun(Dir.Path());
+    ASSERT_EQ(Next.GetCount(), 2u);
+    EXPECT_EQ(Next.GetHeadLines(1), TLines{"B"});
+}
+
 TEST_F(RFCDirCache, TrailingSeparatorAndLetterCaseMakeNewKeys)
 {
     Dir.Write("a.txt", "A\n");
     const TRFCDirCatalogue& Plain = GetRFCDirCatalogue(Dir.Path());
     ASSERT_EQ(Plain.GetCount(), 1u);
-    Dir.Write("b.txt", "B\n");
+    Dir.Write("a.txt", "B\n");
     // The doubled separator names the same cache file, written by the first call.
     const TRFCDirCatalogue& Trailing = GetRFCDirCatalogue(Dir.Path() + "/");
     EXPECT_EQ(Trailing.GetKey(), Dir.Path() + "/");
     EXPECT_EQ(Trailing.GetCount(), 1u);
+    EXPECT_EQ(Trailing.GetHeadLines(0), TLines{"A"});
 
+    Dir.Write("b.txt", "B\n");
     fs::remove(CachePath());
     std::string Upper = Dir.Path();
     for (char& C : Upper)

@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
+#include "selection/RFCDirCache.h"
+#include "selection/RFCDirScanner.h"
 #include "selection/WordsFilter.h"
 #include "tests/selection/TempDir.h"
 
@@ -36,6 +39,7 @@ protected:
         return Entries;
     }
 
+    TUserCacheGuard UserCache;
     TTempDir Dir;
 };
 
@@ -125,23 +129,109 @@ TEST_F(RFCDirCatalogue, EmptyDirectoryTextIsNoDirectory)
     EXPECT_EQ(fs::exists("/RFCDirCache.xml"), RootCacheBefore);
 }
 
-TEST_F(RFCDirCatalogue, UnreadableFileFailsEveryTimeUntilMended)
+// Files that cannot be read are left out of the catalogue and of its cache,
+// reported by the first of them, and tried again at the next use.
+TEST_F(RFCDirCatalogue, UnreadableFilesAreLeftOutReportedAndTriedAgain)
 {
     Dir.Write("a.txt", "A\n");
     fs::create_symlink(Dir / "nowhere", Dir / "bad.txt");
-    const std::string Expected = "Cannot open file \"" + (Dir / "bad.txt") + "\". No such file or directory";
-    for (int Attempt = 0; Attempt < 2; ++Attempt) {
-        SCOPED_TRACE(Attempt);
-        try {
-            GetRFCDirCatalogue(Dir.Path());
-            ADD_FAILURE() << "no error";
-        } catch (const EFOpenError& E) {
-            EXPECT_EQ(E.Message(), Expected);
-        }
+    fs::create_symlink(Dir / "loop.txt", Dir / "loop.txt");
+    for (int Run = 0; Run < 2; ++Run) {
+        SCOPED_TRACE(Run);
+        ResetRFCDirCatalogue();
+        const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
+        ASSERT_EQ(Catalogue.GetCount(), 1u);
+        EXPECT_EQ(Catalogue.GetFileName(0), "a.txt");
+        ASSERT_EQ(Catalogue.GetUnreadable().size(), 2u);
+        EXPECT_EQ(Catalogue.GetUnreadable()[1].FileName, "loop.txt");
+        EXPECT_EQ(Catalogue.GetUnreadable()[1].Reason, "Too many levels of symbolic links");
+        EXPECT_EQ(Catalogue.GetUnreadableReport(), "2 files could not be read: bad.txt (No such file or directory)");
+        EXPECT_TRUE(fs::is_regular_file(Dir / RFCDirCacheFileName));
     }
-    EXPECT_FALSE(fs::exists(Dir / RFCDirCacheFileName));
     fs::remove(Dir / "bad.txt");
-    EXPECT_EQ(GetRFCDirCatalogue(Dir.Path()).GetCount(), 1u);
+    Dir.Write("bad.txt", "Mended\n");
+    const TRFCDirCatalogue& Mended = UpdateRFCDirCatalogue(Dir.Path());
+    ASSERT_EQ(Mended.GetCount(), 2u);
+    EXPECT_EQ(Mended.GetFileName(1), "bad.txt");
+    EXPECT_EQ(Mended.GetHeadLines(1), TLines{"Mended"});
+    EXPECT_EQ(Mended.GetUnreadableReport(), "1 files could not be read: loop.txt (Too many levels of symbolic links)");
+}
+
+// Only regular files are read, opened without blocking: a FIFO (also one in
+// the cache file's place) and a link to an endless device are left out and
+// reported as nothing, and nothing waits for them.
+TEST_F(RFCDirCatalogue, FifosAndDevicesAreLeftOutWithoutBlocking)
+{
+    Dir.Write("a.txt", "A\n");
+    ASSERT_EQ(::mkfifo((Dir / "rfc1.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((Dir / RFCDirCacheFileName).c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", Dir / "zero.txt");
+    EXPECT_EQ(ListRFCDirNames(Dir.Path()), std::vector<std::string>{"a.txt"});
+    for (const char* Name : {"rfc1.txt", "zero.txt"}) {
+        TRFCDirCatalogue Catalogue;
+        Catalogue.AddEntry(Name);
+        EXPECT_EQ(TryReadHeadLines(Dir / Name, Catalogue), -1) << Name;
+        EXPECT_EQ(Catalogue.GetHeadLineCount(0), 0u);
+    }
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
+    ASSERT_EQ(Catalogue.GetCount(), 1u);
+    EXPECT_EQ(Catalogue.GetFileName(0), "a.txt");
+    EXPECT_EQ(Catalogue.GetUnreadableReport(), "");
+    // The FIFO stays; the cache went to the user's cache directory.
+    EXPECT_TRUE(fs::is_fifo(Dir / RFCDirCacheFileName));
+    EXPECT_TRUE(fs::is_regular_file(UserRFCDirCachePath(Dir.Path())));
+    EXPECT_EQ(FindRFCDirCacheToRead(Dir.Path()), UserRFCDirCachePath(Dir.Path()));
+}
+
+// The head lines come from the first MaxHeadBytes bytes, however large the
+// file: a sparse file of 4 GiB without line feeds would take hours if every
+// block searched the unterminated line again, and seconds to read through.
+TEST_F(RFCDirCatalogue, HeadLinesReadABoundedStartOfAFile)
+{
+    const std::string Long = Dir / "long.txt";
+    Dir.Write("long.txt", "Title\n" + std::string(MaxHeadBytes, 'x'));
+    const std::string Sparse = Dir / "sparse.txt";
+    Dir.Write("sparse.txt", "Title\ny");
+    fs::resize_file(Sparse, uintmax_t(4) << 30);
+    for (const std::string& Path : {Long, Sparse}) {
+        SCOPED_TRACE(Path);
+        TRFCDirCatalogue Catalogue;
+        Catalogue.AddEntry("x");
+        EXPECT_EQ(TryReadHeadLines(Path, Catalogue), 0);
+        ASSERT_EQ(Catalogue.GetHeadLineCount(0), 2u);
+        EXPECT_EQ(Catalogue.GetHeadLine(0, 0), "Title");
+        // A line cut at the bound ends there; the NUL bytes of the sparse
+        // file are blanks and trimmed.
+        EXPECT_EQ(Catalogue.GetHeadLine(0, 1), Path == Long ? std::string(MaxHeadBytes - 6, 'x') : "y");
+    }
+}
+
+// Natural order: digit runs as numbers, ties by bytes.
+TEST(NaturalNameLess, OrdersDigitRunsAsNumbers)
+{
+    const std::vector<std::string> Ordered = {"", "RFC3.txt", "a.txt", "rfc.txt", "rfc01.txt", "rfc1.txt",
+        "rfc1a.txt", "rfc2.txt", "rfc2.txt.txt", "rfc10.txt", "rfc010a.txt", "rfc10a.txt", "rfc10b.txt",
+        "rfc99999999999999999999.txt", "rfc100000000000000000000.txt", "rfc\xE0.txt"};
+    for (size_t I = 0; I < Ordered.size(); ++I)
+        for (size_t J = 0; J < Ordered.size(); ++J)
+            EXPECT_EQ(NaturalNameLess(Ordered[I], Ordered[J]), I < J) << Ordered[I] << " < " << Ordered[J];
+}
+
+TEST_F(RFCDirCatalogue, EntriesComeInNaturalOrder)
+{
+    const std::vector<std::string> Names = {"rfc1.txt", "rfc2.txt", "rfc9.txt", "rfc10.txt", "rfc11.txt", "rfc100.txt",
+        "rfc791.txt", "rfc8446.txt"};
+    for (auto It = Names.rbegin(); It != Names.rend(); ++It)
+        Dir.Write(*It, *It + "\n");
+    for (int Run = 0; Run < 2; ++Run) {
+        SCOPED_TRACE(Run);
+        ResetRFCDirCatalogue();
+        const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
+        std::vector<std::string> Got;
+        for (size_t I = 0; I < Catalogue.GetCount(); ++I)
+            Got.push_back(Catalogue.GetFileName(I));
+        EXPECT_EQ(Got, Names);
+    }
 }
 
 TEST(RFCDirCatalogueText, UpperCasedLinesMatchTheCodePageMapping)

@@ -54,6 +54,7 @@ protected:
 
     std::string CachePath() const { return Dir / RFCDirCacheFileName; }
 
+    TUserCacheGuard UserCache;
     TTempDir Dir;
     TTempDir Work;
 };
@@ -116,7 +117,9 @@ TEST_F(RfcDumpCatalogue, FilterShowsTheFirstAcceptedLine)
 
 TEST_F(RfcDumpCatalogue, AnExistingCacheIsTheCatalogue)
 {
-    CopyRfcs({"rfc867.txt"});
+    // The cache's names are the directory's: the files are not read.
+    Dir.Write("a.txt", "File A\n");
+    Dir.Write("b.txt", "File B\n");
     Dir.Write(RFCDirCacheFileName,
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
         "<titles>\r\n"
@@ -141,18 +144,16 @@ TEST_F(RfcDumpCatalogue, EmptyDirectoryTextListsNothing)
 TEST_F(RfcDumpCatalogue, ErrorsAreOneLineOnStandardError)
 {
     Dir.Write("a.txt", "A\n");
-    TTempDir Unreadable;
-    fs::create_symlink(Unreadable / "nowhere", Unreadable / "bad.txt");
-    // Permissions stop no write for root, so a directory takes the file's place.
+    // Permissions stop no write for root, so a directory takes the file's
+    // place, and a file the place of the user's cache directory.
     fs::create_directory(CachePath());
+    UserCache.Dir().Write("lextant", "");
     const std::string Usage = "rfcdump: usage: rfcdump --catalogue DIR [FILTER]\n";
     const struct {
         std::vector<std::string> Arguments;
         std::string Err;
     } Cases[] = {
         {{"--catalogue", Dir.Path()}, "rfcdump: Cannot create file \"" + CachePath() + "\". Is a directory\n"},
-        {{"--catalogue", Unreadable.Path()},
-            "rfcdump: Cannot open file \"" + (Unreadable / "bad.txt") + "\". No such file or directory\n"},
         {{"--catalogue"}, Usage},
         {{"--catalogue", Dir.Path(), "one", "two"}, Usage},
     };
@@ -163,7 +164,21 @@ TEST_F(RfcDumpCatalogue, ErrorsAreOneLineOnStandardError)
         EXPECT_EQ(Result.Out, "");
         EXPECT_EQ(Result.Err, Case.Err);
     }
-    EXPECT_FALSE(fs::exists(Unreadable / RFCDirCacheFileName));
+}
+
+TEST_F(RfcDumpCatalogue, UnreadableFilesAreOneLineOnStandardErrorAndTheListStays)
+{
+    Dir.Write("rfc2.txt", "Two\n");
+    Dir.Write("rfc10.txt", "Ten\n");
+    fs::create_symlink(Dir / "nowhere", Dir / "bad.txt");
+    fs::create_symlink(Dir / "loop.txt", Dir / "loop.txt");
+    for (int Attempt = 0; Attempt < 2; ++Attempt) {
+        SCOPED_TRACE(Attempt);
+        const TRun Result = Run({"--catalogue", Dir.Path()});
+        EXPECT_EQ(Result.Status, 0);
+        EXPECT_EQ(Result.Out, "rfc2.txt\tTwo\nrfc10.txt\tTen\n");
+        EXPECT_EQ(Result.Err, "2 files could not be read: bad.txt (No such file or directory)\n");
+    }
 }
 
 } // namespace

@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 #include "controls/ShellBrowse.h"
 #include "platform/Exceptions.h"
 #include "selection/ListHelpers.h"
+#include "selection/RFCDirCache.h"
 #include "selection/RFCDirCatalogue.h"
 #include "tests/selection/TempDir.h"
 
@@ -40,6 +42,14 @@ public:
 private:
     TErrorReporter FOld;
 };
+
+// Writes a cache file without a document element into D, which makes the
+// catalogue of D fail; returns the error's text.
+QString WriteBrokenCache(const TTempDir& D)
+{
+    D.Write(RFCDirCacheFileName, "<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n");
+    return QStringLiteral("Cache file \"%1\" has no document element").arg(QString::fromStdString(D / RFCDirCacheFileName));
+}
 
 class SelectRFCForm : public testing::Test {
 protected:
@@ -64,6 +74,7 @@ protected:
 
     static QString Std(const std::string& S) { return QString::fromStdString(S); }
 
+    TUserCacheGuard UserCache;
     TTempDir Dir;
     TReportGuard Errors;
 };
@@ -295,7 +306,7 @@ TEST_F(SelectRFCForm, AnEditedDirectoryCountsFromTheNextFilterChange)
 TEST_F(SelectRFCForm, RefilterErrorIsReportedAndLeavesTheListEmpty)
 {
     TTempDir Bad;
-    fs::create_symlink(Bad / "nowhere", Bad / "bad.txt");
+    const QString Expected = WriteBrokenCache(Bad);
     TSelectRFCForm Form;
     Form.SetRFCDirectory(Dir.Path());
     QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("rfc"));
@@ -303,7 +314,6 @@ TEST_F(SelectRFCForm, RefilterErrorIsReportedAndLeavesTheListEmpty)
     Form.RFCDirEdit->setText(Std(Bad.Path()));
     QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral(" "));
     EXPECT_EQ(Form.RFCFileList->model()->rowCount(), 0);
-    const QString Expected = QStringLiteral("Cannot open file \"%1/bad.txt\". No such file or directory").arg(Std(Bad.Path()));
     EXPECT_EQ(Errors.Reports, QStringList{Expected});
     // The failed catalogue is not kept: the next keystroke tries again.
     QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("2"));
@@ -387,15 +397,15 @@ TEST_F(SelectRFCForm, ErrorWhilePreparingShowsNoDialog)
 {
     TTempDir Bad;
     Bad.Write("a.txt", "A\n");
-    fs::create_symlink(Bad / "nowhere", Bad / "bad.txt");
+    const QString Expected = WriteBrokenCache(Bad);
     const TShowCounter Shows;
     std::string Directory = Bad.Path();
     std::string FileName = "kept";
     try {
         ExecuteSelectRFC(Directory, FileName);
         ADD_FAILURE() << "no error";
-    } catch (const EFOpenError& E) {
-        EXPECT_EQ(E.Message(), "Cannot open file \"" + (Bad / "bad.txt") + "\". No such file or directory");
+    } catch (const Exception& E) {
+        EXPECT_EQ(Std(E.Message()), Expected);
     }
     EXPECT_EQ(Shows.Shown, 0);
     EXPECT_EQ(Directory, Bad.Path());
@@ -406,9 +416,11 @@ TEST_F(SelectRFCForm, ErrorWhilePreparingShowsNoDialog)
 
 TEST_F(SelectRFCForm, UnwritableCacheFailsOnceThenTheDialogOpens)
 {
-    // Permissions stop no write for root, so a directory takes the file's place.
+    // Permissions stop no write for root, so a directory takes the file's
+    // place, and a file the place of the user's cache directory.
     const std::string CachePath = Dir / RFCDirCacheFileName;
     fs::create_directory(CachePath);
+    UserCache.Dir().Write("lextant", "");
     const TShowCounter Shows;
     std::string Directory = Dir.Path();
     std::string FileName;
@@ -431,10 +443,59 @@ TEST_F(SelectRFCForm, UnwritableCacheFailsOnceThenTheDialogOpens)
     EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
+// A directory that cannot take its cache file: the first Select RFC opens
+// the dialog, and the cache lands in the user's cache directory.
+TEST_F(SelectRFCForm, UnwritableFolderOpensTheDialogAtOnce)
+{
+    fs::create_directory(Dir / RFCDirCacheFileName);
+    const TShowCounter Shows;
+    std::string Directory = Dir.Path();
+    std::string FileName;
+    QStringList Listed;
+    WhenDialogShown([&](TSelectRFCForm* Form) {
+        QTest::keyClicks(Form->RFCFilterEdit, QStringLiteral("host"));
+        Listed = Column(Form->RFCFileList, 0);
+        Form->CancelButton->click();
+    });
+    EXPECT_FALSE(ExecuteSelectRFC(Directory, FileName));
+    EXPECT_EQ(Shows.Shown, 1);
+    EXPECT_EQ(Listed, (QStringList{QStringLiteral("rfc1.txt"), QStringLiteral("rfc3.txt")}));
+    EXPECT_TRUE(Errors.Reports.isEmpty());
+    EXPECT_TRUE(fs::is_regular_file(UserRFCDirCachePath(Dir.Path())));
+}
+
+// Files that cannot be read are left out of the list and reported once,
+// after the dialog has appeared; the list works as usual.
+TEST_F(SelectRFCForm, UnreadableFilesAreReportedOnceTheDialogIsShown)
+{
+    fs::create_symlink(Dir / "nowhere", Dir / "bad.txt");
+    ASSERT_EQ(::mkfifo((Dir / "fifo.txt").c_str(), 0644), 0);
+    QStringList Reports;
+    bool ShownAtReport = false;
+    const TErrorReporter Old = SetSelectRFCErrorReporter([&](QWidget* Parent, const QString& Message) {
+        ShownAtReport = qobject_cast<TSelectRFCForm*>(Parent) != nullptr && Parent->isVisible();
+        Reports << Message;
+    });
+    std::string Directory = Dir.Path();
+    std::string FileName;
+    QStringList Listed;
+    WhenDialogShown([&](TSelectRFCForm* Form) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Reports.isEmpty(); }));
+        QTest::keyClicks(Form->RFCFilterEdit, QStringLiteral("   "));
+        Listed = Column(Form->RFCFileList, 0);
+        Form->CancelButton->click();
+    });
+    EXPECT_FALSE(ExecuteSelectRFC(Directory, FileName));
+    SetSelectRFCErrorReporter(Old);
+    EXPECT_TRUE(ShownAtReport);
+    EXPECT_EQ(Reports, QStringList{QStringLiteral("1 files could not be read: bad.txt (No such file or directory)")});
+    EXPECT_EQ(Listed, (QStringList{QStringLiteral("rfc1.txt"), QStringLiteral("rfc2.txt"), QStringLiteral("rfc3.txt")}));
+}
+
 TEST_F(SelectRFCForm, RefilterErrorShowsAMessageBoxAndTheDialogStays)
 {
     TTempDir Bad;
-    fs::create_symlink(Bad / "nowhere", Bad / "bad.txt");
+    const QString Expected = WriteBrokenCache(Bad);
     // The program's own report: a message box over the dialog.
     const TErrorReporter Collector = SetSelectRFCErrorReporter({});
     std::string Directory = Dir.Path();
@@ -457,7 +518,7 @@ TEST_F(SelectRFCForm, RefilterErrorShowsAMessageBoxAndTheDialogStays)
     });
     EXPECT_FALSE(ExecuteSelectRFC(Directory, FileName));
     SetSelectRFCErrorReporter(Collector);
-    EXPECT_EQ(BoxText, QStringLiteral("Cannot open file \"%1/bad.txt\". No such file or directory").arg(Std(Bad.Path())));
+    EXPECT_EQ(BoxText, Expected);
     EXPECT_TRUE(ShownUnderBox);
     EXPECT_TRUE(ShownAfter);
     EXPECT_EQ(RowsAfter, 0);

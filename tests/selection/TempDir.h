@@ -38,3 +38,35 @@ public:
 private:
     std::string FPath;
 };
+
+// Points XDG_CACHE_HOME at a fresh temporary directory for a scope, so that
+// title caches written to the user's cache directory land there.
+class TUserCacheGuard {
+public:
+    TUserCacheGuard()
+    {
+        const char* Old = std::getenv("XDG_CACHE_HOME");
+        FHadOld = Old != nullptr;
+        if (FHadOld)
+            FOld = Old;
+        ::setenv("XDG_CACHE_HOME", FDir.Path().c_str(), 1);
+    }
+    ~TUserCacheGuard()
+    {
+        if (FHadOld)
+            ::setenv("XDG_CACHE_HOME", FOld.c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+    }
+    TUserCacheGuard(const TUserCacheGuard&) = delete;
+    TUserCacheGuard& operator=(const TUserCacheGuard&) = delete;
+
+    const TTempDir& Dir() const { return FDir; }
+    // The program's folder in it.
+    std::string ProgramDir() const { return FDir / "lextant"; }
+
+private:
+    TTempDir FDir;
+    bool FHadOld = false;
+    std::string FOld;
+};

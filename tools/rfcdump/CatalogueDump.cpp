@@ -3,9 +3,10 @@
 #include "selection/RFCDirCatalogue.h"
 #include "selection/WordsFilter.h"
 
-std::string DumpCatalogue(const std::string& Directory, std::string_view FilterText)
+std::string DumpCatalogue(const std::string& Directory, std::string_view FilterText, std::string& Unreadable)
 {
     const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Directory);
+    Unreadable = Catalogue.GetUnreadableReport();
     TWordsFilter Filter;
     Filter.SetFilterText(FilterText);
     std::string Out;

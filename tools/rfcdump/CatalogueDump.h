@@ -9,5 +9,6 @@
 // file name, a TAB and the entry's first head line that FilterText accepts,
 // then LF. Entries without such a line are left out; an empty FilterText
 // (or one of blanks only) accepts every entry's first head line. Throws the
-// catalogue's errors.
-std::string DumpCatalogue(const std::string& Directory, std::string_view FilterText);
+// catalogue's errors. Unreadable gets the catalogue's report of the files it
+// could not read (empty when there is none).
+std::string DumpCatalogue(const std::string& Directory, std::string_view FilterText, std::string& Unreadable);

@@ -9,7 +9,9 @@
 //                          for each entry of the directory's catalogue (read
 //                          from its title cache, or scanned and then written
 //                          to it): the file name, TAB, the first head line
-//                          FILTER accepts (every entry's first without FILTER)
+//                          FILTER accepts (every entry's first without FILTER);
+//                          files that cannot be read are left out and told of
+//                          in one line on standard error
 //   rfcdump --info FILE    FILE's entry in the RFC index beside it, as
 //                          "name: value" lines, or "no index entry"
 //   rfcdump --search DIR [--match-case] [--whole-word] TEXT
@@ -72,7 +74,12 @@ std::string RunLinks(TArguments Args)
 
 std::string RunCatalogue(TArguments Args)
 {
-    return DumpCatalogue(Args[0], Args.size() > 1 ? std::string_view(Args[1]) : std::string_view());
+    std::string Unreadable;
+    std::string Out = DumpCatalogue(Args[0], Args.size() > 1 ? std::string_view(Args[1]) : std::string_view(), Unreadable);
+    // Files left out of the list are told of, and the list still printed.
+    if (!Unreadable.empty())
+        std::fprintf(stderr, "%s\n", Unreadable.c_str());
+    return Out;
 }
 
 std::string RunInfo(TArguments Args)
