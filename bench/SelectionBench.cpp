@@ -85,7 +85,8 @@ void BM_WriteCacheOnly(benchmark::State& State)
 }
 BENCHMARK(BM_WriteCacheOnly)->Unit(benchmark::kMillisecond);
 
-// A later program run: the catalogue comes from the cache file.
+// A later program run: the catalogue comes from the cache file, checked
+// against the directory's listing.
 void BM_CacheLoad(benchmark::State& State)
 {
     EnsureCache();
@@ -98,14 +99,31 @@ void BM_CacheLoad(benchmark::State& State)
 }
 BENCHMARK(BM_CacheLoad)->Unit(benchmark::kMillisecond);
 
+// A new use of a catalogue kept in memory (the Select RFC dialog opening
+// again): the directory listed and compared with the catalogue's names.
+void BM_UpdateKeptCatalogue(benchmark::State& State)
+{
+    EnsureCache();
+    GetRFCDirCatalogue(RFCDirectory());
+    for (auto _ : State)
+        benchmark::DoNotOptimize(UpdateRFCDirCatalogue(RFCDirectory()).GetCount());
+}
+BENCHMARK(BM_UpdateKeptCatalogue)->Unit(benchmark::kMillisecond);
+
 // A cache of another shape than the one written, read as a document: the
 // same entries with the node strings stored as UTF-16, in a directory that
 // holds only the cache.
 void BM_CacheLoadAsDocument(benchmark::State& State)
 {
     EnsureCache();
+    // The same files (hard links), so that the cache's names agree with the
+    // listing.
     const std::string Directory = RFCDirectory() + "-as-document";
-    std::filesystem::create_directories(Directory);
+    if (!std::filesystem::exists(Directory)) {
+        std::filesystem::create_directories(Directory);
+        for (const std::string& File : ListTxt())
+            std::filesystem::create_hard_link(File, Directory + "/" + std::filesystem::path(File).filename().string());
+    }
     const IXmlDocument Document = CreateXmlDocument();
     Document->Load(CachePath());
     Document->SaveBinary(Directory + "/" + RFCDirCacheFileName, BinXmlWideNodeStrings);

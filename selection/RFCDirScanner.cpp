@@ -103,6 +103,15 @@ bool AddFile(const std::string& Directory, const std::string& Name, TRFCDirCatal
 // catalogue in that order stays in it). True when the entries changed.
 bool BringUpToDate(const std::string& Directory, const std::vector<std::string>& Names, TRFCDirCatalogue& Catalogue)
 {
+    // A cache written from a listing in the same order holds the same names
+    // in the same places.
+    if (Names.size() == Catalogue.GetCount()) {
+        size_t I = 0;
+        while (I < Names.size() && Names[I] == Catalogue.GetFileName(I))
+            ++I;
+        if (I == Names.size())
+            return false;
+    }
     const std::unordered_set<std::string_view> Listed(Names.begin(), Names.end());
     std::unordered_set<std::string_view> Cached;
     Cached.reserve(Catalogue.GetCount());
@@ -177,8 +186,16 @@ const TRFCDirCatalogue& Build(const std::string& Directory, TRFCDirCatalogue& Ca
 
 bool NaturalNameLess(std::string_view A, std::string_view B)
 {
-    size_t I = 0;
-    size_t J = 0;
+    // The bytes both names share are skipped, back to the start of a digit
+    // run they end in: before it both split into the same runs.
+    size_t Same = 0;
+    const size_t Shorter = std::min(A.size(), B.size());
+    while (Same < Shorter && A[Same] == B[Same])
+        ++Same;
+    while (Same > 0 && IsDigit(A[Same - 1]))
+        --Same;
+    size_t I = Same;
+    size_t J = Same;
     while (I < A.size() && J < B.size()) {
         if (IsDigit(A[I]) && IsDigit(B[J])) {
             // Compare the two runs as numbers: without leading zeros, the
