@@ -120,7 +120,9 @@ TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Pare
 
     // The recent files go above Exit; the first separator is there at once.
     FConfig = std::make_unique<TMainFormConfig>(*this, *FFileExit, std::move(ConfigPath));
-    FConfig->OnOpenFile = [this](const std::string& FileName) { Guarded([&] { LoadDocument(FileName); }); };
+    // A recent file that fails to open is reported here; one that is gone then leaves the list.
+    FConfig->OnOpenFile = [this](const std::string& FileName) { LoadDocument(FileName); };
+    FConfig->OnError = [this](const std::exception& Error) { ShowMessage(this, QString::fromUtf8(Error.what())); };
     // A failure ends the restoring there; the window opens with what was
     // applied. The box has no owner: the window is not on the screen yet.
     RunGuarded(nullptr, ShowMessage, [this] { RestoreSettings(); });

@@ -44,6 +44,11 @@ std::string DefaultConfigPath()
                             QStringToPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
 }
 
+bool ConfigFileExists(const std::string& Path)
+{
+    return !Path.empty() && FileExists(Path);
+}
+
 IXmlDocument LoadConfigDocument(const std::string& Path)
 {
     IXmlDocument Document = NewConfigDocument({});

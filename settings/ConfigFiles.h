@@ -29,6 +29,9 @@ std::string ChooseConfigPath(const std::string& ProgramFile, const std::string& 
 // ($XDG_CONFIG_HOME, by default ~/.config).
 std::string DefaultConfigPath();
 
+// True when a configuration file is at Path (anything but a directory).
+bool ConfigFileExists(const std::string& Path);
+
 // The configuration document at Path: the file's document when a file is
 // there (anything but a directory), else, as for an empty Path or a file
 // without a root, a new document with a CConfigRootName root. A file that

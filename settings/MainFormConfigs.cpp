@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <charconv>
+
 #include "platform/QtErrors.h"
 
 namespace {
@@ -27,6 +29,76 @@ QRect NormalRect(const QWidget& Window)
 {
     const QRect Normal = Window.normalGeometry();
     return Normal.isValid() ? Normal : Window.geometry();
+}
+
+// Names in the configuration document.
+constexpr std::string_view CPlacementElement = "placement";
+constexpr std::string_view CRecentElement = "recent";
+constexpr std::string_view CRecentFileAttribute = "file";
+constexpr std::string_view COpenedAttribute = "opened";
+
+// The first "placement" child of Root; none, or a new last one with Create.
+IXmlElement PlacementOf(const IXmlElement& Root, bool Create)
+{
+    const IXmlNode Node = Root->SelectSingleNode(CPlacementElement);
+    IXmlElement Placement = Node ? Node->AsElement() : nullptr;
+    if (!Placement && Create)
+        Placement = Root->AppendElement(CPlacementElement);
+    return Placement;
+}
+
+// Every attribute of Element (none for no element) as text.
+std::map<std::string, std::string> ValuesOf(const IXmlElement& Element)
+{
+    std::map<std::string, std::string> Values;
+    if (Element)
+        for (int32_t I = 0; I < Element->GetAttributeCount(); ++I)
+            Values[Element->GetAttributeName(I)] = Element->GetAttribute(Element->GetAttributeNameID(I));
+    return Values;
+}
+
+// The values of Own that differ from Loaded (new, changed or gone since) go
+// into Target; the others keep what Target holds.
+void MergeValues(const IXmlElement& Target, const IXmlElement& Own, const std::map<std::string, std::string>& Loaded)
+{
+    for (int32_t I = 0; I < Own->GetAttributeCount(); ++I) {
+        const int32_t NameID = Own->GetAttributeNameID(I);
+        const std::string& Name = Own->GetAttributeName(I);
+        const auto Was = Loaded.find(Name);
+        if (Was == Loaded.end() || Was->second != Own->GetAttribute(NameID))
+            Target->SetVariantAttribute(Name, Own->GetVariantAttribute(NameID, Variant()));
+    }
+    for (const auto& [Name, Text] : Loaded)
+        if (!Own->HasAttribute(Name))
+            Target->RemoveAttribute(Name);
+}
+
+// When a "recent" element's file was opened; 0 when not stored or no number.
+int64_t OpenedTime(const IXmlNode& Recent)
+{
+    const std::string Text = Recent->GetAttribute(COpenedAttribute);
+    int64_t Time = 0;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Time);
+    return Error == std::errc() && End == Text.data() + Text.size() && Time > 0 ? Time : 0;
+}
+
+// The "recent" elements of Root that name a file, in document order.
+std::vector<TRecentFile> StoredRecentFiles(const IXmlElement& Root)
+{
+    std::vector<TRecentFile> Files;
+    const IXmlNodeList Recent = Root->SelectNodes(CRecentElement);
+    for (int32_t I = 0; I < Recent->GetCount(); ++I) {
+        const IXmlNode Item = Recent->GetItem(I);
+        if (Item->HasAttribute(CRecentFileAttribute))
+            Files.push_back({Item->GetAttribute(CRecentFileAttribute), OpenedTime(Item)});
+    }
+    return Files;
+}
+
+// An entry as stored: the same key means the same entry, unchanged.
+std::string RecentKey(const TRecentFile& File)
+{
+    return File.FileName + '\n' + std::to_string(File.Opened);
 }
 
 } // namespace
@@ -95,14 +167,23 @@ IXmlElement TMainFormConfig::ConfigRoot()
         return FRoot;
     FDocument = LoadConfigDocument(FConfigPath);
     FRoot = FDocument->GetDocumentElement();
+    TakeSnapshot();
     return FRoot;
+}
+
+void TMainFormConfig::TakeSnapshot()
+{
+    FLoadedValues = ValuesOf(FRoot);
+    FLoadedPlacement = ValuesOf(PlacementOf(FRoot, false));
+    FLoadedRecent.clear();
+    for (const TRecentFile& File : StoredRecentFiles(FRoot))
+        FLoadedRecent.insert(RecentKey(File));
 }
 
 void TMainFormConfig::LoadConfig()
 {
     const IXmlElement Root = ConfigRoot();
-    const IXmlNode PlacementNode = Root->SelectSingleNode("placement");
-    if (const IXmlElement Placement = PlacementNode ? PlacementNode->AsElement() : nullptr) {
+    if (const IXmlElement Placement = PlacementOf(Root, false)) {
         const QRect Current = NormalRect(FMainWindow);
         const int CurrentRight = Current.x() + Current.width();
         const int CurrentBottom = Current.y() + Current.height();
@@ -116,13 +197,15 @@ void TMainFormConfig::LoadConfig()
         FMainWindow.setGeometry(Left, Top, Width, Height);
         FReceiver->RequestState(State);
     }
-    const IXmlNodeList Recent = Root->SelectNodes("recent");
+    const IXmlNodeList Recent = Root->SelectNodes(CRecentElement);
     // The menu is rebuilt once, after the list, also when an entry without a
     // file ends the reading.
-    std::vector<std::string> Files;
+    std::vector<TRecentFile> Files;
     try {
-        for (int32_t I = 0; I < Recent->GetCount(); ++I)
-            Files.push_back(Recent->GetItem(I)->GetRequiredAttribute("file"));
+        for (int32_t I = 0; I < Recent->GetCount(); ++I) {
+            const IXmlNode Item = Recent->GetItem(I);
+            Files.push_back({Item->GetRequiredAttribute(CRecentFileAttribute), OpenedTime(Item)});
+        }
     } catch (...) {
         FRecentMenu.SetFiles(Files);
         RebuildRecentMenu();
@@ -135,10 +218,7 @@ void TMainFormConfig::LoadConfig()
 void TMainFormConfig::SaveConfig()
 {
     const IXmlElement Root = ConfigRoot();
-    const IXmlNode PlacementNode = Root->SelectSingleNode("placement");
-    IXmlElement Placement = PlacementNode ? PlacementNode->AsElement() : nullptr;
-    if (!Placement)
-        Placement = Root->AppendElement("placement");
+    const IXmlElement Placement = PlacementOf(Root, true);
     const QRect Normal = NormalRect(FMainWindow);
     Placement->SetIntAttribute("State", StoredState(FMainWindow));
     Placement->SetIntAttribute("Left", Normal.x());
@@ -146,12 +226,52 @@ void TMainFormConfig::SaveConfig()
     Placement->SetIntAttribute("Width", Normal.width());
     Placement->SetIntAttribute("Height", Normal.height());
 
-    RemoveChildElements(Root, "recent");
-    for (const std::string& FileName : FRecentMenu.Files())
-        Root->AppendElement("recent")->SetAttribute("file", FileName);
+    // What another instance stored since this one loaded the file stays,
+    // unless this instance changed the same value.
+    IXmlDocument Target = FDocument;
+    IXmlElement TargetRoot = Root;
+    std::vector<TRecentFile> Added;
+    std::vector<TRecentFile> Own = FRecentMenu.Entries();
+    if (ConfigFileExists(FConfigPath)) {
+        Target = LoadConfigDocument(FConfigPath);
+        TargetRoot = Target->GetDocumentElement();
+        MergeValues(TargetRoot, Root, FLoadedValues);
+        MergeValues(PlacementOf(TargetRoot, true), Placement, FLoadedPlacement);
+        // Entries the file did not hold at the load were added by another
+        // writer; entries it held then and holds no more were taken out by
+        // one. This instance's own changes are the other way round.
+        std::set<std::string> Now;
+        for (TRecentFile& File : StoredRecentFiles(TargetRoot)) {
+            std::string Key = RecentKey(File);
+            if (!FLoadedRecent.contains(Key))
+                Added.push_back(std::move(File));
+            Now.insert(std::move(Key));
+        }
+        std::erase_if(Own, [&](const TRecentFile& File) {
+            const std::string Key = RecentKey(File);
+            return FLoadedRecent.contains(Key) && !Now.contains(Key);
+        });
+    }
+    const std::vector<TRecentFile> Merged = MergeRecentFiles(Added, Own);
+    RemoveChildElements(TargetRoot, CRecentElement);
+    for (const TRecentFile& File : Merged) {
+        const IXmlElement Item = TargetRoot->AppendElement(CRecentElement);
+        Item->SetAttribute(CRecentFileAttribute, File.FileName);
+        if (File.Opened > 0)
+            Item->SetAttribute(COpenedAttribute, std::to_string(File.Opened));
+    }
 
     if (!FConfigPath.empty())
-        SaveConfigDocument(FDocument, FConfigPath);
+        SaveConfigDocument(Target, FConfigPath);
+    FDocument = Target;
+    FRoot = TargetRoot;
+    TakeSnapshot();
+    if (Merged.size() != FRecentMenu.Files().size() ||
+        !std::equal(Merged.begin(), Merged.end(), FRecentMenu.Files().begin(),
+                    [](const TRecentFile& File, const std::string& Name) { return File.FileName == Name; })) {
+        FRecentMenu.SetFiles(Merged);
+        RebuildRecentMenu();
+    }
 }
 
 void TMainFormConfig::AddRecentFile(const std::string& FileName)

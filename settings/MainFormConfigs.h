@@ -5,6 +5,8 @@
 
 #include <exception>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +44,12 @@ public:
     // load, conversion or missing-"file" error, keeping what was read before it.
     void LoadConfig();
     // Stores placement and recent files into the document and replaces the
-    // file; throws the load or file-creation error.
+    // file; throws the load or file-creation error. The file is read again
+    // first, so that another instance's changes since this one loaded it stay:
+    // a named value or placement value this instance has not changed keeps
+    // what the file now holds; recent entries another writer added are merged
+    // with this instance's by recency (MergeRecentFiles), and entries it took
+    // out stay out. After the save ConfigRoot is the root of what was written.
     void SaveConfig();
     // Makes FileName the newest recent file (an entry naming the same path
     // when letter case is ignored leaves; at most CMaxRecentFiles stay) and
@@ -67,6 +74,11 @@ private:
     class TDeferredReceiver;
 
     void ApplyWindowState(int State);
+    // Remembers the root's and the placement's values as they are now, to
+    // tell later which of them this instance changed.
+    void TakeSnapshot();
+
+    using TValues = std::map<std::string, std::string>;
 
     QWidget& FMainWindow;
     std::string FConfigPath;
@@ -74,4 +86,8 @@ private:
     TRecentFilesMenu FRecentMenu;
     IXmlDocument FDocument;
     IXmlElement FRoot;
+    TValues FLoadedValues;
+    TValues FLoadedPlacement;
+    // The recent entries of the file as loaded (RecentKey).
+    std::set<std::string> FLoadedRecent;
 };

@@ -6,6 +6,9 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Exceptions.h"
 #include "platform/QtErrors.h"
@@ -79,6 +82,35 @@ bool SamePathIgnoringCase(const std::string& A, const std::string& B)
     return A == B || PathToQString(A).compare(PathToQString(B), Qt::CaseInsensitive) == 0;
 }
 
+// --- Recency ---
+
+int64_t RecentFileTimeNow()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::vector<TRecentFile> MergeRecentFiles(const std::vector<TRecentFile>& Stored, const std::vector<TRecentFile>& Own)
+{
+    std::vector<const TRecentFile*> All;
+    All.reserve(Stored.size() + Own.size());
+    for (const TRecentFile& Entry : Stored)
+        All.push_back(&Entry);
+    for (const TRecentFile& Entry : Own)
+        All.push_back(&Entry);
+    std::stable_sort(All.begin(), All.end(),
+                     [](const TRecentFile* A, const TRecentFile* B) { return A->Opened < B->Opened; });
+    std::vector<const TRecentFile*> Newest;
+    for (auto It = All.rbegin(); It != All.rend() && Newest.size() < CMaxRecentFiles; ++It)
+        if (std::none_of(Newest.begin(), Newest.end(),
+                         [&](const TRecentFile* Entry) { return SamePathIgnoringCase(Entry->FileName, (*It)->FileName); }))
+            Newest.push_back(*It);
+    std::vector<TRecentFile> Result;
+    for (auto It = Newest.rbegin(); It != Newest.rend(); ++It)
+        Result.push_back(**It);
+    return Result;
+}
+
 // --- TRecentFilesMenu ---
 
 TRecentFilesMenu::TRecentFilesMenu(QAction& AnchorItem)
@@ -92,26 +124,50 @@ TRecentFilesMenu::TRecentFilesMenu(QAction& AnchorItem)
 
 TRecentFilesMenu::~TRecentFilesMenu() = default;
 
-void TRecentFilesMenu::Put(const std::string& FileName)
+void TRecentFilesMenu::Put(const std::string& FileName, int64_t Opened)
+{
+    Remove(FileName);
+    if (FFiles.size() >= CMaxRecentFiles) {
+        FFiles.erase(FFiles.begin());
+        FOpened.erase(FOpened.begin());
+    }
+    FFiles.push_back(FileName);
+    FOpened.push_back(Opened);
+}
+
+void TRecentFilesMenu::SetFiles(const std::vector<TRecentFile>& Files)
+{
+    // Newest first: an entry the same as a newer one would have left the list.
+    std::vector<const TRecentFile*> Newest;
+    for (auto It = Files.rbegin(); It != Files.rend() && Newest.size() < CMaxRecentFiles; ++It)
+        if (std::none_of(Newest.begin(), Newest.end(),
+                         [&](const TRecentFile* Entry) { return SamePathIgnoringCase(Entry->FileName, It->FileName); }))
+            Newest.push_back(&*It);
+    FFiles.clear();
+    FOpened.clear();
+    for (auto It = Newest.rbegin(); It != Newest.rend(); ++It) {
+        FFiles.push_back((*It)->FileName);
+        FOpened.push_back((*It)->Opened);
+    }
+}
+
+bool TRecentFilesMenu::Remove(const std::string& FileName)
 {
     const auto Same = std::find_if(FFiles.begin(), FFiles.end(),
                                    [&](const std::string& Entry) { return SamePathIgnoringCase(Entry, FileName); });
-    if (Same != FFiles.end())
-        FFiles.erase(Same);
-    if (FFiles.size() >= CMaxRecentFiles)
-        FFiles.erase(FFiles.begin());
-    FFiles.push_back(FileName);
+    if (Same == FFiles.end())
+        return false;
+    FOpened.erase(FOpened.begin() + (Same - FFiles.begin()));
+    FFiles.erase(Same);
+    return true;
 }
 
-void TRecentFilesMenu::SetFiles(const std::vector<std::string>& Files)
+std::vector<TRecentFile> TRecentFilesMenu::Entries() const
 {
-    // Newest first: an entry the same as a newer one would have left the list.
-    std::vector<std::string> Newest;
-    for (auto It = Files.rbegin(); It != Files.rend() && Newest.size() < CMaxRecentFiles; ++It)
-        if (std::none_of(Newest.begin(), Newest.end(),
-                         [&](const std::string& Entry) { return SamePathIgnoringCase(Entry, *It); }))
-            Newest.push_back(*It);
-    FFiles.assign(Newest.rbegin(), Newest.rend());
+    std::vector<TRecentFile> Result;
+    for (size_t I = 0; I < FFiles.size(); ++I)
+        Result.push_back({FFiles[I], FOpened[I]});
+    return Result;
 }
 
 void TRecentFilesMenu::Rebuild()
@@ -191,13 +247,19 @@ void TRecentFilesMenu::ItemClick(QAction* Item)
     const std::string FileName = FFiles[static_cast<size_t>(Tag)];
     {
         const TCounterGuard Guard(FClickDepth);
+        bool Failed = true;
         try {
             OnOpenFile(FileName);
+            Failed = false;
         } catch (const std::exception& Error) {
             ReportClickError(Error);
         } catch (...) {
             ReportClickError(Exception("Unknown error"));
         }
+        // The report named the file; a file that is gone leaves the list.
+        std::error_code Error;
+        if (Failed && !std::filesystem::exists(FileName, Error) && !Error && Remove(FileName))
+            Rebuild();
     }
     if (FClickDepth == 0 && FRebuildPending) {
         FRebuildPending = false;

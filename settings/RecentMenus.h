@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -47,6 +48,23 @@ inline constexpr int CRecentPathWidth = 400;
 // The most recent files kept; the menu numbers them 1 to 9.
 inline constexpr size_t CMaxRecentFiles = 9;
 
+// One recent file: its path and when it was opened (milliseconds since
+// 1970 UTC; 0 when unknown, older than any known time).
+struct TRecentFile {
+    std::string FileName;
+    int64_t Opened = 0;
+};
+
+// Now, as a TRecentFile's time.
+int64_t RecentFileTimeNow();
+
+// The recent files of two lists, merged by recency, oldest first: every entry
+// of Stored (another writer's, oldest first) and of Own (this instance's,
+// oldest first) by its time, Stored's before Own's among equal times; of
+// entries naming the same path when letter case is ignored the newest stays;
+// at most CMaxRecentFiles stay, the newest.
+std::vector<TRecentFile> MergeRecentFiles(const std::vector<TRecentFile>& Stored, const std::vector<TRecentFile>& Own);
+
 // The recent files and their menu items: a separator, then one item per file
 // (the newest numbered 1) and a second separator when there are files, all
 // inserted above the anchor item in the anchor's menu.
@@ -61,21 +79,27 @@ public:
     // The created menu items stay with their menu.
     ~TRecentFilesMenu();
 
-    // Makes FileName the newest file (an entry naming the same path when
-    // letter case is ignored leaves; at most CMaxRecentFiles stay), without
-    // rebuilding the menu.
-    void Put(const std::string& FileName);
+    // Makes FileName, opened at Opened, the newest file (an entry naming the
+    // same path when letter case is ignored leaves; at most CMaxRecentFiles
+    // stay), without rebuilding the menu.
+    void Put(const std::string& FileName, int64_t Opened = RecentFileTimeNow());
     // The files that Put of each of Files in turn (oldest first) leaves,
     // without rebuilding the menu; looks only at the newest entries it needs.
-    void SetFiles(const std::vector<std::string>& Files);
+    void SetFiles(const std::vector<TRecentFile>& Files);
+    // Takes the entry naming FileName (letter case ignored) out of the list;
+    // false when there is none. The menu is not rebuilt.
+    bool Remove(const std::string& FileName);
     // Recreates the items; while an item's click is being handled the
     // rebuild waits for the event loop after the click, so the item stays valid.
     void Rebuild();
 
     // The files, oldest first.
     const std::vector<std::string>& Files() const { return FFiles; }
+    // The files with their times, oldest first.
+    std::vector<TRecentFile> Entries() const;
 
-    // Called with the path of a chosen item; may be unset.
+    // Called with the path of a chosen item; may be unset. When it fails and
+    // the file no longer exists, the entry leaves the list after the report.
     TOpenFileEvent OnOpenFile;
     // Called with an error that OnOpenFile raised; unset, it goes to the
     // program's reporter.
@@ -92,6 +116,7 @@ private:
     std::unique_ptr<TDestroyNotifier> FNotifier;
     std::vector<QAction*> FCreatedItems;
     std::vector<std::string> FFiles;
+    std::vector<int64_t> FOpened;
     int FClickDepth = 0;
     bool FRebuildPending = false;
 };

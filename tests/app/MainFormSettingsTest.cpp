@@ -195,7 +195,8 @@ TEST_F(MainFormSettings, ASecondStartRestoresPlacementSplitAndRecentFiles)
     EXPECT_NE(File.find("split=\"4250 10000\""), std::string::npos) << File;
     EXPECT_NE(File.find("<placement State=\"0\" Left=\"140\" Top=\"90\" Width=\"720\" Height=\"480\"/>"), std::string::npos)
         << File;
-    EXPECT_LT(File.find("<recent file=\"" + First + "\"/>"), File.find("<recent file=\"" + Second + "\"/>")) << File;
+    EXPECT_LT(File.find("<recent file=\"" + First + "\""), File.find("<recent file=\"" + Second + "\"")) << File;
+    EXPECT_NE(File.find("<recent file=\"" + Second + "\" opened=\""), std::string::npos) << File;
 
     auto Form = Start();
     EXPECT_TRUE(Messages.isEmpty());
@@ -262,7 +263,6 @@ TEST_F(MainFormSettings, AFailedLoadAddsNoRecentFile)
     } Roads[] = {
         {"the call itself", [&] { EXPECT_THROW(Form->LoadDocument(Path("missing.txt")), EFOpenError); }, 0},
         {"the Open dialog", [&] { ChosenFile = Q(Path("missing.txt")); Form->FileOpen()->trigger(); }, 1},
-        {"a recent item whose file has gone", [&] { RecentItem(*Form, 2)->trigger(); }, 1},
     };
     for (const auto& Road : Roads) {
         SCOPED_TRACE(Road.Name);
@@ -274,6 +274,32 @@ TEST_F(MainFormSettings, AFailedLoadAddsNoRecentFile)
         EXPECT_EQ(FileRows(*Form), Rows);
         EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
     }
+}
+
+TEST_F(MainFormSettings, ARecentItemWhoseFileHasGoneIsReportedAndLeavesTheList)
+{
+    const std::string Gone = Path("gone.txt");
+    WriteWholeFile(Gone, "Soon Gone\n");
+    {
+        auto Form = Start();
+        Form->LoadDocument(Gone);
+        Form->LoadDocument(First);
+        Form->LoadDocument(Second);
+    }
+    fs::remove(Gone);
+    {
+        auto Form = Start();
+        ASSERT_EQ(Form->Config().RecentFiles(), (TRows{Gone, First, Second}));
+        RecentItem(*Form, 3)->trigger();
+        EXPECT_EQ(Messages, QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(Q(Gone))});
+        EXPECT_EQ(Form->Config().RecentFiles(), (TRows{First, Second}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FileRows(*Form) == FileRowsWith({Caption(1, Second), Caption(2, First)}); }));
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
+    }
+    // It stays gone after the save, although the file on disk still held it when the window went.
+    EXPECT_EQ(ReadWholeFile(ConfigPath).find("gone.txt"), std::string::npos);
+    auto Form = Start();
+    EXPECT_EQ(Form->Config().RecentFiles(), (TRows{First, Second}));
 }
 
 TEST_F(MainFormSettings, AnUnreadableConfigurationIsReportedAndLeftAlone)

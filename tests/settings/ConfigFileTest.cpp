@@ -124,7 +124,7 @@ TEST(ConfigFile, RoundTripKeepsNamedValuesAndUnknownContent)
         W.Window.setGeometry(30, 40, 500, 400);
         Config.SaveConfig();
     }
-    EXPECT_EQ(ReadWholeFile(F.Path), CDeclaration + "\r\n"
+    EXPECT_EQ(WithoutOpenedTimes(ReadWholeFile(F.Path)), CDeclaration + "\r\n"
                                                     "<config split=\"4000 10000\" RFCDirectory=\"/srv/rfc\" extra=\"1\">\r\n"
                                                     "\t<other a=\"b\">\r\n\t\t<child/>\r\n\t</other>\r\n"
                                                     "\t<placement State=\"0\" Left=\"30\" Top=\"40\" Width=\"500\" "
@@ -408,7 +408,7 @@ TEST(ConfigFile, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ(DirectoryEntries(F.Dir), (TRows{"lextant.config"}));
     // Nothing is lost: the next save that can write does.
     Config.SaveConfig();
-    EXPECT_NE(ReadWholeFile(F.Path).find("-8.txt\"/>\r\n</config>"), std::string::npos);
+    EXPECT_NE(WithoutOpenedTimes(ReadWholeFile(F.Path)).find("-8.txt\"/>\r\n</config>"), std::string::npos);
 }
 
 TEST(ConfigFile, FileWhereTheDirectoryMustBeIsKept)

@@ -358,3 +358,26 @@ TEST(RecentMenu, ClickErrorWithoutOnErrorGoesToTheProgramsReporter)
     EXPECT_EQ(Reports, (std::vector<std::pair<QWidget*, QString>>{
                            {&F.Window, QStringLiteral("Cannot open file \"/r/a.txt\".")}}));
 }
+
+TEST(RecentMenu, AFailedClickTakesOutOnlyAFileThatIsGone)
+{
+    TMenuFixture F;
+    const std::string There = TempPath(F.Dir, "there.txt");
+    const std::string Gone = TempPath(F.Dir, "gone.txt");
+    WriteWholeFile(There, "x");
+    F.Config.AddRecentFile(Gone);
+    F.Config.AddRecentFile(There);
+    std::vector<std::string> Reported;
+    F.Config.OnOpenFile = [](const std::string& FileName) { throw Exception("Cannot open file \"" + FileName + "\"."); };
+    F.Config.OnError = [&](const std::exception& Error) { Reported.push_back(Error.what()); };
+    F.FileMenu->actions()[4]->trigger(); // 1: there.txt
+    F.FileMenu->actions()[5]->trigger(); // 2: gone.txt
+    EXPECT_EQ(Reported, (TRows{"Cannot open file \"" + There + "\".", "Cannot open file \"" + Gone + "\"."}));
+    EXPECT_EQ(F.Config.RecentFiles(), (TRows{There}));
+    // The menu follows once the click is over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MenuRows(*F.FileMenu).size() == 7u; }));
+    // A click that opens the file keeps it, whether or not the file is there.
+    F.Config.OnOpenFile = [](const std::string&) {};
+    F.FileMenu->actions()[4]->trigger();
+    EXPECT_EQ(F.Config.RecentFiles(), (TRows{There}));
+}

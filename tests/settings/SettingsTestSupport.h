@@ -47,6 +47,19 @@ inline std::string ReadWholeFile(const std::string& Path)
     return Out.str();
 }
 
+// Text with the recent entries' times (' opened="digits"') taken out.
+inline std::string WithoutOpenedTimes(std::string Text)
+{
+    const std::string Mark = " opened=\"";
+    for (size_t At = Text.find(Mark); At != std::string::npos; At = Text.find(Mark, At)) {
+        const size_t Close = Text.find('"', At + Mark.size());
+        if (Close == std::string::npos)
+            break;
+        Text.erase(At, Close + 1 - At);
+    }
+    return Text;
+}
+
 inline void WriteWholeFile(const std::string& Path, const std::string& Bytes)
 {
     std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
