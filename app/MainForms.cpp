@@ -19,12 +19,15 @@
 #include "app/ContentTreeViews.h"
 #include "app/ContentsOption.h"
 #include "app/FindDialogs.h"
+#include "app/RFCInfoBars.h"
 #include "app/ReadingCommands.h"
 #include "controls/Splitpan.h"
 #include "controls/XRichEdits.h"
 #include "document/ContentsSync.h"
 #include "document/Normalisation.h"
 #include "platform/QtText.h"
+#include "references/References.h"
+#include "references/RfcFiles.h"
 #include "selection/SelectRFCForms.h"
 #include "settings/MainFormConfigs.h"
 
@@ -134,6 +137,7 @@ void TMainForm::RestoreSettings()
     FMainFrame->SetLayout(FConfig->ConfigRoot()->GetAttribute(CSplitAttribute, FMainFrame->GetLayout()));
     FReadingCommands->Restore(FConfig->ConfigRoot());
     FContentsOption->Restore(FConfig->ConfigRoot());
+    FRFCInformation->Restore(FConfig->ConfigRoot());
 }
 
 void TMainForm::StoreSettings()
@@ -141,6 +145,7 @@ void TMainForm::StoreSettings()
     FConfig->ConfigRoot()->SetAttribute(CSplitAttribute, FMainFrame->GetLayout());
     FReadingCommands->Store(FConfig->ConfigRoot());
     FContentsOption->Store(FConfig->ConfigRoot());
+    FRFCInformation->Store(FConfig->ConfigRoot());
     FConfig->SaveConfig();
 }
 
@@ -160,7 +165,8 @@ void TMainForm::CreateParts()
     FMainFrame = new TPaneFrame(this);
     FMainFrame->setObjectName(QStringLiteral("MainFrame"));
     FMainFrame->setCursor(Qt::SplitHCursor);
-    setCentralWidget(FMainFrame);
+    FRFCInformation = new TRFCInformation(*this, [this](uint32_t Number) { Guarded([&] { OpenIndexedRFC(Number); }); });
+    setCentralWidget(FRFCInformation->WithBarAbove(FMainFrame));
 
     FContentTreeView = new TContentTreeView(FMainFrame);
     FContentTreeView->setObjectName(QStringLiteral("ContentTreeView"));
@@ -252,6 +258,7 @@ void TMainForm::CreateMenus()
     FReadingCommands->AddViewItems(*FViewMenu);
     FViewMenu->addSeparator();
     FContentsOption->AddViewItem(*FViewMenu);
+    FRFCInformation->AddViewItems(*FViewMenu);
 
     FHelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     FHelpMenu->setObjectName(QStringLiteral("Help1"));
@@ -275,6 +282,28 @@ void TMainForm::LoadDocument(const std::string& Path)
     setWindowTitle(QFileInfo(PathToQString(Path)).fileName());
     FReadingCommands->SetDocumentName(QFileInfo(PathToQString(Path)).fileName());
     FConfig->AddRecentFile(FullPath(Path));
+    FDocumentPath = Path;
+    FRFCInformation->DocumentLoaded(Path, KnownRFCDirectory());
+}
+
+std::string TMainForm::KnownRFCDirectory() const
+{
+    try {
+        return FConfig->ConfigRoot()->GetAttribute(CRFCDirectoryAttribute, "");
+    } catch (const Exception&) {
+        // A configuration that cannot be read has been reported; it names no directory.
+        return {};
+    }
+}
+
+void TMainForm::OpenIndexedRFC(uint32_t Number)
+{
+    const std::string Name = RfcFileName(Number);
+    const std::string Path = FindFileInFolders({FolderOf(FDocumentPath), KnownRFCDirectory()}, Name);
+    if (Path.empty())
+        ShowStatusMessage(QStringLiteral("%1 is neither in the document's folder nor in the RFC directory").arg(ToQString(Name)));
+    else
+        LoadDocument(Path);
 }
 
 void TMainForm::ShowStatusMessage(const QString& Text)

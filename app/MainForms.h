@@ -27,6 +27,7 @@ class TFindDialog;
 class TMainFormConfig;
 class TPane;
 class TPaneFrame;
+class TRFCInformation;
 class TReadingCommands;
 class TXRichEdit;
 
@@ -135,6 +136,9 @@ public:
     // The View menu's All Headings item.
     TContentsOption& ContentsOption() const { return *FContentsOption; }
 
+    // The RFC information bar above the text and its View menu item.
+    TRFCInformation& RFCInformation() const { return *FRFCInformation; }
+
     // The window's settings.
     TMainFormConfig& Config() const { return *FConfig; }
 
@@ -167,6 +171,11 @@ private:
     void RestoreSettings();
     // Stores the settings and writes the configuration file; throws what writing throws.
     void StoreSettings();
+    // Opens RFC Number's file from the open document's folder or the RFC
+    // directory; the status bar tells when neither has it.
+    void OpenIndexedRFC(uint32_t Number);
+    // The configuration's RFC directory; empty when it names none or cannot be read.
+    std::string KnownRFCDirectory() const;
     // Runs Fn, reporting an exception it throws through ShowMessage.
     template <class F>
     void Guarded(F&& Fn) noexcept
@@ -189,6 +198,8 @@ private:
     QLabel* FStatusLabel = nullptr;
     TReadingCommands* FReadingCommands = nullptr;
     std::unique_ptr<TContentsOption> FContentsOption;
+    TRFCInformation* FRFCInformation = nullptr;
+    std::string FDocumentPath;
     QMenu* FFileMenu = nullptr;
     QMenu* FEditMenu = nullptr;
     QMenu* FViewMenu = nullptr;

@@ -219,7 +219,7 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(File[6], Form->FileExitMenu());
     EXPECT_EQ(Menus[1]->menu()->actions(), QList<QAction*>{Action("EditFind")});
     const QList<QAction*> View = Menus[2]->menu()->actions();
-    ASSERT_EQ(View.size(), 8);
+    ASSERT_EQ(View.size(), 9);
     EXPECT_EQ(View[0], Action("ViewZoomIn"));
     EXPECT_EQ(View[1], Action("ViewZoomOut"));
     EXPECT_EQ(View[2], Action("ViewActualSize"));
@@ -231,6 +231,10 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(View[7]->text(), QStringLiteral("All &Headings"));
     EXPECT_TRUE(View[7]->isCheckable());
     EXPECT_FALSE(View[7]->isChecked());
+    EXPECT_EQ(View[8], Action("ViewRFCInformation"));
+    EXPECT_EQ(View[8]->text(), QStringLiteral("RFC &Information"));
+    EXPECT_TRUE(View[8]->isCheckable());
+    EXPECT_TRUE(View[8]->isChecked());
     EXPECT_EQ(Menus[3]->menu()->actions(), QList<QAction*>{Action("About1")});
 }
 

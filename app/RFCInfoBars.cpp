@@ -1,0 +1,215 @@
+#include "app/RFCInfoBars.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "platform/QtText.h"
+#include "platform/TextFiles.h"
+#include "rfcindex/RFCIndexFiles.h"
+#include "references/RfcFiles.h"
+
+namespace {
+
+// The warning tint mixed into the window colour, and how much of it.
+const QColor CWarningTint(0xd0, 0x30, 0x20);
+constexpr double CWarningTintShare = 0.28;
+
+QColor Mix(const QColor& A, const QColor& B, double ShareOfB)
+{
+    const auto Channel = [ShareOfB](int X, int Y) {
+        return static_cast<int>(X * (1.0 - ShareOfB) + Y * ShareOfB + 0.5);
+    };
+    return QColor(Channel(A.red(), B.red()), Channel(A.green(), B.green()), Channel(A.blue(), B.blue()));
+}
+
+// Index text (ASCII, with the odd UTF-8 name) as a QString.
+QString IndexText(const std::string& Text)
+{
+    return ToQString(Text, DetectTextEncoding(Text));
+}
+
+// "Obsoleted by RFC a, RFC b" as rich text, the RFCs as links.
+QString ListLine(const char* Caption, const std::vector<TDocNumber>& List)
+{
+    QString Html = QString::fromLatin1(Caption);
+    bool First = true;
+    for (const TDocNumber& Doc : List) {
+        Html += First ? QStringLiteral(" ") : QStringLiteral(", ");
+        First = false;
+        const QString Text = ToQString(DocNumberText(Doc)).toHtmlEscaped();
+        if (Doc.Series == TDocSeries::dsRFC)
+            Html += QStringLiteral("<a href=\"%1\">%2</a>").arg(RFCLinkTarget(Doc.Number), Text);
+        else
+            Html += Text;
+    }
+    return Html;
+}
+
+void SetLine(QLabel* Label, const char* Caption, const std::vector<TDocNumber>& List)
+{
+    Label->setVisible(!List.empty());
+    Label->setText(List.empty() ? QString() : ListLine(Caption, List));
+}
+
+} // namespace
+
+QString RFCLinkTarget(uint32_t Number)
+{
+    return QStringLiteral("rfc:%1").arg(Number);
+}
+
+std::optional<uint32_t> RFCOfLinkTarget(const QString& Target)
+{
+    if (!Target.startsWith(QStringLiteral("rfc:")))
+        return std::nullopt;
+    bool Ok = false;
+    const uint32_t Number = Target.mid(4).toUInt(&Ok);
+    if (!Ok || !Target.mid(4).front().isDigit())
+        return std::nullopt;
+    return Number;
+}
+
+TWarningColours WarningColours(const QPalette& Palette)
+{
+    return {Mix(Palette.color(QPalette::Window), CWarningTint, CWarningTintShare), Palette.color(QPalette::WindowText)};
+}
+
+TRFCInfoBar::TRFCInfoBar(QWidget* Parent) : QFrame(Parent)
+{
+    setObjectName(QStringLiteral("RFCInfoBar"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(6, 3, 6, 3);
+    Layout->setSpacing(2);
+    FHeadLabel = AddLine("RFCInfoHead");
+    FHeadLabel->setTextFormat(Qt::PlainText);
+    FHeadLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont Bold = FHeadLabel->font();
+    Bold.setBold(true);
+    FHeadLabel->setFont(Bold);
+    FObsoletedByLabel = AddLine("RFCInfoObsoletedBy");
+    FObsoletedByLabel->setAutoFillBackground(true);
+    FObsoletedByLabel->setContentsMargins(4, 1, 4, 1);
+    FUpdatedByLabel = AddLine("RFCInfoUpdatedBy");
+    FObsoletesLabel = AddLine("RFCInfoObsoletes");
+    FUpdatesLabel = AddLine("RFCInfoUpdates");
+    FAlsoLabel = AddLine("RFCInfoAlso");
+    ApplyWarningColours();
+}
+
+QLabel* TRFCInfoBar::AddLine(const char* Name)
+{
+    auto* Label = new QLabel(this);
+    Label->setObjectName(QString::fromLatin1(Name));
+    Label->setTextFormat(Qt::RichText);
+    Label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    Label->setWordWrap(true);
+    Label->setVisible(false);
+    connect(Label, &QLabel::linkActivated, this, [this](const QString& Target) {
+        if (const std::optional<uint32_t> Number = RFCOfLinkTarget(Target); Number && OnOpenRFC)
+            OnOpenRFC(*Number);
+    });
+    layout()->addWidget(Label);
+    return Label;
+}
+
+void TRFCInfoBar::SetEntry(const TRFCIndexEntry& Entry)
+{
+    QString Head = QStringLiteral("RFC %1").arg(Entry.Number);
+    const QString Separator = QStringLiteral(" \u00B7 ");
+    if (Entry.NotIssued)
+        Head += Separator + QStringLiteral("Not Issued.");
+    for (const std::string* Part : {&Entry.Title, &Entry.Date, &Entry.Status})
+        if (!Part->empty())
+            Head += Separator + IndexText(*Part);
+    FHeadLabel->setText(Head);
+    FHeadLabel->setVisible(true);
+    SetLine(FObsoletedByLabel, "Obsoleted by", Entry.ObsoletedBy);
+    SetLine(FUpdatedByLabel, "Updated by", Entry.UpdatedBy);
+    SetLine(FObsoletesLabel, "Obsoletes", Entry.Obsoletes);
+    SetLine(FUpdatesLabel, "Updates", Entry.Updates);
+    SetLine(FAlsoLabel, "Also", Entry.Also);
+}
+
+void TRFCInfoBar::changeEvent(QEvent* Event)
+{
+    QFrame::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange)
+        ApplyWarningColours();
+}
+
+void TRFCInfoBar::ApplyWarningColours()
+{
+    // The links of the warning line are drawn in its text colour (underlined):
+    // a palette's link colour is chosen for the window colour, not for the tint.
+    const TWarningColours Colours = WarningColours(palette());
+    QPalette Warning = FObsoletedByLabel->palette();
+    Warning.setColor(QPalette::Window, Colours.Background);
+    Warning.setColor(QPalette::WindowText, Colours.Text);
+    Warning.setColor(QPalette::Link, Colours.Text);
+    Warning.setColor(QPalette::LinkVisited, Colours.Text);
+    FObsoletedByLabel->setPalette(Warning);
+}
+
+TRFCInformation::TRFCInformation(QWidget& Parent, std::function<void(uint32_t Number)> OpenRFC) : QObject(&Parent)
+{
+    FBar = new TRFCInfoBar(&Parent);
+    FBar->OnOpenRFC = std::move(OpenRFC);
+    FBar->setVisible(false);
+    FViewRFCInformation = new QAction(QStringLiteral("RFC &Information"), this);
+    FViewRFCInformation->setObjectName(QStringLiteral("ViewRFCInformation"));
+    FViewRFCInformation->setCheckable(true);
+    FViewRFCInformation->setChecked(true);
+    connect(FViewRFCInformation, &QAction::toggled, this, [this] { UpdateVisibility(); });
+}
+
+QWidget* TRFCInformation::WithBarAbove(QWidget* Content)
+{
+    auto* Holder = new QWidget(FBar->parentWidget());
+    Holder->setObjectName(QStringLiteral("RFCInfoHolder"));
+    auto* Layout = new QVBoxLayout(Holder);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(FBar);
+    Layout->addWidget(Content, 1);
+    return Holder;
+}
+
+void TRFCInformation::AddViewItems(QMenu& Menu) const
+{
+    Menu.addAction(FViewRFCInformation);
+}
+
+void TRFCInformation::Restore(const IXmlElement& Root)
+{
+    FViewRFCInformation->setChecked(Root->GetBoolAttribute(CRFCInformationAttribute, true));
+}
+
+void TRFCInformation::Store(const IXmlElement& Root) const
+{
+    Root->SetBoolAttribute(CRFCInformationAttribute, FViewRFCInformation->isChecked());
+}
+
+void TRFCInformation::DocumentLoaded(const std::string& Path, const std::string& RFCDirectory)
+{
+    FIndex.reset();
+    const std::optional<uint32_t> Number = RFCNumberOfFileName(std::filesystem::path(Path).filename().string());
+    if (Number) {
+        std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Find({FolderOf(Path), RFCDirectory});
+        if (const TRFCIndexEntry* Entry = Index ? Index->Find(*Number) : nullptr) {
+            FBar->SetEntry(*Entry);
+            FIndex = std::move(Index);
+        }
+    }
+    UpdateVisibility();
+}
+
+void TRFCInformation::UpdateVisibility()
+{
+    FBar->setVisible(FIndex != nullptr && FViewRFCInformation->isChecked());
+}

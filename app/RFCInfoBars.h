@@ -1,0 +1,115 @@
+// The RFC information bar above the text: the open RFC's entry in the RFC
+// index (number, title, date, status, and the documents that obsolete or
+// update it and that it obsoletes or updates), each RFC a link; and the
+// View menu's item that hides it.
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QObject>
+#include <QPalette>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rfcindex/RFCIndex.h"
+#include "xml/XmlNodes.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+
+// The name of the value kept on the configuration's root (0: the bar hidden).
+inline constexpr const char* CRFCInformationAttribute = "RFCInformation";
+
+// A link's target in the bar: "rfc:N".
+QString RFCLinkTarget(uint32_t Number);
+// The number of a link target "rfc:N"; none for any other text.
+std::optional<uint32_t> RFCOfLinkTarget(const QString& Target);
+
+// The colours of the bar's "Obsoleted by" line for Palette: a warm red tint
+// of the window colour under the window text, so that the line stands out
+// and stays readable in light and dark palettes alike.
+struct TWarningColours {
+    QColor Background;
+    QColor Text;
+};
+TWarningColours WarningColours(const QPalette& Palette);
+
+// The bar: a head line "RFC N · title · date · status", then a line each for
+// "Obsoleted by", "Updated by", "Obsoletes", "Updates" and "Also" when the
+// entry has them. RFC numbers are links (RFCLinkTarget); other series are text.
+class TRFCInfoBar final : public QFrame {
+    Q_OBJECT
+public:
+    explicit TRFCInfoBar(QWidget* Parent = nullptr);
+
+    // Shows Entry's lines (an empty entry hides them all).
+    void SetEntry(const TRFCIndexEntry& Entry);
+
+    QLabel* HeadLabel() const { return FHeadLabel; }
+    QLabel* ObsoletedByLabel() const { return FObsoletedByLabel; }
+    QLabel* UpdatedByLabel() const { return FUpdatedByLabel; }
+    QLabel* ObsoletesLabel() const { return FObsoletesLabel; }
+    QLabel* UpdatesLabel() const { return FUpdatesLabel; }
+    QLabel* AlsoLabel() const { return FAlsoLabel; }
+
+    // Called with the number of an RFC link the user activates; may be unset.
+    std::function<void(uint32_t Number)> OnOpenRFC;
+
+protected:
+    void changeEvent(QEvent* Event) override;
+
+private:
+    void ApplyWarningColours();
+    QLabel* AddLine(const char* Name);
+
+    QLabel* FHeadLabel = nullptr;
+    QLabel* FObsoletedByLabel = nullptr;
+    QLabel* FUpdatedByLabel = nullptr;
+    QLabel* FObsoletesLabel = nullptr;
+    QLabel* FUpdatesLabel = nullptr;
+    QLabel* FAlsoLabel = nullptr;
+};
+
+// The bar's place in the window and its menu item: after each document is
+// loaded the bar shows the document's entry when its name is "rfcN.txt" and
+// an index beside it or in the RFC directory has N; otherwise it is hidden.
+class TRFCInformation final : public QObject {
+public:
+    // The bar (a child of Parent) and the View menu's item "RFC &Information",
+    // checked; OpenRFC is called with the number of a link the user follows.
+    TRFCInformation(QWidget& Parent, std::function<void(uint32_t Number)> OpenRFC);
+    TRFCInformation(const TRFCInformation&) = delete;
+    TRFCInformation& operator=(const TRFCInformation&) = delete;
+
+    // A widget holding the bar above Content (which it takes as its child).
+    QWidget* WithBarAbove(QWidget* Content);
+    // Adds the item to Menu.
+    void AddViewItems(QMenu& Menu) const;
+    // Reads the item's state from the configuration's root (missing: shown);
+    // throws the conversion error of a value that is no boolean.
+    void Restore(const IXmlElement& Root);
+    void Store(const IXmlElement& Root) const;
+
+    // Looks up the RFC of Path (a file the window has opened) in the index
+    // of its folder, then of RFCDirectory, and shows its entry or hides the bar.
+    void DocumentLoaded(const std::string& Path, const std::string& RFCDirectory);
+
+    TRFCInfoBar* Bar() const { return FBar; }
+    QAction* ViewRFCInformation() const { return FViewRFCInformation; }
+    // The index the shown entry came from; null when the bar has no entry.
+    const std::shared_ptr<const TRFCIndex>& Index() const { return FIndex; }
+
+private:
+    void UpdateVisibility();
+
+    TRFCInfoBar* FBar = nullptr;
+    QAction* FViewRFCInformation = nullptr;
+    std::shared_ptr<const TRFCIndex> FIndex;
+};

@@ -1,0 +1,241 @@
+// The RFC information bar of the main window: shown from the RFC index for
+// an RFC that has an entry, its links opening RFCs, hidden by the View menu
+// item (kept in the configuration), absent without an index or an entry.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainForms.h"
+#include "app/Palettes.h"
+#include "app/RFCInfoBars.h"
+#include "controls/Splitpan.h"
+#include "settings/MainFormConfigs.h"
+#include "xml/XmlNodes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string IndexFixture(const char* Name)
+{
+    return std::string(LEXTANT_TEST_DATA) + "/rfcindex/" + Name;
+}
+
+QString PlainText(const QLabel* Label)
+{
+    return QTextDocumentFragment::fromHtml(Label->text()).toPlainText();
+}
+
+// The link targets of a label's rich text, in order.
+QStringList LinkTargets(const QLabel* Label)
+{
+    QStringList Targets;
+    const QRegularExpression Href(QStringLiteral("href=\"([^\"]*)\""));
+    for (auto It = Href.globalMatch(Label->text()); It.hasNext();)
+        Targets << It.next().captured(1);
+    return Targets;
+}
+
+// The contrast ratio of two colours (1 to 21), by their relative luminance.
+double Contrast(const QColor& A, const QColor& B)
+{
+    const auto Luminance = [](const QColor& C) {
+        const auto Linear = [](double V) { return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4); };
+        return 0.2126 * Linear(C.redF()) + 0.7152 * Linear(C.greenF()) + 0.0722 * Linear(C.blueF());
+    };
+    const double La = Luminance(A);
+    const double Lb = Luminance(B);
+    return (std::max(La, Lb) + 0.05) / (std::min(La, Lb) + 0.05);
+}
+
+class RFCInfoBarTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        ASSERT_TRUE(Other.isValid());
+        ASSERT_TRUE(Settings.isValid());
+        fs::copy_file(IndexFixture("rfc-index.txt"), In(Folder, "rfc-index.txt"));
+        for (const char* Name : {"rfc2616.txt", "rfc7230.txt", "rfc7231.txt", "rfc9110.txt"})
+            fs::copy_file(fs::path(LEXTANT_RFC_DIR) / Name, In(Folder, Name));
+        fs::copy_file(fs::path(LEXTANT_RFC_DIR) / "rfc2616.txt", In(Other, "rfc2616.txt"));
+        ConfigPath = In(Settings, "lextant.config");
+        Open();
+    }
+
+    static std::string In(const QTemporaryDir& Dir, const char* Name) { return Dir.filePath(QString::fromUtf8(Name)).toStdString(); }
+
+    // A program start on ConfigPath.
+    void Open()
+    {
+        Form = std::make_unique<TMainForm>(ConfigPath, [this](QWidget*, const QString& Text) { Messages << Text; });
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Bar = Form->findChild<TRFCInfoBar*>(QStringLiteral("RFCInfoBar"));
+        Item = Form->findChild<QAction*>(QStringLiteral("ViewRFCInformation"));
+        ASSERT_NE(Bar, nullptr);
+        ASSERT_NE(Item, nullptr);
+    }
+
+    QLabel* Label(const char* Name) const { return Bar->findChild<QLabel*>(QString::fromUtf8(Name)); }
+
+    QTemporaryDir Folder;
+    QTemporaryDir Other;
+    QTemporaryDir Settings;
+    std::string ConfigPath;
+    QStringList Messages;
+    std::unique_ptr<TMainForm> Form;
+    TRFCInfoBar* Bar = nullptr;
+    QAction* Item = nullptr;
+};
+
+TEST_F(RFCInfoBarTest, ShowsAnObsoletedRFCWithLinksThatOpenRFCs)
+{
+    EXPECT_FALSE(Bar->isVisible());
+    Form->LoadDocument(In(Folder, "rfc2616.txt"));
+    ASSERT_TRUE(Bar->isVisible());
+    // The bar is above the text, the window's parts below it.
+    EXPECT_LT(Bar->geometry().bottom(), Form->MainFrame()->geometry().top());
+    EXPECT_EQ(Label("RFCInfoHead")->text(),
+              QStringLiteral("RFC 2616 \u00B7 Hypertext Transfer Protocol -- HTTP/1.1 \u00B7 June 1999 \u00B7 DRAFT STANDARD"));
+    const struct {
+        const char* Name;
+        const char* Text;
+    } Lines[] = {
+        {"RFCInfoObsoletedBy", "Obsoleted by RFC 7230, RFC 7231, RFC 7232, RFC 7233, RFC 7234, RFC 7235"},
+        {"RFCInfoUpdatedBy", "Updated by RFC 2817, RFC 5785, RFC 6266, RFC 6585"},
+        {"RFCInfoObsoletes", "Obsoletes RFC 2068"},
+        {"RFCInfoUpdates", nullptr},
+        {"RFCInfoAlso", nullptr},
+    };
+    for (const auto& Line : Lines) {
+        SCOPED_TRACE(Line.Name);
+        QLabel* Shown = Label(Line.Name);
+        ASSERT_NE(Shown, nullptr);
+        EXPECT_EQ(Shown->isVisible(), Line.Text != nullptr);
+        if (Line.Text != nullptr) {
+            EXPECT_EQ(PlainText(Shown), QString::fromUtf8(Line.Text));
+        }
+    }
+    QLabel* Obsoleted = Label("RFCInfoObsoletedBy");
+    const QStringList Targets = LinkTargets(Obsoleted);
+    EXPECT_EQ(Targets, (QStringList{QStringLiteral("rfc:7230"), QStringLiteral("rfc:7231"), QStringLiteral("rfc:7232"),
+                                    QStringLiteral("rfc:7233"), QStringLiteral("rfc:7234"), QStringLiteral("rfc:7235")}));
+    // The warning line stands out from the bar.
+    EXPECT_NE(Obsoleted->palette().color(QPalette::Window), Bar->palette().color(QPalette::Window));
+    EXPECT_TRUE(Obsoleted->autoFillBackground());
+
+    // Following a link opens that RFC from the document's folder; its entry follows.
+    emit Obsoleted->linkActivated(Targets[1]);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc7231.txt"));
+    EXPECT_TRUE(Bar->isVisible());
+    EXPECT_TRUE(Label("RFCInfoHead")->text().startsWith(QStringLiteral("RFC 7231 \u00B7 Hypertext Transfer Protocol (HTTP/1.1): Semantics and Content")));
+    EXPECT_FALSE(Label("RFCInfoObsoletedBy")->isVisible());
+    EXPECT_EQ(PlainText(Label("RFCInfoObsoletes")), QStringLiteral("Obsoletes RFC 2616"));
+    emit Label("RFCInfoObsoletes")->linkActivated(QStringLiteral("rfc:2616"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc2616.txt"));
+
+    // An RFC that is in no folder leaves the document and says so.
+    emit Label("RFCInfoObsoletes")->linkActivated(QStringLiteral("rfc:2068"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc2616.txt"));
+    EXPECT_EQ(Form->StatusMessage(),
+              QStringLiteral("rfc2068.txt is neither in the document's folder nor in the RFC directory"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(RFCInfoBarTest, TheMenuItemHidesTheBarAndIsKept)
+{
+    EXPECT_TRUE(Item->isChecked());
+    EXPECT_EQ(Item->text(), QStringLiteral("RFC &Information"));
+    EXPECT_TRUE(Form->ViewMenu()->actions().contains(Item));
+    Form->LoadDocument(In(Folder, "rfc2616.txt"));
+    ASSERT_TRUE(Bar->isVisible());
+    Item->trigger();
+    EXPECT_FALSE(Item->isChecked());
+    EXPECT_FALSE(Bar->isVisible());
+    Form->LoadDocument(In(Folder, "rfc7230.txt"));
+    EXPECT_FALSE(Bar->isVisible());
+
+    Form.reset();
+    Open();
+    EXPECT_FALSE(Item->isChecked());
+    Form->LoadDocument(In(Folder, "rfc2616.txt"));
+    EXPECT_FALSE(Bar->isVisible());
+    Item->trigger();
+    EXPECT_TRUE(Bar->isVisible());
+    Form.reset();
+    Open();
+    EXPECT_TRUE(Item->isChecked());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(RFCInfoBarTest, NoIndexOrNoEntryGivesNoBar)
+{
+    fs::copy_file(fs::path(LEXTANT_RFC_DIR) / "rfc2119.txt", In(Folder, "notes.txt"));
+    QTemporaryDir Damaged;
+    fs::copy_file(IndexFixture("not-an-index.txt"), In(Damaged, "rfc-index.txt"));
+    fs::copy_file(fs::path(LEXTANT_RFC_DIR) / "rfc2616.txt", In(Damaged, "rfc2616.txt"));
+    const struct {
+        std::string File;
+        std::string RFCDirectory;
+        bool Shown;
+    } Cases[] = {
+        {In(Other, "rfc2616.txt"), "", false},
+        {In(Folder, "rfc2616.txt"), "", true},
+        {In(Folder, "rfc9110.txt"), "", false},
+        {In(Folder, "notes.txt"), "", false},
+        {In(Damaged, "rfc2616.txt"), "", false},
+        // The RFC directory's index when the document's folder has none.
+        {In(Other, "rfc2616.txt"), Folder.path().toStdString(), true},
+        {In(Damaged, "rfc2616.txt"), Folder.path().toStdString(), true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.File + " " + Case.RFCDirectory);
+        Form->Config().ConfigRoot()->SetAttribute("RFCDirectory", Case.RFCDirectory);
+        Form->LoadDocument(Case.File);
+        EXPECT_EQ(Bar->isVisible(), Case.Shown);
+    }
+    EXPECT_FALSE(fs::exists(In(Other, "rfc-index.txt")));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(RFCInfoBarTest, TheWarningLineIsReadableInLightAndDarkPalettes)
+{
+    Form->LoadDocument(In(Folder, "rfc2616.txt"));
+    QLabel* Obsoleted = Label("RFCInfoObsoletedBy");
+    const QPalette Light = QApplication::palette();
+    for (const QPalette& Palette : {Light, DarkPalette()}) {
+        QApplication::setPalette(Palette);
+        QApplication::processEvents();
+        const QColor Background = Obsoleted->palette().color(QPalette::Window);
+        SCOPED_TRACE(Background.name().toStdString());
+        EXPECT_EQ(Background, WarningColours(Palette).Background);
+        EXPECT_GE(Contrast(Background, Obsoleted->palette().color(QPalette::WindowText)), 4.5);
+        EXPECT_GE(Contrast(Background, Obsoleted->palette().color(QPalette::Link)), 4.5);
+        // The head line, on the bar's own colour.
+        EXPECT_GE(Contrast(Bar->palette().color(QPalette::Window), Label("RFCInfoHead")->palette().color(QPalette::WindowText)), 4.5);
+    }
+    QApplication::setPalette(Light);
+}
+
+TEST(RFCInfoBarLinks, TargetsNameRFCNumbers)
+{
+    EXPECT_EQ(RFCLinkTarget(7230), QStringLiteral("rfc:7230"));
+    EXPECT_EQ(RFCOfLinkTarget(QStringLiteral("rfc:7230")), 7230u);
+    for (const char* Other : {"", "rfc:", "rfc:x1", "rfc:-1", "std:66", "rfc:99999999999", "http://example.org/"})
+        EXPECT_EQ(RFCOfLinkTarget(QString::fromUtf8(Other)), std::nullopt) << Other;
+}
+
+} // namespace
