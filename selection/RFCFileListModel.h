@@ -1,5 +1,7 @@
 // The rows of the Select RFC dialog's file list: a file name and the head
-// line that matched, decoded once when the rows are set.
+// line that matched, decoded once when the rows are set. A row whose RFC
+// the RFC index lists as obsoleted is drawn in the palette's disabled text
+// colour, with the tooltip "Obsoleted by RFC a, RFC b".
 #pragma once
 
 #include <QAbstractTableModel>
@@ -7,8 +9,11 @@
 
 #include "platform/CodePage.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class TRFCIndex;
 
 class TRFCFileListModel final : public QAbstractTableModel {
     Q_OBJECT
@@ -26,6 +31,8 @@ public:
     // Replaces all rows (an empty vector clears the list).
     void SetRows(std::vector<TRow> Rows);
     void Clear() { SetRows({}); }
+    // The index whose obsoleted RFCs are marked (null: none is).
+    void SetIndex(std::shared_ptr<const TRFCIndex> Index);
     // The file name of Row, as bytes.
     const std::string& FileName(int Row) const { return FFileNames[static_cast<size_t>(Row)]; }
 
@@ -38,4 +45,5 @@ private:
     std::vector<std::string> FFileNames;
     // Per row its file name and its text, decoded.
     std::vector<QString> FShown;
+    std::shared_ptr<const TRFCIndex> FIndex;
 };

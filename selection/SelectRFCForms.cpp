@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "platform/QtErrors.h"
 #include "platform/QtText.h"
+#include "rfcindex/RFCIndexFiles.h"
 #include "selection/ListHelpers.h"
 #include "selection/RFCDirCatalogue.h"
 #include "selection/RFCFileListModel.h"
@@ -163,6 +164,7 @@ void TSelectRFCForm::RefilterFileList(const QString& FilterText)
                 HasHighBytes(Line) ? Catalogue.GetHeadTextEncoding(Match.Entry) : TTextEncoding::teAnsi;
             Rows.push_back({Catalogue.GetFileName(Match.Entry), std::string(Line), Encoding});
         }
+        FModel->SetIndex(GetRFCIndexCache().Get(RFCDirectory()));
         FModel->SetRows(std::move(Rows));
     }
     AutoSizeColumns(RFCFileList);
