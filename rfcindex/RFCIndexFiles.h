@@ -1,6 +1,6 @@
-// Finding and keeping RFC index files: the index of a folder is read once
-// and kept while its file keeps its size and modification time; files named
-// in any letter case are found.
+// Keeping RFC index files: the index of a folder is read once and kept
+// while its file keeps its size and modification time; the file is found
+// with its name in any letter case.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +14,6 @@
 
 // The index file's name inside a folder of RFC files.
 inline constexpr std::string_view CRFCIndexFileName = "rfc-index.txt";
-
-// The path of the file Name in Folder: the exact name when a regular file has
-// it, else the first regular file whose name differs only in letter case;
-// empty when there is none or the folder cannot be listed. An empty Folder
-// is the current directory.
-std::string FindFileIgnoringCase(const std::string& Folder, std::string_view Name);
-
-// The path of "rfcN.txt" for RFC Number in the first of Folders that holds it
-// (FindFileIgnoringCase; empty folders are skipped); empty when none does.
-std::string FindRFCFile(const std::vector<std::string>& Folders, uint32_t Number);
 
 // The indexes read so far, one per folder.
 class TRFCIndexCache final {

@@ -89,7 +89,7 @@ TEST(RFCIndexCache, FilesThatAreNoIndexAreAsNone)
     EXPECT_EQ(FileCount, 1u);
 }
 
-TEST(RFCIndexCache, FindsTheFirstFolderWithAnIndexAndNamesInAnyCase)
+TEST(RFCIndexCache, FindsTheFirstFolderWithAnIndexNamedInAnyCase)
 {
     TTempDir Document;
     TTempDir Directory;
@@ -100,12 +100,4 @@ TEST(RFCIndexCache, FindsTheFirstFolderWithAnIndexAndNamesInAnyCase)
     ASSERT_NE(Index, nullptr);
     EXPECT_NE(Index->Find(2616), nullptr);
     EXPECT_EQ(Cache.Find({Document.Path()}), nullptr);
-
-    Document.Write("RFC7230.TXT", "x");
-    Directory.Write("rfc7230.txt", "x");
-    Directory.Write("rfc7231.txt", "x");
-    EXPECT_EQ(FindRFCFile({"", Document.Path(), Directory.Path()}, 7230), Document / "RFC7230.TXT");
-    EXPECT_EQ(FindRFCFile({Document.Path(), Directory.Path()}, 7231), Directory / "rfc7231.txt");
-    EXPECT_EQ(FindRFCFile({Document.Path(), Directory.Path()}, 7232), "");
-    EXPECT_EQ(FindFileIgnoringCase(Document / "missing", "rfc7230.txt"), "");
 }
