@@ -6,6 +6,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "document/SectionIndex.h"
+#include "platform/CodePage.h"
+
 namespace {
 
 // A two-line title's first line is at least this long: a shorter heading
@@ -18,29 +21,6 @@ constexpr size_t CMinColumnZeroSections = 3;
 constexpr size_t CMinColumnZeroSubsections = 1;
 
 bool IsTrimmed(unsigned char C) { return C <= 32; }
-
-std::string_view TrimControls(std::string_view S)
-{
-    size_t Begin = 0;
-    size_t End = S.size();
-    while (Begin < End && IsTrimmed(static_cast<unsigned char>(S[Begin])))
-        ++Begin;
-    while (End > Begin && IsTrimmed(static_cast<unsigned char>(S[End - 1])))
-        --End;
-    return S.substr(Begin, End - Begin);
-}
-
-char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
-
-bool SameAsciiText(std::string_view A, std::string_view B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (size_t I = 0; I < A.size(); ++I)
-        if (LowerAscii(A[I]) != LowerAscii(B[I]))
-            return false;
-    return true;
-}
 
 size_t IndentOf(std::string_view Line)
 {
@@ -141,7 +121,7 @@ bool ParseAppendixHeading(std::string_view Line, uint32_t& Letter)
     if (WordEnd == std::string_view::npos)
         return false;
     const std::string_view Word = Text.substr(0, WordEnd);
-    if (!SameAsciiText(Word, "appendix") && !SameAsciiText(Word, "annex"))
+    if (!AnsiSameText(Word, "appendix") && !AnsiSameText(Word, "annex"))
         return false;
     size_t P = WordEnd;
     while (P < Text.size() && Text[P] == ' ')
@@ -181,7 +161,7 @@ bool IsUnnumberedHeading(std::string_view Line)
     if (Text.size() > CMaxUnnumberedHeading)
         return false;
     for (const std::string_view Heading : CUnnumberedHeadings)
-        if (SameAsciiText(Text, Heading))
+        if (AnsiSameText(Text, Heading))
             return true;
     return false;
 }
@@ -326,15 +306,8 @@ public:
     }
 
 private:
-    using TKey = std::pair<const TContentsNode*, uint32_t>;
-    struct THash {
-        size_t operator()(const TKey& Key) const
-        {
-            return std::hash<const void*>()(Key.first) ^ (std::hash<uint32_t>()(Key.second) * 0x9E3779B97F4A7C15ull);
-        }
-    };
     IContentsTree& FTree;
-    std::unordered_map<TKey, TSlot, THash> FSlots;
+    std::unordered_map<TSectionKey, TSlot, TSectionKeyHash> FSlots;
 };
 
 } // namespace

@@ -9,6 +9,8 @@ namespace {
 
 bool IsTrimmed(unsigned char C) { return C <= 32; }
 
+} // namespace
+
 std::string_view TrimControls(std::string_view S)
 {
     size_t Begin = 0;
@@ -19,8 +21,6 @@ std::string_view TrimControls(std::string_view S)
         --End;
     return S.substr(Begin, End - Begin);
 }
-
-} // namespace
 
 void IContentsTree::SetHeading(TContentsNode& Node, std::string Title, size_t Line)
 {

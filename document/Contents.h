@@ -129,6 +129,9 @@ bool ParseNumberToken(std::string_view Line, size_t& Position, uint32_t& Value);
 // than CMaxHeadingDepth components is no heading.
 bool ParseHeading(std::string_view Line, std::vector<uint32_t>& Path, std::string& Title);
 
+// S without the bytes 0 to 32 (spaces, tabs, control characters) at both ends.
+std::string_view TrimControls(std::string_view S);
+
 // The title as a node shows it: lower case (every letter of Windows-1251, or
 // ASCII letters only in a UTF-8 document), then a first letter a to z upper-cased.
 std::string NormaliseTitle(std::string_view Title, TTextEncoding Encoding);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/CodePage.h"
+
 namespace {
 
 constexpr char CFormFeed = '\f';
@@ -24,18 +26,6 @@ constexpr int CLastYear = 2099;
 bool IsSpace(char C) { return C == ' ' || C == '\t' || C == CFormFeed; }
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 bool IsAsciiLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
-char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
-
-bool SameAsciiText(std::string_view A, std::string_view B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (size_t I = 0; I < A.size(); ++I)
-        if (LowerAscii(A[I]) != LowerAscii(B[I]))
-            return false;
-    return true;
-}
-
 // One word of a line (a run of bytes other than spaces, tabs and form feeds)
 // and the gap of spaces before it.
 struct TWord {
@@ -97,7 +87,7 @@ std::string RomanNumeral(int Value)
 
 int RomanDigit(char C)
 {
-    switch (LowerAscii(C)) {
+    switch (AnsiLowerChar(static_cast<unsigned char>(C))) {
     case 'i': return 1;
     case 'v': return 5;
     case 'x': return 10;
@@ -127,7 +117,7 @@ bool IsRomanNumeral(std::string_view Word)
     if (Value <= 0 || Value > 3999)
         return false;
     const std::string Canonical = RomanNumeral(Value);
-    return Canonical.size() == Word.size() && SameAsciiText(Canonical, Word);
+    return Canonical.size() == Word.size() && AnsiSameText(Canonical, Word);
 }
 
 bool IsPageNumber(std::string_view Word)
@@ -160,12 +150,12 @@ constexpr std::array<std::string_view, 12> CMonthAbbreviations = {
 bool IsMonth(std::string_view Word)
 {
     for (const std::string_view Name : CMonthNames)
-        if (SameAsciiText(Word, Name))
+        if (AnsiSameText(Word, Name))
             return true;
     for (const std::string_view Name : CMonthAbbreviations)
-        if (SameAsciiText(Word, Name))
+        if (AnsiSameText(Word, Name))
             return true;
-    return SameAsciiText(Word, "sept");
+    return AnsiSameText(Word, "sept");
 }
 
 bool IsYear(std::string_view Word)
@@ -267,7 +257,7 @@ bool IsPageNumberLine(std::string_view Line)
     if (Words.size() == 1 && IsPageNumber(StripPunctuation(Words[0].Text)))
         return true;
     for (size_t I = 0; I < Words.size(); ++I) {
-        if (I + 1 < Words.size() && SameAsciiText(StripPunctuation(Words[I].Text), "page") &&
+        if (I + 1 < Words.size() && AnsiSameText(StripPunctuation(Words[I].Text), "page") &&
             IsPageNumber(StripPunctuation(Words[I + 1].Text)))
             return true;
         if (IsDashedPageNumber(Words, I))

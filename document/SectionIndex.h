@@ -8,6 +8,15 @@
 
 #include "document/Contents.h"
 
+// A node's place in a tree being built: its parent (null for the top level) and its component.
+using TSectionKey = std::pair<const TContentsNode*, uint32_t>;
+struct TSectionKeyHash {
+    size_t operator()(const TSectionKey& Key) const
+    {
+        return std::hash<const void*>()(Key.first) ^ (std::hash<uint32_t>()(Key.second) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
 // The nodes of a tree being built, by parent and component: each heading
 // finds its node in constant time instead of by a scan of the siblings. Only
 // valid while the tree changes through FindOrAdd alone.
@@ -25,13 +34,6 @@ public:
     }
 
 private:
-    using TKey = std::pair<const TContentsNode*, uint32_t>;
-    struct THash {
-        size_t operator()(const TKey& Key) const
-        {
-            return std::hash<const void*>()(Key.first) ^ (std::hash<uint32_t>()(Key.second) * 0x9E3779B97F4A7C15ull);
-        }
-    };
     IContentsTree& FTree;
-    std::unordered_map<TKey, TContentsNode*, THash> FNodes;
+    std::unordered_map<TSectionKey, TContentsNode*, TSectionKeyHash> FNodes;
 };
