@@ -22,6 +22,19 @@ public:
     // catch block. Never throws.
     void ReportCurrentException() noexcept;
 
+    // From now on SIGTERM, SIGINT and SIGHUP close the program's windows the
+    // normal way, from the event loop (modal dialogs first, then every
+    // window), so that the main window goes as on Exit and its settings are
+    // saved. The signal handler only writes the signal's number to a socket
+    // that the event loop watches; it is installed for one signal each, so a
+    // second signal of a kind ends the process as usual. Later calls do
+    // nothing; throws when the socket cannot be made.
+    void CloseWindowsOnSignals();
+
     // How caught exceptions are shown (the program's reporter unless set).
     TMessageBoxFunc OnException;
+
+private:
+    // Closes the modal dialogs, then every window.
+    void CloseWindowsOnSignal();
 };

@@ -38,6 +38,8 @@ int main(int argc, char** argv)
             return Answer(Early);
     }
     TApplication App(argc, argv);
+    // kill, a logout or Ctrl+C close the window as Exit does, so the settings are saved.
+    Guarded(nullptr, [&] { App.CloseWindowsOnSignals(); });
     // Qt has taken its own options out of the arguments.
     const TCommandLine Line = ParseCommandLine(QCoreApplication::arguments());
     if (Line.Action != TCommandLine::TAction::Run)

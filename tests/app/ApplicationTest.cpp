@@ -1,13 +1,16 @@
-// The application object: its name, normal event delivery, and its
-// last-resort handler, which reports the exception being handled through
+// The application object: its name, normal event delivery, closing its
+// windows on a signal, and its last-resort handler, which reports the exception being handled through
 // OnException or the program's reporter. The handler is tested from a catch
 // block of the test's own, not by throwing through Qt's frames. The program
 // makes its own application object, so it has a main() of the usual kind and
 // builds TApplication inside the test.
 #include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -82,6 +85,27 @@ TEST(ApplicationTest, DeliversEventsAndReportsTheExceptionBeingHandled)
     } catch (...) {
         App.ReportCurrentException();
     }
+
+    // A signal that comes while a modal box is up closes the box, then the
+    // window, from the event loop; the program's loop ends as on Exit.
+    App.CloseWindowsOnSignals();
+    QWidget Window;
+    Window.show();
+    bool BoxEnded = false;
+    bool WindowShownUnderBox = false;
+    QTimer::singleShot(0, &App, [&] {
+        QMessageBox Box(QMessageBox::NoIcon, QStringLiteral("Lextant"), QStringLiteral("Busy"), QMessageBox::Ok, &Window);
+        QTimer::singleShot(0, &Box, [&] {
+            WindowShownUnderBox = Window.isVisible() && Box.isVisible();
+            std::raise(SIGTERM);
+        });
+        Box.exec();
+        BoxEnded = true;
+    });
+    EXPECT_EQ(App.exec(), 0);
+    EXPECT_TRUE(WindowShownUnderBox);
+    EXPECT_TRUE(BoxEnded);
+    EXPECT_FALSE(Window.isVisible());
 }
 
 } // namespace
