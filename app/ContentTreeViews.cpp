@@ -27,16 +27,36 @@ TContentTreeView::TContentTreeView(QWidget* Parent) : QTreeWidget(Parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
-    // Keep the selection as visible without the focus as with it.
-    QPalette Colours = palette();
-    for (QPalette::ColorRole Role : {QPalette::Highlight, QPalette::HighlightedText})
-        Colours.setColor(QPalette::Inactive, Role, Colours.color(QPalette::Active, Role));
-    setPalette(Colours);
+    KeepSelectionColours();
 
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (OnChange)
             OnChange(this);
     });
+}
+
+void TContentTreeView::KeepSelectionColours()
+{
+    // The selection is as visible without the focus as with it.
+    QPalette Colours = palette();
+    bool Changed = false;
+    for (QPalette::ColorRole Role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        const QColor Active = Colours.color(QPalette::Active, Role);
+        if (Colours.color(QPalette::Inactive, Role) != Active) {
+            Colours.setColor(QPalette::Inactive, Role, Active);
+            Changed = true;
+        }
+    }
+    // Setting an equal palette again would only raise another change.
+    if (Changed)
+        setPalette(Colours);
+}
+
+void TContentTreeView::changeEvent(QEvent* Event)
+{
+    QTreeWidget::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange)
+        KeepSelectionColours();
 }
 
 void TContentTreeView::ClearNodes()

@@ -49,7 +49,11 @@ protected:
     void HeadingChanged(TContentsNode& Node) override;
     // Shows a cut-off title whole in a tooltip.
     bool viewportEvent(QEvent* Event) override;
+    // A new palette (the application's colours switched) keeps the selection
+    // shown without the focus as with it.
+    void changeEvent(QEvent* Event) override;
 
 private:
+    void KeepSelectionColours();
     TTextEncoding FEncoding = TTextEncoding::teAnsi;
 };

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ContentTreeViews.h"
 #include "app/DocumentPrinting.h"
 #include "app/MainForms.h"
 #include "app/Palettes.h"
@@ -244,6 +245,14 @@ TEST_F(ReadingCommandsTest, ZoomFontAndColoursAreStoredAndRestored)
     Commands().Zoom().SetZoom(170);
     Commands().ViewDarkColours()->trigger();
     EXPECT_EQ(QApplication::palette().color(QPalette::Base), DarkPalette().color(QPalette::Base));
+    // The tree shows its selection in the dark highlight, with the focus or
+    // without it, once the new palette has reached it.
+    const QColor DarkHighlight = DarkPalette().color(QPalette::Active, QPalette::Highlight);
+    const auto TreeHighlight = [&](QPalette::ColorGroup Group) {
+        return Form->ContentTreeView()->palette().color(Group, QPalette::Highlight);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TreeHighlight(QPalette::Active) == DarkHighlight; }, 5000));
+    EXPECT_EQ(TreeHighlight(QPalette::Inactive), DarkHighlight);
     Close();
     // The desktop's colours are back once the window has gone.
     EXPECT_EQ(QApplication::palette().color(QPalette::Base), DesktopBase);
