@@ -68,6 +68,16 @@ bool TFindDialog::WholeWord() const
     return FWholeWordCheckBox->isChecked();
 }
 
+void TFindDialog::SetMatchCase(bool MatchCase)
+{
+    FMatchCaseCheckBox->setChecked(MatchCase);
+}
+
+void TFindDialog::SetWholeWord(bool WholeWord)
+{
+    FWholeWordCheckBox->setChecked(WholeWord);
+}
+
 void TFindDialog::Execute()
 {
     show();

@@ -22,6 +22,8 @@ public:
     void SetFindText(const QString& Text);
     bool MatchCase() const;
     bool WholeWord() const;
+    void SetMatchCase(bool MatchCase);
+    void SetWholeWord(bool WholeWord);
 
     // Shows the dialog (or brings it to the front) with the text selected for typing over.
     void Execute();

@@ -28,6 +28,7 @@
 #include "platform/QtText.h"
 #include "references/References.h"
 #include "references/RfcFiles.h"
+#include "search/SearchRFCForms.h"
 #include "selection/SelectRFCForms.h"
 #include "settings/MainFormConfigs.h"
 
@@ -227,6 +228,7 @@ void TMainForm::CreateActions()
     FFileSelect = CreateAction(this, "FileSelect", "&Select RFC", QKeySequence(Qt::CTRL | Qt::Key_S));
     FFileExit = CreateAction(this, "FileExit", "E&xit", QKeySequence(Qt::ALT | Qt::Key_X));
     FEditFind = CreateAction(this, "EditFind", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F));
+    FEditSearchRFCs = CreateAction(this, "EditSearchRFCs", "Search &RFCs...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     FAbout1 = CreateAction(this, "About1", "&About...", QKeySequence());
     for (QAction* Action : {FFileOpen, FFileSelect, FFileExit})
         Action->setProperty("Category", QStringLiteral("File"));
@@ -235,6 +237,7 @@ void TMainForm::CreateActions()
     connect(FFileSelect, &QAction::triggered, this, [this] { Guarded([this] { FileSelectExecute(); }); });
     connect(FFileExit, &QAction::triggered, this, [this] { Guarded([this] { FileExitExecute(); }); });
     connect(FEditFind, &QAction::triggered, this, [this] { Guarded([this] { EditFindExecute(); }); });
+    connect(FEditSearchRFCs, &QAction::triggered, this, [this] { Guarded([this] { EditSearchRFCsExecute(); }); });
     connect(FAbout1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
 }
 
@@ -252,6 +255,7 @@ void TMainForm::CreateMenus()
     FEditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     FEditMenu->setObjectName(QStringLiteral("EditMenu"));
     FEditMenu->addAction(FEditFind);
+    FEditMenu->addAction(FEditSearchRFCs);
 
     FViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     FViewMenu->setObjectName(QStringLiteral("ViewMenu"));
@@ -376,6 +380,30 @@ void TMainForm::FileExitExecute()
 void TMainForm::EditFindExecute()
 {
     FFindDialog->Execute();
+}
+
+void TMainForm::EditSearchRFCsExecute()
+{
+    if (FSearchRFCForm == nullptr) {
+        FSearchRFCForm = new TSearchRFCForm(*FConfig, this);
+        FSearchRFCForm->ShowMessage = [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); };
+        FSearchRFCForm->OnOpenHit = [this](const TSearchHitPlace& Hit) { OpenSearchHit(Hit); };
+    }
+    FSearchRFCForm->Execute();
+}
+
+void TMainForm::OpenSearchHit(const TSearchHitPlace& Hit)
+{
+    LoadDocument(Hit.FileName);
+    const TTextRange Line = FTextRichEdit->LineRange(static_cast<int>(Hit.Line) + 1);
+    FTextRichEdit->ScrollRangeToTop(Line);
+    FTextRichEdit->SetSelection({Line.Start + Hit.Start, Line.Start + Hit.Start + Hit.Length});
+    FFindDialog->SetFindText(Hit.FindText);
+    FFindDialog->SetMatchCase(Hit.MatchCase);
+    FFindDialog->SetWholeWord(Hit.WholeWord);
+    raise();
+    activateWindow();
+    FTextRichEdit->setFocus();
 }
 
 void TMainForm::About1Click()

@@ -29,6 +29,8 @@ class TPane;
 class TPaneFrame;
 class TRFCInformation;
 class TReadingCommands;
+class TSearchRFCForm;
+struct TSearchHitPlace;
 class TXRichEdit;
 
 // Asks for a file to open; returns its path, or an empty text when the user cancels.
@@ -90,6 +92,8 @@ public:
     void FileSelectExecute();
     void FileExitExecute();
     void EditFindExecute();
+    // Shows the Search RFCs window (made on first use).
+    void EditSearchRFCsExecute();
     void About1Click();
     // Builds the contents again by the View > All Headings item's rules, with
     // the heading emphasis renewed and the view kept at its line.
@@ -101,6 +105,10 @@ public:
     void ContentTreeViewChange();
     // Finds the Find dialog's text from the selection on; "Text Not Found" when there is none.
     void FindDialogFind();
+    // Opens a hit of the Search RFCs window: loads its file, scrolls its line
+    // to the top and selects the hit, and gives the Find dialog that search,
+    // so finding on goes to the next hit; throws as LoadDocument does.
+    void OpenSearchHit(const TSearchHitPlace& Hit);
     void TextRichEditVScroll();
     void TextRichEditSelectionChange();
 
@@ -111,6 +119,8 @@ public:
     TContentTreeView* ContentTreeView() const { return FContentTreeView; }
     TXRichEdit* TextRichEdit() const { return FTextRichEdit; }
     TFindDialog* FindDialog() const { return FFindDialog; }
+    // The Search RFCs window; none before its first use.
+    TSearchRFCForm* SearchRFCForm() const { return FSearchRFCForm; }
     QMenu* FileMenu() const { return FFileMenu; }
     QMenu* EditMenu() const { return FEditMenu; }
     QMenu* ViewMenu() const { return FViewMenu; }
@@ -119,6 +129,7 @@ public:
     QAction* FileSelect() const { return FFileSelect; }
     QAction* FileExit() const { return FFileExit; }
     QAction* EditFind() const { return FEditFind; }
+    QAction* EditSearchRFCs() const { return FEditSearchRFCs; }
     QAction* About1() const { return FAbout1; }
     // The File menu's Exit item; items inserted before it go above it.
     QAction* FileExitMenu() const { return FFileExit; }
@@ -195,6 +206,7 @@ private:
     TContentTreeView* FContentTreeView = nullptr;
     TXRichEdit* FTextRichEdit = nullptr;
     TFindDialog* FFindDialog = nullptr;
+    TSearchRFCForm* FSearchRFCForm = nullptr;
     QLabel* FStatusLabel = nullptr;
     TReadingCommands* FReadingCommands = nullptr;
     std::unique_ptr<TContentsOption> FContentsOption;
@@ -208,6 +220,7 @@ private:
     QAction* FFileSelect = nullptr;
     QAction* FFileExit = nullptr;
     QAction* FEditFind = nullptr;
+    QAction* FEditSearchRFCs = nullptr;
     QAction* FAbout1 = nullptr;
     QAction* FExitDelimiter = nullptr;
 };

@@ -1,0 +1,530 @@
+#include "search/SearchRFCForms.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPoint>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include <utility>
+
+#include "controls/ShellBrowse.h"
+#include "platform/Exceptions.h"
+#include "platform/QtText.h"
+#include "selection/RFCDirCatalogue.h"
+#include "settings/MainFormConfigs.h"
+
+namespace {
+
+// Names of the values the window keeps on the configuration's root.
+constexpr const char* CRFCDirectoryAttribute = "RFCDirectory";
+constexpr const char* CPlacementAttribute = "SearchRFCPlacement";
+
+// The window's size when it has no stored placement.
+constexpr int CDefaultWidth = 760;
+constexpr int CDefaultHeight = 460;
+
+enum TColumn { colFile, colTitle, colLine, colText, colCount };
+
+// Draws the Text column with the hit in bold.
+class THitTextDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        const QPoint Range = Index.data(TSearchHitListModel::CHitRangeRole).toPoint();
+        if (Range.y() <= 0) {
+            QStyledItemDelegate::paint(Painter, Option, Index);
+            return;
+        }
+        QStyleOptionViewItem Item = Option;
+        initStyleOption(&Item, Index);
+        const QString Text = Item.text;
+        Item.text.clear();
+        QStyle* Style = Item.widget != nullptr ? Item.widget->style() : QApplication::style();
+        Style->drawControl(QStyle::CE_ItemViewItem, &Item, Painter, Item.widget);
+
+        const QRect Box = Style->subElementRect(QStyle::SE_ItemViewItemText, &Item, Item.widget).adjusted(2, 0, -2, 0);
+        const QPalette::ColorRole Role = (Item.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+        Painter->save();
+        Painter->setClipRect(Box);
+        Painter->setPen(Item.palette.color(Role));
+        QFont Bold = Item.font;
+        Bold.setBold(true);
+        const QString Parts[] = {Text.left(Range.x()), Text.mid(Range.x(), Range.y()), Text.mid(Range.x() + Range.y())};
+        int X = Box.left();
+        for (int Part = 0; Part < 3; ++Part) {
+            const QFont& Font = Part == 1 ? Bold : Item.font;
+            Painter->setFont(Font);
+            const QRect Rect(X, Box.top(), Box.right() - X + 1, Box.height());
+            Painter->drawText(Rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Parts[Part]);
+            X += QFontMetrics(Font).horizontalAdvance(Parts[Part]);
+            if (X > Box.right())
+                break;
+        }
+        Painter->restore();
+    }
+};
+
+// What the workers of one search share for converting their results.
+struct TConversion {
+    std::vector<QString> Titles;
+    size_t Rows = 0; // rows made so far (only the delivering worker touches it)
+};
+
+} // namespace
+
+// A converted batch on its way from a worker to the window.
+struct TSearchRFCForm::TPackage {
+    std::vector<TSearchHitListModel::TFile> Files;
+    std::vector<TSearchHitListModel::TRow> Rows;
+    size_t HitLines = 0;
+    size_t HitFiles = 0;
+    size_t FilesDone = 0;
+};
+
+TSearchHitListModel::TSearchHitListModel(QObject* Parent) : QAbstractTableModel(Parent) {}
+
+int TSearchHitListModel::rowCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : static_cast<int>(FRows.size());
+}
+
+int TSearchHitListModel::columnCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : colCount;
+}
+
+QVariant TSearchHitListModel::data(const QModelIndex& Index, int Role) const
+{
+    if (!Index.isValid() || Index.row() >= rowCount())
+        return {};
+    const TRow& R = Row(Index.row());
+    const TFile& F = File(R.File);
+    if (Role == CHitRangeRole && Index.column() == colText && !R.Error)
+        return QPoint(R.Start, R.Length);
+    if (Role == Qt::TextAlignmentRole && Index.column() == colLine)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (Role != Qt::DisplayRole && Role != Qt::ToolTipRole)
+        return {};
+    switch (Index.column()) {
+    case colFile:
+        return F.Name;
+    case colTitle:
+        return F.Title;
+    case colLine:
+        return R.Error ? QVariant() : QVariant(static_cast<qulonglong>(R.Line + 1));
+    case colText:
+        return R.Text;
+    default:
+        return {};
+    }
+}
+
+QVariant TSearchHitListModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole)
+        return {};
+    switch (Section) {
+    case colFile:
+        return QStringLiteral("File");
+    case colTitle:
+        return QStringLiteral("Title");
+    case colLine:
+        return QStringLiteral("Line");
+    case colText:
+        return QStringLiteral("Text");
+    default:
+        return {};
+    }
+}
+
+void TSearchHitListModel::Clear()
+{
+    beginResetModel();
+    FFiles.clear();
+    FRows.clear();
+    endResetModel();
+}
+
+void TSearchHitListModel::Append(std::vector<TFile>&& Files, std::vector<TRow>&& Rows)
+{
+    const int FirstFile = static_cast<int>(FFiles.size());
+    for (TFile& F : Files)
+        FFiles.push_back(std::move(F));
+    if (Rows.empty())
+        return;
+    const int First = rowCount();
+    beginInsertRows({}, First, First + static_cast<int>(Rows.size()) - 1);
+    for (TRow& R : Rows) {
+        R.File += FirstFile;
+        FRows.push_back(std::move(R));
+    }
+    endInsertRows();
+}
+
+TSearchRFCForm::TSearchRFCForm(TMainFormConfig& Config, QWidget* Parent)
+    : QWidget(Parent, Qt::Window), FConfig(Config), FModel(new TSearchHitListModel(this))
+{
+    setObjectName(QStringLiteral("SearchRFCForm"));
+    setWindowTitle(QStringLiteral("Search RFCs"));
+
+    auto* TextLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    SearchTextEdit = new QLineEdit(this);
+    SearchTextEdit->setObjectName(QStringLiteral("SearchTextEdit"));
+    TextLabel->setBuddy(SearchTextEdit);
+    MatchCaseCheckBox = new QCheckBox(QStringLiteral("Match &case"), this);
+    MatchCaseCheckBox->setObjectName(QStringLiteral("MatchCaseCheckBox"));
+    WholeWordCheckBox = new QCheckBox(QStringLiteral("Match &whole word only"), this);
+    WholeWordCheckBox->setObjectName(QStringLiteral("WholeWordCheckBox"));
+    auto* DirLabel = new QLabel(QStringLiteral("&Directory:"), this);
+    RFCDirEdit = new QLineEdit(this);
+    RFCDirEdit->setObjectName(QStringLiteral("RFCDirEdit"));
+    DirLabel->setBuddy(RFCDirEdit);
+    RFCDirButton = new QPushButton(QStringLiteral("&Browse..."), this);
+    RFCDirButton->setObjectName(QStringLiteral("RFCDirButton"));
+    SearchButton = new QPushButton(QStringLiteral("&Search"), this);
+    SearchButton->setObjectName(QStringLiteral("SearchButton"));
+    StopButton = new QPushButton(QStringLiteral("S&top"), this);
+    StopButton->setObjectName(QStringLiteral("StopButton"));
+    StopButton->setEnabled(false);
+
+    ResultList = new QTreeView(this);
+    ResultList->setObjectName(QStringLiteral("ResultList"));
+    ResultList->setModel(FModel);
+    ResultList->setRootIsDecorated(false);
+    ResultList->setUniformRowHeights(true);
+    ResultList->setAllColumnsShowFocus(true);
+    ResultList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ResultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ResultList->setItemDelegateForColumn(colText, new THitTextDelegate(ResultList));
+    ResultList->header()->setStretchLastSection(true);
+    ResultList->setColumnWidth(colFile, 90);
+    ResultList->setColumnWidth(colTitle, 200);
+    ResultList->setColumnWidth(colLine, 50);
+    ResultList->installEventFilter(this);
+
+    CountLabel = new QLabel(this);
+    CountLabel->setObjectName(QStringLiteral("CountLabel"));
+    SearchProgressBar = new QProgressBar(this);
+    SearchProgressBar->setObjectName(QStringLiteral("SearchProgressBar"));
+    SearchProgressBar->setRange(0, 1);
+    SearchProgressBar->setValue(0);
+    SearchProgressBar->setTextVisible(true);
+    SearchProgressBar->setFormat(QStringLiteral("%v of %m files"));
+
+    RFCDirBrowseDialog = new TShellBrowseDialog(this);
+    RFCDirBrowseDialog->setObjectName(QStringLiteral("RFCDirBrowseDialog"));
+    RFCDirBrowseDialog->Title = "Select RFC Files Directory";
+
+    auto* Layout = new QGridLayout(this);
+    Layout->addWidget(TextLabel, 0, 0);
+    Layout->addWidget(SearchTextEdit, 0, 1, 1, 2);
+    Layout->addWidget(SearchButton, 0, 3);
+    auto* Options = new QHBoxLayout;
+    Options->addWidget(MatchCaseCheckBox);
+    Options->addWidget(WholeWordCheckBox);
+    Options->addStretch();
+    Layout->addLayout(Options, 1, 1, 1, 2);
+    Layout->addWidget(StopButton, 1, 3);
+    Layout->addWidget(DirLabel, 2, 0);
+    Layout->addWidget(RFCDirEdit, 2, 1, 1, 2);
+    Layout->addWidget(RFCDirButton, 2, 3);
+    Layout->addWidget(ResultList, 3, 0, 1, 4);
+    Layout->addWidget(CountLabel, 4, 0, 1, 2);
+    Layout->addWidget(SearchProgressBar, 4, 2, 1, 2);
+    Layout->setColumnStretch(1, 1);
+    Layout->setRowStretch(3, 1);
+
+    connect(SearchButton, &QPushButton::clicked, this, [this] { Guarded([this] { StartSearch(); }); });
+    connect(SearchTextEdit, &QLineEdit::returnPressed, this, [this] { Guarded([this] { StartSearch(); }); });
+    connect(StopButton, &QPushButton::clicked, this, [this] { StopSearch(); });
+    connect(RFCDirButton, &QPushButton::clicked, this, [this] { Guarded([this] { RFCDirButtonClick(); }); });
+    connect(ResultList, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& Index) { Guarded([&] { OpenRow(Index.row()); }); });
+    auto* Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(Escape, &QShortcut::activated, this, &QWidget::close);
+
+    resize(CDefaultWidth, CDefaultHeight);
+    Guarded([this] {
+        const IXmlElement Root = FConfig.ConfigRoot();
+        RFCDirEdit->setText(PathToQString(Root->GetAttribute(CRFCDirectoryAttribute, "")));
+        const std::string Placement = Root->GetAttribute(CPlacementAttribute, "");
+        if (!Placement.empty() && restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(Placement))))
+            FPlaced = true;
+    });
+}
+
+TSearchRFCForm::~TSearchRFCForm()
+{
+    FSearch.Stop();
+}
+
+template <class F>
+void TSearchRFCForm::Guarded(F&& Fn) noexcept
+{
+    QString Message;
+    try {
+        std::forward<F>(Fn)();
+        return;
+    } catch (const Exception& E) {
+        Message = ToQString(E.Message());
+    } catch (const std::exception& E) {
+        Message = ToQString(E.what(), TTextEncoding::teUtf8);
+    } catch (...) {
+        Message = QStringLiteral("Unknown error");
+    }
+    try {
+        if (ShowMessage)
+            ShowMessage(this, Message);
+        else
+            QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), Message);
+    } catch (...) {
+        // Nothing more can be shown.
+    }
+}
+
+void TSearchRFCForm::Execute()
+{
+    show();
+    raise();
+    activateWindow();
+    SearchTextEdit->setFocus();
+    SearchTextEdit->selectAll();
+}
+
+std::string TSearchRFCForm::RFCDirectory() const
+{
+    return QStringToPath(RFCDirEdit->text());
+}
+
+void TSearchRFCForm::StoreDirectory(const std::string& Directory)
+{
+    FConfig.ConfigRoot()->SetAttribute(CRFCDirectoryAttribute, Directory);
+}
+
+void TSearchRFCForm::StartSearch()
+{
+    StopSearch();
+    FModel->Clear();
+    FHitLines = FHitFiles = 0;
+    CountLabel->clear();
+    SearchProgressBar->setRange(0, 1);
+    SearchProgressBar->setValue(0);
+
+    const std::string Directory = RFCDirectory();
+    StoreDirectory(Directory);
+    FQuery = {SearchTextEdit->text().toStdU16String(), MatchCaseCheckBox->isChecked(), WholeWordCheckBox->isChecked()};
+    if (IsBlankQueryText(FQuery.Text))
+        return;
+
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Directory);
+    auto Conversion = std::make_shared<TConversion>();
+    std::vector<std::string> FileNames;
+    FileNames.reserve(Catalogue.GetCount());
+    Conversion->Titles.reserve(Catalogue.GetCount());
+    for (size_t I = 0; I < Catalogue.GetCount(); ++I) {
+        FileNames.push_back(Catalogue.GetFileName(I));
+        // The head line's runs of blanks (it is laid out in columns) shown as one.
+        Conversion->Titles.push_back(
+            Catalogue.GetHeadLineCount(I) > 0
+                ? ToQString(Catalogue.GetHeadLine(I, 0), Catalogue.GetHeadTextEncoding(I)).simplified()
+                : QString());
+    }
+    FSearchDirectory = Directory;
+    FFileCount = FileNames.size();
+    SearchProgressBar->setRange(0, static_cast<int>(std::max<size_t>(FFileCount, 1)));
+    UpdateCount();
+    if (FFileCount == 0)
+        return;
+
+    const uint64_t Generation = ++FGeneration;
+    FSearching = true;
+    SearchButton->setEnabled(false);
+    StopButton->setEnabled(true);
+    // Runs on a worker, one call at a time: converts the results for the
+    // list there, so the window only appends rows.
+    auto OnBatch = [this, Generation, Conversion](std::vector<TSearchFileResult>&& Results, size_t FilesDone) {
+        auto Package = std::make_shared<TPackage>();
+        Package->FilesDone = FilesDone;
+        for (const TSearchFileResult& Result : Results) {
+            const int File = static_cast<int>(Package->Files.size());
+            bool Listed = false;
+            if (Result.IsError()) {
+                if (Conversion->Rows < CMaxRows) {
+                    Package->Rows.push_back({File, 0, 0, 0, ToQString(Result.Error), true});
+                    ++Conversion->Rows;
+                    Listed = true;
+                }
+            } else {
+                ++Package->HitFiles;
+                Package->HitLines += Result.Hits.size();
+                for (const TSearchHit& Hit : Result.Hits) {
+                    if (Conversion->Rows >= CMaxRows)
+                        break;
+                    const std::string_view Line = Result.LineText(Hit);
+                    const int Start = static_cast<int>(ToQString(Line.substr(0, Hit.Position), Result.Encoding).size());
+                    const int Length =
+                        static_cast<int>(ToQString(Line.substr(Hit.Position, Hit.Length), Result.Encoding).size());
+                    Package->Rows.push_back({File, Hit.Line, Start, Length, ToQString(Line, Result.Encoding), false});
+                    ++Conversion->Rows;
+                    Listed = true;
+                }
+            }
+            if (Listed)
+                Package->Files.push_back(
+                    {Result.FileName, PathToQString(Result.FileName), Conversion->Titles[Result.Index]});
+        }
+        QMetaObject::invokeMethod(
+            this, [this, Generation, Package] { ReceivePackage(Generation, *Package); }, Qt::QueuedConnection);
+    };
+    FSearch.Start(Directory, std::move(FileNames), FQuery, std::move(OnBatch));
+}
+
+void TSearchRFCForm::StopSearch()
+{
+    FSearch.Stop();
+    // Packages already on their way belong to an older search and are dropped.
+    ++FGeneration;
+    if (!FSearching)
+        return;
+    FSearching = false;
+    SearchButton->setEnabled(true);
+    StopButton->setEnabled(false);
+    UpdateCount();
+}
+
+void TSearchRFCForm::ReceivePackage(uint64_t Generation, TPackage& Package)
+{
+    if (Generation != FGeneration || !FSearching)
+        return;
+    FHitLines += Package.HitLines;
+    FHitFiles += Package.HitFiles;
+    FModel->Append(std::move(Package.Files), std::move(Package.Rows));
+    SearchProgressBar->setValue(static_cast<int>(Package.FilesDone));
+    if (Package.FilesDone >= FFileCount)
+        FinishSearch();
+    else
+        UpdateCount();
+}
+
+void TSearchRFCForm::FinishSearch()
+{
+    FSearch.Wait();
+    FSearching = false;
+    SearchButton->setEnabled(true);
+    StopButton->setEnabled(false);
+    UpdateCount();
+}
+
+void TSearchRFCForm::UpdateCount()
+{
+    QString Text = QStringLiteral("%1 hits in %2 files").arg(FHitLines).arg(FHitFiles);
+    if (FHitLines > static_cast<size_t>(FModel->rowCount()) && !FSearching)
+        Text += QStringLiteral(" (the first %1 listed)").arg(FModel->rowCount());
+    if (FSearching)
+        Text += QStringLiteral(", searching...");
+    CountLabel->setText(Text);
+}
+
+void TSearchRFCForm::OpenRow(int Row)
+{
+    if (Row < 0 || Row >= FModel->rowCount() || !OnOpenHit)
+        return;
+    const TSearchHitListModel::TRow& R = FModel->Row(Row);
+    if (R.Error)
+        return;
+    TSearchHitPlace Hit;
+    const std::string& Name = FModel->File(R.File).FileName;
+    Hit.FileName = FSearchDirectory.empty() ? Name : FSearchDirectory + "/" + Name;
+    Hit.Line = R.Line;
+    Hit.Start = R.Start;
+    Hit.Length = R.Length;
+    Hit.FindText = QString::fromStdU16String(FQuery.Text);
+    Hit.MatchCase = FQuery.MatchCase;
+    Hit.WholeWord = FQuery.WholeWord;
+    OnOpenHit(Hit);
+}
+
+void TSearchRFCForm::RFCDirButtonClick()
+{
+    RFCDirBrowseDialog->SetFolder(RFCDirectory());
+    if (!RFCDirBrowseDialog->Execute())
+        return;
+    RFCDirEdit->setText(PathToQString(RFCDirBrowseDialog->Folder()));
+    StoreDirectory(RFCDirBrowseDialog->Folder());
+}
+
+bool TSearchRFCForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == ResultList && Event->type() == QEvent::KeyPress) {
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        if (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) {
+            Guarded([this] { OpenRow(ResultList->currentIndex().row()); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TSearchRFCForm::closeEvent(QCloseEvent* Event)
+{
+    StopSearch();
+    StorePlacement();
+    QWidget::closeEvent(Event);
+}
+
+void TSearchRFCForm::moveEvent(QMoveEvent* Event)
+{
+    QWidget::moveEvent(Event);
+    StorePlacement();
+}
+
+void TSearchRFCForm::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    StorePlacement();
+}
+
+void TSearchRFCForm::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    // Without a stored placement the window opens centred over its owner.
+    if (FPlaced)
+        return;
+    FPlaced = true;
+    const QWidget* Owner = parentWidget();
+    const QRect Over = Owner != nullptr ? Owner->frameGeometry()
+                                        : (screen() != nullptr ? screen()->availableGeometry() : QRect());
+    if (Over.isValid()) {
+        QRect Frame = frameGeometry();
+        Frame.moveCenter(Over.center());
+        move(Frame.topLeft());
+    }
+}
+
+void TSearchRFCForm::StorePlacement()
+{
+    if (!isVisible())
+        return;
+    // The main window reports a configuration that cannot be read; here
+    // the placement is only not kept.
+    try {
+        FConfig.ConfigRoot()->SetAttribute(CPlacementAttribute, saveGeometry().toBase64().toStdString());
+    } catch (...) {
+    }
+}

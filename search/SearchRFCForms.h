@@ -1,0 +1,160 @@
+// The Search RFCs window: a text, Match case, Whole word and an RFC directory;
+// the lines of the directory's documents that hold the text appear while the
+// search runs on worker threads, and a chosen line is opened at its hit.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "search/RFCTextSearch.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeView;
+class TMainFormConfig;
+class TShellBrowseDialog;
+
+// A hit to open: the file (a path as the file system names it), the line
+// after page layout removal (from 0), the hit's place in that line in UTF-16
+// units, and the search that found it.
+struct TSearchHitPlace {
+    std::string FileName;
+    size_t Line = 0;
+    int Start = 0;
+    int Length = 0;
+    QString FindText;
+    bool MatchCase = false;
+    bool WholeWord = false;
+};
+
+// The rows of the result list: File, Title, Line (from 1) and Text; the Text
+// column gives the hit's start and length in its line under CHitRangeRole.
+class TSearchHitListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The role under which the Text column gives QPoint(start, length) of the hit.
+    static constexpr int CHitRangeRole = Qt::UserRole + 1;
+
+    explicit TSearchHitListModel(QObject* Parent = nullptr);
+
+    int rowCount(const QModelIndex& Parent = {}) const override;
+    int columnCount(const QModelIndex& Parent = {}) const override;
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
+
+    struct TRow {
+        int File = 0;       // index into Files()
+        size_t Line = 0;    // line index from 0
+        int Start = 0;      // hit start in UTF-16 units of Text
+        int Length = 0;
+        QString Text;       // the line, or the error message of an unreadable file
+        bool Error = false;
+    };
+    struct TFile {
+        std::string FileName; // as in the catalogue
+        QString Name;
+        QString Title;
+    };
+
+    void Clear();
+    // Appends the rows of one batch (already converted), with the files they name.
+    void Append(std::vector<TFile>&& Files, std::vector<TRow>&& Rows);
+    const TRow& Row(int Index) const { return FRows[static_cast<size_t>(Index)]; }
+    const TFile& File(int Index) const { return FFiles[static_cast<size_t>(Index)]; }
+
+private:
+    std::vector<TFile> FFiles;
+    std::vector<TRow> FRows;
+};
+
+class TSearchRFCForm final : public QWidget {
+    Q_OBJECT
+public:
+    // A hidden window titled "Search RFCs", its directory and placement taken
+    // from Config's root ("RFCDirectory", "SearchRFCPlacement").
+    explicit TSearchRFCForm(TMainFormConfig& Config, QWidget* Parent = nullptr);
+    // Stops a running search.
+    ~TSearchRFCForm() override;
+    TSearchRFCForm(const TSearchRFCForm&) = delete;
+    TSearchRFCForm& operator=(const TSearchRFCForm&) = delete;
+
+    // Shows the window (or brings it to the front) with the text selected for typing over.
+    void Execute();
+    // Stops a running search, clears the list and searches the directory
+    // field's RFCs for the text (a blank text searches nothing); the
+    // directory is stored as "RFCDirectory". Throws the catalogue's errors.
+    void StartSearch();
+    // Stops the running search at once; no row arrives after it.
+    void StopSearch();
+    bool IsSearching() const { return FSearching; }
+    // The directory field's text as the file system names it.
+    std::string RFCDirectory() const;
+    // Opens the hit of list row Row through OnOpenHit (nothing for an error row).
+    void OpenRow(int Row);
+
+    TSearchHitListModel& Model() const { return *FModel; }
+
+    // Parts of the window.
+    QLineEdit* SearchTextEdit;
+    QCheckBox* MatchCaseCheckBox;
+    QCheckBox* WholeWordCheckBox;
+    QLineEdit* RFCDirEdit;
+    QPushButton* RFCDirButton;
+    QPushButton* SearchButton;
+    QPushButton* StopButton;
+    QTreeView* ResultList;
+    QLabel* CountLabel;
+    QProgressBar* SearchProgressBar;
+    TShellBrowseDialog* RFCDirBrowseDialog;
+
+    // Opens a chosen hit; set by the owner.
+    std::function<void(const TSearchHitPlace& Hit)> OnOpenHit;
+    // Shows an error of one of the window's actions (a message box unless replaced).
+    std::function<void(QWidget* Parent, const QString& Message)> ShowMessage;
+
+    // The most rows the list holds; hits beyond it are counted, not listed.
+    static constexpr size_t CMaxRows = 100000;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    template <class F>
+    void Guarded(F&& Fn) noexcept;
+    void RFCDirButtonClick();
+    void StoreDirectory(const std::string& Directory);
+    void StorePlacement();
+    struct TPackage;
+    // Takes a package of search Generation into the list (ignored once that search is over).
+    void ReceivePackage(uint64_t Generation, TPackage& Package);
+    void FinishSearch();
+    void UpdateCount();
+
+    TMainFormConfig& FConfig;
+    TSearchHitListModel* FModel;
+    TRFCTextSearch FSearch;
+    uint64_t FGeneration = 0;
+    bool FSearching = false;
+    bool FPlaced = false;
+    std::string FSearchDirectory;
+    TTextQuery FQuery;
+    std::vector<QString> FTitles;
+    size_t FFileCount = 0;
+    size_t FHitLines = 0;
+    size_t FHitFiles = 0;
+};

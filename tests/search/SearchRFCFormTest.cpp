@@ -1,0 +1,255 @@
+// The Search RFCs window in the real main window, offscreen: rows arrive
+// while the search runs, a hit opens at its place, Stop and closing cancel,
+// the directory and the placement are kept in the configuration.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/FindDialogs.h"
+#include "app/MainForms.h"
+#include "controls/ShellBrowse.h"
+#include "controls/XRichEdits.h"
+#include "search/SearchRFCForms.h"
+#include "selection/RFCDirCatalogue.h"
+#include "settings/MainFormConfigs.h"
+#include "tests/selection/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SearchRFCFormTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetRFCDirCatalogue();
+        Main = std::make_unique<TMainForm>();
+        Main->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
+        Main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+    }
+    void TearDown() override
+    {
+        Main.reset();
+        ResetRFCDirCatalogue();
+    }
+
+    // Opens the window through its menu command, with Directory in its field.
+    TSearchRFCForm& OpenForm(const std::string& Directory)
+    {
+        Main->EditSearchRFCs()->trigger();
+        TSearchRFCForm* Form = Main->SearchRFCForm();
+        EXPECT_NE(Form, nullptr);
+        Form->RFCDirEdit->setText(QString::fromStdString(Directory));
+        return *Form;
+    }
+
+    // Copies the fixture folder into Dir (so the title cache is written there).
+    void CopyFixtures() const
+    {
+        for (const char* Name : {"paged.txt", "utf8.txt", "plain.txt"})
+            fs::copy_file(fs::path(LEXTANT_TEST_DATA) / "search" / Name, Dir / Name);
+    }
+
+    // Fills Dir with Count small files that each hold "needle".
+    void WriteManyFiles(int Count) const
+    {
+        for (int I = 0; I < Count; ++I)
+            Dir.Write("f" + std::to_string(I) + ".txt", "a line\nthe needle here\nand the needle again\n");
+    }
+
+    std::unique_ptr<TMainForm> Main;
+    std::vector<QString> Messages;
+    TTempDir Dir;
+};
+
+TEST_F(SearchRFCFormTest, MenuItemOpensTheWindow)
+{
+    QAction* Item = Main->EditSearchRFCs();
+    ASSERT_NE(Item, nullptr);
+    EXPECT_EQ(Item->text(), QStringLiteral("Search &RFCs..."));
+    EXPECT_EQ(Item->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    Item->trigger();
+    ASSERT_NE(Main->SearchRFCForm(), nullptr);
+    EXPECT_TRUE(Main->SearchRFCForm()->isVisible());
+    EXPECT_FALSE(Main->SearchRFCForm()->isModal());
+    EXPECT_EQ(Main->SearchRFCForm()->windowTitle(), QStringLiteral("Search RFCs"));
+}
+
+TEST_F(SearchRFCFormTest, RowsArriveWhileTheSearchRuns)
+{
+    WriteManyFiles(1500);
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    int Insertions = 0;
+    int InsertionsWhileRunning = 0;
+    QObject::connect(&Form.Model(), &QAbstractItemModel::rowsInserted, [&] {
+        ++Insertions;
+        if (Form.IsSearching() && Form.SearchProgressBar->value() < Form.SearchProgressBar->maximum())
+            ++InsertionsWhileRunning;
+    });
+    Form.SearchTextEdit->setText(QStringLiteral("NEEDLE"));
+    QTest::mouseClick(Form.SearchButton, Qt::LeftButton);
+    EXPECT_TRUE(Form.IsSearching());
+    EXPECT_FALSE(Form.SearchButton->isEnabled());
+    EXPECT_TRUE(Form.StopButton->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 20000));
+    EXPECT_GT(Insertions, 1);
+    EXPECT_GT(InsertionsWhileRunning, 0);
+    EXPECT_EQ(Form.Model().rowCount(), 3000);
+    EXPECT_EQ(Form.SearchProgressBar->value(), 1500);
+    EXPECT_EQ(Form.SearchProgressBar->maximum(), 1500);
+    EXPECT_EQ(Form.CountLabel->text(), QStringLiteral("3000 hits in 1500 files"));
+    EXPECT_TRUE(Form.SearchButton->isEnabled());
+    EXPECT_FALSE(Form.StopButton->isEnabled());
+}
+
+TEST_F(SearchRFCFormTest, RowsShowFileTitleLineAndTheHit)
+{
+    CopyFixtures();
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    Form.SearchTextEdit->setText(QStringLiteral("Widget"));
+    Form.MatchCaseCheckBox->setChecked(true);
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+    ASSERT_EQ(Form.Model().rowCount(), 2);
+    const TSearchHitListModel& Model = Form.Model();
+    EXPECT_EQ(Model.index(0, 0).data().toString(), QStringLiteral("paged.txt"));
+    EXPECT_EQ(Model.index(0, 1).data().toString(), QStringLiteral("Network Working Group A. Writer"));
+    EXPECT_EQ(Model.index(0, 2).data().toInt(), 4);
+    EXPECT_EQ(Model.index(0, 3).data().toString(), QStringLiteral("                        Paged Widget Protocol"));
+    EXPECT_EQ(Model.index(0, 3).data(TSearchHitListModel::CHitRangeRole).toPoint(), QPoint(30, 6));
+    EXPECT_EQ(Model.index(1, 2).data().toInt(), 8);
+    EXPECT_EQ(Form.CountLabel->text(), QStringLiteral("2 hits in 1 files"));
+}
+
+TEST_F(SearchRFCFormTest, EnterOpensTheDocumentAtTheHitAndFindGoesOn)
+{
+    CopyFixtures();
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    Form.SearchTextEdit->setText(QString::fromUtf8("мир"));
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+    ASSERT_EQ(Form.Model().rowCount(), 2);
+    Form.ResultList->setFocus();
+    Form.ResultList->setCurrentIndex(Form.Model().index(0, 0));
+    QTest::keyClick(Form.ResultList, Qt::Key_Return);
+
+    EXPECT_EQ(Main->windowTitle(), QStringLiteral("utf8.txt"));
+    TXRichEdit* View = Main->TextRichEdit();
+    const TTextRange Line = View->LineRange(5);
+    EXPECT_EQ(View->Selection().Start, Line.Start + 11);
+    EXPECT_EQ(View->Selection().End, Line.Start + 14);
+    EXPECT_EQ(View->textCursor().selectedText(), QString::fromUtf8("мир"));
+    EXPECT_TRUE(View->IsSelectionInView());
+    // Finding on from the hit reaches the next one in the document.
+    EXPECT_EQ(Main->FindDialog()->FindText(), QString::fromUtf8("мир"));
+    Main->FindDialogFind();
+    EXPECT_EQ(View->Selection().Start, View->LineRange(6).Start + 21);
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(SearchRFCFormTest, DoubleClickOpensAndWholeWordCarriesOver)
+{
+    CopyFixtures();
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    Form.SearchTextEdit->setText(QStringLiteral("count"));
+    Form.WholeWordCheckBox->setChecked(true);
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+    ASSERT_EQ(Form.Model().rowCount(), 2);
+    const QRect Cell = Form.ResultList->visualRect(Form.Model().index(1, 3));
+    QTest::mouseClick(Form.ResultList->viewport(), Qt::LeftButton, {}, Cell.center());
+    QTest::mouseDClick(Form.ResultList->viewport(), Qt::LeftButton, {}, Cell.center());
+    EXPECT_EQ(Main->windowTitle(), QStringLiteral("paged.txt"));
+    EXPECT_EQ(Main->TextRichEdit()->textCursor().selectedText(), QStringLiteral("count"));
+    EXPECT_TRUE(Main->FindDialog()->WholeWord());
+    EXPECT_FALSE(Main->FindDialog()->MatchCase());
+}
+
+TEST_F(SearchRFCFormTest, StopCancelsAndNoRowFollows)
+{
+    WriteManyFiles(4000);
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    Form.SearchTextEdit->setText(QStringLiteral("needle"));
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form.Model().rowCount() > 0; }, 10000));
+    QTest::mouseClick(Form.StopButton, Qt::LeftButton);
+    EXPECT_FALSE(Form.IsSearching());
+    EXPECT_TRUE(Form.SearchButton->isEnabled());
+    EXPECT_FALSE(Form.StopButton->isEnabled());
+    const int Rows = Form.Model().rowCount();
+    QTest::qWait(200);
+    EXPECT_EQ(Form.Model().rowCount(), Rows);
+}
+
+TEST_F(SearchRFCFormTest, ClosingTheWindowCancels)
+{
+    WriteManyFiles(4000);
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    Form.SearchTextEdit->setText(QStringLiteral("needle"));
+    Form.StartSearch();
+    ASSERT_TRUE(Form.IsSearching());
+    Form.close();
+    EXPECT_FALSE(Form.IsSearching());
+    const int Rows = Form.Model().rowCount();
+    QTest::qWait(200);
+    EXPECT_EQ(Form.Model().rowCount(), Rows);
+}
+
+TEST_F(SearchRFCFormTest, BlankTextSearchesNothing)
+{
+    CopyFixtures();
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    Form.SearchTextEdit->setText(QStringLiteral("   "));
+    Form.StartSearch();
+    EXPECT_FALSE(Form.IsSearching());
+    EXPECT_EQ(Form.Model().rowCount(), 0);
+}
+
+TEST_F(SearchRFCFormTest, DirectoryComesFromAndGoesToTheConfiguration)
+{
+    TTempDir Other;
+    Main->Config().ConfigRoot()->SetAttribute("RFCDirectory", Dir.Path());
+    Main->EditSearchRFCs()->trigger();
+    TSearchRFCForm& Form = *Main->SearchRFCForm();
+    EXPECT_EQ(Form.RFCDirectory(), Dir.Path());
+
+    TFolderChooserGuard Chooser([&](const TFolderRequest& Request) -> std::optional<QString> {
+        EXPECT_EQ(Request.StartFolder.toStdString(), Dir.Path());
+        EXPECT_EQ(Request.Title, QStringLiteral("Select RFC Files Directory"));
+        return QString::fromStdString(Other.Path());
+    });
+    QTest::mouseClick(Form.RFCDirButton, Qt::LeftButton);
+    EXPECT_EQ(Form.RFCDirectory(), Other.Path());
+    EXPECT_EQ(Main->Config().ConfigRoot()->GetAttribute("RFCDirectory", ""), Other.Path());
+
+    // A directory typed in and searched is stored too.
+    Form.RFCDirEdit->setText(QString::fromStdString(Dir.Path()));
+    Form.SearchTextEdit->setText(QStringLiteral("x"));
+    Form.StartSearch();
+    EXPECT_EQ(Main->Config().ConfigRoot()->GetAttribute("RFCDirectory", ""), Dir.Path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+}
+
+TEST_F(SearchRFCFormTest, WindowKeepsItsPlacement)
+{
+    Main->EditSearchRFCs()->trigger();
+    TSearchRFCForm* Form = Main->SearchRFCForm();
+    Form->resize(640, 380);
+    QTest::qWait(20);
+    Form->close();
+    TSearchRFCForm Again(Main->Config(), Main.get());
+    EXPECT_EQ(Again.size(), QSize(640, 380));
+}
+
+} // namespace
