@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPoint>
 #include <QProgressBar>
@@ -22,7 +21,7 @@
 #include <utility>
 
 #include "controls/ShellBrowse.h"
-#include "platform/Exceptions.h"
+#include "platform/QtErrors.h"
 #include "platform/QtText.h"
 #include "selection/RFCDirCatalogue.h"
 #include "settings/MainFormConfigs.h"
@@ -277,25 +276,7 @@ TSearchRFCForm::~TSearchRFCForm()
 template <class F>
 void TSearchRFCForm::Guarded(F&& Fn) noexcept
 {
-    QString Message;
-    try {
-        std::forward<F>(Fn)();
-        return;
-    } catch (const Exception& E) {
-        Message = ToQString(E.Message());
-    } catch (const std::exception& E) {
-        Message = ToQString(E.what(), TTextEncoding::teUtf8);
-    } catch (...) {
-        Message = QStringLiteral("Unknown error");
-    }
-    try {
-        if (ShowMessage)
-            ShowMessage(this, Message);
-        else
-            QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), Message);
-    } catch (...) {
-        // Nothing more can be shown.
-    }
+    RunGuarded(this, ShowMessage, std::forward<F>(Fn));
 }
 
 void TSearchRFCForm::Execute()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/QtErrors.h"
 #include "search/RFCTextSearch.h"
 
 class QCheckBox;
@@ -120,8 +121,8 @@ public:
 
     // Opens a chosen hit; set by the owner.
     std::function<void(const TSearchHitPlace& Hit)> OnOpenHit;
-    // Shows an error of one of the window's actions (a message box unless replaced).
-    std::function<void(QWidget* Parent, const QString& Message)> ShowMessage;
+    // Shows an error of one of the window's actions (the program's reporter when empty).
+    TMessageBoxFunc ShowMessage;
 
     // The most rows the list holds; hits beyond it are counted, not listed.
     static constexpr size_t CMaxRows = 100000;

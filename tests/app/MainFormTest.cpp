@@ -178,6 +178,7 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
         {"FileSelect", "&Select RFC", QKeySequence(QStringLiteral("Ctrl+S"))},
         {"FileExit", "E&xit", QKeySequence(QStringLiteral("Alt+X"))},
         {"EditFind", "&Find", QKeySequence(QStringLiteral("Ctrl+F"))},
+        {"EditSearchRFCs", "Search &RFCs...", QKeySequence(QStringLiteral("Ctrl+Shift+F"))},
         {"About1", "&About...", QKeySequence()},
         {"FilePrint", "&Print...", QKeySequence(QStringLiteral("Ctrl+P"))},
         {"FileExportPdf", "Export as &PDF...", QKeySequence()},
@@ -217,7 +218,7 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_TRUE(File[5]->isSeparator());
     EXPECT_EQ(File[6], Action("FileExit"));
     EXPECT_EQ(File[6], Form->FileExitMenu());
-    EXPECT_EQ(Menus[1]->menu()->actions(), QList<QAction*>{Action("EditFind")});
+    EXPECT_EQ(Menus[1]->menu()->actions(), (QList<QAction*>{Action("EditFind"), Action("EditSearchRFCs")}));
     const QList<QAction*> View = Menus[2]->menu()->actions();
     ASSERT_EQ(View.size(), 9);
     EXPECT_EQ(View[0], Action("ViewZoomIn"));
