@@ -33,8 +33,10 @@ QString IndexText(const std::string& Text)
     return ToQString(Text, DetectTextEncoding(Text));
 }
 
-// "Obsoleted by RFC a, RFC b" as rich text, the RFCs as links.
-QString ListLine(const char* Caption, const std::vector<TDocNumber>& List)
+// "Obsoleted by RFC a, RFC b" as rich text, the RFCs as links in LinkColour
+// (rich text would take the application palette's link colour when the text
+// is set, and keep it when the palette changes).
+QString ListLine(const char* Caption, const std::vector<TDocNumber>& List, const QColor& LinkColour)
 {
     QString Html = QString::fromLatin1(Caption);
     bool First = true;
@@ -43,17 +45,18 @@ QString ListLine(const char* Caption, const std::vector<TDocNumber>& List)
         First = false;
         const QString Text = ToQString(DocNumberText(Doc)).toHtmlEscaped();
         if (Doc.Series == TDocSeries::dsRFC)
-            Html += QStringLiteral("<a href=\"%1\">%2</a>").arg(RFCLinkTarget(Doc.Number), Text);
+            Html += QStringLiteral("<a href=\"%1\" style=\"color:%2\">%3</a>")
+                        .arg(RFCLinkTarget(Doc.Number), LinkColour.name(), Text);
         else
             Html += Text;
     }
     return Html;
 }
 
-void SetLine(QLabel* Label, const char* Caption, const std::vector<TDocNumber>& List)
+void SetLine(QLabel* Label, const char* Caption, const std::vector<TDocNumber>& List, const QColor& LinkColour)
 {
     Label->setVisible(!List.empty());
-    Label->setText(List.empty() ? QString() : ListLine(Caption, List));
+    Label->setText(List.empty() ? QString() : ListLine(Caption, List, LinkColour));
 }
 
 } // namespace
@@ -120,6 +123,13 @@ QLabel* TRFCInfoBar::AddLine(const char* Name)
 
 void TRFCInfoBar::SetEntry(const TRFCIndexEntry& Entry)
 {
+    FEntry = Entry;
+    ShowEntry();
+}
+
+void TRFCInfoBar::ShowEntry()
+{
+    const TRFCIndexEntry& Entry = FEntry;
     QString Head = QStringLiteral("RFC %1").arg(Entry.Number);
     const QString Separator = QStringLiteral(" \u00B7 ");
     if (Entry.NotIssued)
@@ -129,30 +139,32 @@ void TRFCInfoBar::SetEntry(const TRFCIndexEntry& Entry)
             Head += Separator + IndexText(*Part);
     FHeadLabel->setText(Head);
     FHeadLabel->setVisible(true);
-    SetLine(FObsoletedByLabel, "Obsoleted by", Entry.ObsoletedBy);
-    SetLine(FUpdatedByLabel, "Updated by", Entry.UpdatedBy);
-    SetLine(FObsoletesLabel, "Obsoletes", Entry.Obsoletes);
-    SetLine(FUpdatesLabel, "Updates", Entry.Updates);
-    SetLine(FAlsoLabel, "Also", Entry.Also);
+    // The warning line's links are in its text colour: a palette's link
+    // colour is chosen for the window colour, not for the tint.
+    SetLine(FObsoletedByLabel, "Obsoleted by", Entry.ObsoletedBy, WarningColours(palette()).Text);
+    const QColor Link = palette().color(QPalette::Link);
+    SetLine(FUpdatedByLabel, "Updated by", Entry.UpdatedBy, Link);
+    SetLine(FObsoletesLabel, "Obsoletes", Entry.Obsoletes, Link);
+    SetLine(FUpdatesLabel, "Updates", Entry.Updates, Link);
+    SetLine(FAlsoLabel, "Also", Entry.Also, Link);
 }
 
 void TRFCInfoBar::changeEvent(QEvent* Event)
 {
     QFrame::changeEvent(Event);
-    if (Event->type() == QEvent::PaletteChange)
+    if (Event->type() == QEvent::PaletteChange && FObsoletedByLabel != nullptr) {
         ApplyWarningColours();
+        if (!FHeadLabel->text().isEmpty())
+            ShowEntry();
+    }
 }
 
 void TRFCInfoBar::ApplyWarningColours()
 {
-    // The links of the warning line are drawn in its text colour (underlined):
-    // a palette's link colour is chosen for the window colour, not for the tint.
     const TWarningColours Colours = WarningColours(palette());
     QPalette Warning = FObsoletedByLabel->palette();
     Warning.setColor(QPalette::Window, Colours.Background);
     Warning.setColor(QPalette::WindowText, Colours.Text);
-    Warning.setColor(QPalette::Link, Colours.Text);
-    Warning.setColor(QPalette::LinkVisited, Colours.Text);
     FObsoletedByLabel->setPalette(Warning);
 }
 

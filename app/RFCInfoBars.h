@@ -67,6 +67,8 @@ protected:
 
 private:
     void ApplyWarningColours();
+    // Sets the lines' texts from FEntry, links in the palette's colours.
+    void ShowEntry();
     QLabel* AddLine(const char* Name);
 
     QLabel* FHeadLabel = nullptr;
@@ -75,6 +77,7 @@ private:
     QLabel* FObsoletesLabel = nullptr;
     QLabel* FUpdatesLabel = nullptr;
     QLabel* FAlsoLabel = nullptr;
+    TRFCIndexEntry FEntry;
 };
 
 // The bar's place in the window and its menu item: after each document is

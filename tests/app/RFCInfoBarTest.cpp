@@ -222,10 +222,18 @@ TEST_F(RFCInfoBarTest, TheWarningLineIsReadableInLightAndDarkPalettes)
         const QColor Background = Obsoleted->palette().color(QPalette::Window);
         SCOPED_TRACE(Background.name().toStdString());
         EXPECT_EQ(Background, WarningColours(Palette).Background);
-        EXPECT_GE(Contrast(Background, Obsoleted->palette().color(QPalette::WindowText)), 4.5);
-        EXPECT_GE(Contrast(Background, Obsoleted->palette().color(QPalette::Link)), 4.5);
+        const QColor Text = Obsoleted->palette().color(QPalette::WindowText);
+        EXPECT_GE(Contrast(Background, Text), 4.5);
+        // Links are drawn in the colours of the palette now, not of the one
+        // the text was set under: the warning line's in its text colour.
+        EXPECT_TRUE(Obsoleted->text().contains(QStringLiteral("color:") + Text.name())) << Obsoleted->text().toStdString();
+        const QColor Window = Bar->palette().color(QPalette::Window);
+        const QColor Link = Palette.color(QPalette::Link);
+        QLabel* UpdatedBy = Label("RFCInfoUpdatedBy");
+        EXPECT_TRUE(UpdatedBy->text().contains(QStringLiteral("color:") + Link.name())) << UpdatedBy->text().toStdString();
+        EXPECT_GE(Contrast(Window, Link), 4.5);
         // The head line, on the bar's own colour.
-        EXPECT_GE(Contrast(Bar->palette().color(QPalette::Window), Label("RFCInfoHead")->palette().color(QPalette::WindowText)), 4.5);
+        EXPECT_GE(Contrast(Window, Label("RFCInfoHead")->palette().color(QPalette::WindowText)), 4.5);
     }
     QApplication::setPalette(Light);
 }
