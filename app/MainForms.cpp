@@ -20,8 +20,10 @@
 #include "app/ContentsOption.h"
 #include "app/FindDialogs.h"
 #include "app/RFCInfoBars.h"
+#include "app/ReferenceNavigation.h"
 #include "app/ReadingCommands.h"
 #include "controls/Splitpan.h"
+#include "controls/TextLinks.h"
 #include "controls/XRichEdits.h"
 #include "document/ContentsSync.h"
 #include "document/Normalisation.h"
@@ -157,6 +159,7 @@ TMainForm::~TMainForm()
     FTextRichEdit->OnSelectionChange = nullptr;
     FTextRichEdit->OnVScroll = nullptr;
     FContentTreeView->OnChange = nullptr;
+    FNavigation->Links().SetLinks({});
     // The window goes even when its settings cannot be stored.
     Guarded([this] { StoreSettings(); });
 }
@@ -209,6 +212,7 @@ void TMainForm::CreateParts()
 
     FReadingCommands = new TReadingCommands(*this, *FTextRichEdit, ShowMessage);
     FContentsOption = std::make_unique<TContentsOption>(*this, [this] { Guarded([this] { ViewAllHeadingsExecute(); }); });
+    FNavigation = new TReferenceNavigation(*this, [this](const QString& Text) { statusBar()->showMessage(Text); });
 
     // A message of the status bar is a label of its own: the bar's temporary
     // message would be cleared by every menu item the mouse passes.
@@ -264,6 +268,10 @@ void TMainForm::CreateMenus()
     FContentsOption->AddViewItem(*FViewMenu);
     FRFCInformation->AddViewItems(*FViewMenu);
 
+    QMenu* GoMenu = menuBar()->addMenu(QStringLiteral("&Go"));
+    GoMenu->setObjectName(QStringLiteral("GoMenu"));
+    FNavigation->AddGoItems(*GoMenu);
+
     FHelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     FHelpMenu->setObjectName(QStringLiteral("Help1"));
     FHelpMenu->addAction(FAbout1);
@@ -272,6 +280,7 @@ void TMainForm::CreateMenus()
 void TMainForm::LoadDocument(const std::string& Path)
 {
     const TBusyCursor Cursor;
+    std::optional<TPlace> Left = FNavigation->CurrentPlace();
     {
         const TCounterGuard Lock(FSyncLock);
         FLines.LoadFromFile(Path);
@@ -281,6 +290,7 @@ void TMainForm::LoadDocument(const std::string& Path)
         ShowStatusMessage(FLines.LooksLikeText() ? QString() : QStringLiteral("This file does not look like text"));
         FContentTreeView->SetEncoding(FLines.GetEncoding());
         BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
+        FNavigation->DocumentLoaded(FullPath(Path), std::move(Left));
     }
     FTextRichEdit->ScrollRangeToTop({0, 0});
     setWindowTitle(QFileInfo(PathToQString(Path)).fileName());

@@ -28,6 +28,7 @@ class TMainFormConfig;
 class TPane;
 class TPaneFrame;
 class TRFCInformation;
+class TReferenceNavigation;
 class TReadingCommands;
 class TSearchRFCForm;
 struct TSearchHitPlace;
@@ -149,6 +150,8 @@ public:
 
     // The RFC information bar above the text and its View menu item.
     TRFCInformation& RFCInformation() const { return *FRFCInformation; }
+    // The open document's references as links, Back and Forward.
+    TReferenceNavigation& Navigation() const { return *FNavigation; }
 
     // The window's settings.
     TMainFormConfig& Config() const { return *FConfig; }
@@ -212,6 +215,7 @@ private:
     std::unique_ptr<TContentsOption> FContentsOption;
     TRFCInformation* FRFCInformation = nullptr;
     std::string FDocumentPath;
+    TReferenceNavigation* FNavigation = nullptr;
     QMenu* FFileMenu = nullptr;
     QMenu* FEditMenu = nullptr;
     QMenu* FViewMenu = nullptr;

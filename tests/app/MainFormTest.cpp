@@ -187,6 +187,8 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
         {"ViewActualSize", "&Actual Size", QKeySequence(QStringLiteral("Ctrl+0"))},
         {"ViewFont", "&Font...", QKeySequence()},
         {"ViewDarkColours", "&Dark Colours", QKeySequence()},
+        {"GoBack", "&Back", QKeySequence(QStringLiteral("Alt+Left"))},
+        {"GoForward", "&Forward", QKeySequence(QStringLiteral("Alt+Right"))},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -201,11 +203,12 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_TRUE(Action("ViewDarkColours")->isCheckable());
 
     const QList<QAction*> Menus = Form->menuBar()->actions();
-    ASSERT_EQ(Menus.size(), 4);
+    ASSERT_EQ(Menus.size(), 5);
     EXPECT_EQ(Menus[0]->text(), QStringLiteral("&File"));
     EXPECT_EQ(Menus[1]->text(), QStringLiteral("&Edit"));
     EXPECT_EQ(Menus[2]->text(), QStringLiteral("&View"));
-    EXPECT_EQ(Menus[3]->text(), QStringLiteral("&Help"));
+    EXPECT_EQ(Menus[3]->text(), QStringLiteral("&Go"));
+    EXPECT_EQ(Menus[4]->text(), QStringLiteral("&Help"));
     const QList<QAction*> File = Menus[0]->menu()->actions();
     // With no recent files, the recent-files separator stands above Exit.
     ASSERT_EQ(File.size(), 7);
@@ -236,7 +239,8 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(View[8]->text(), QStringLiteral("RFC &Information"));
     EXPECT_TRUE(View[8]->isCheckable());
     EXPECT_TRUE(View[8]->isChecked());
-    EXPECT_EQ(Menus[3]->menu()->actions(), QList<QAction*>{Action("About1")});
+    EXPECT_EQ(Menus[3]->menu()->actions(), (QList<QAction*>{Action("GoBack"), Action("GoForward")}));
+    EXPECT_EQ(Menus[4]->menu()->actions(), QList<QAction*>{Action("About1")});
 }
 
 TEST_F(MainFormTest, OpeningAnRfcShowsItFromTheTopWithItsContents)

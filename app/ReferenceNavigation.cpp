@@ -1,0 +1,316 @@
+#include "app/ReferenceNavigation.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/ContentTreeViews.h"
+#include "app/MainForms.h"
+#include "controls/TextLinks.h"
+#include "controls/XRichEdits.h"
+#include "document/ContentsSync.h"
+#include "platform/QtText.h"
+#include "references/RfcFiles.h"
+#include "settings/MainFormConfigs.h"
+
+namespace {
+
+// The configuration's value naming the folder of RFC files (the Select RFC dialog's directory).
+constexpr const char* CRFCDirectoryAttribute = "RFCDirectory";
+
+// Keeps a flag raised for the guard's lifetime.
+class TRaisedFlag final {
+public:
+    explicit TRaisedFlag(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
+    ~TRaisedFlag() { FFlag = FOld; }
+    TRaisedFlag(const TRaisedFlag&) = delete;
+    TRaisedFlag& operator=(const TRaisedFlag&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+QAction* CreateGoAction(QObject* Parent, const char* Name, const char* Caption, QKeySequence Shortcut)
+{
+    auto* Action = new QAction(ToQString(Caption), Parent);
+    Action->setObjectName(ToQString(Name));
+    Action->setShortcut(Shortcut);
+    Action->setProperty("Category", QStringLiteral("Go"));
+    return Action;
+}
+
+bool SameFile(const std::string& A, const std::string& B)
+{
+    std::error_code Error;
+    return A == B || std::filesystem::equivalent(A, B, Error);
+}
+
+bool FileExists(const std::string& Path)
+{
+    std::error_code Error;
+    return std::filesystem::is_regular_file(Path, Error);
+}
+
+QString Quoted(const std::string& Path)
+{
+    return QLatin1Char('"') + PathToQString(Path) + QLatin1Char('"');
+}
+
+} // namespace
+
+TReferenceNavigation::TReferenceNavigation(TMainForm& Form, std::function<void(const QString& Text)> ShowStatus)
+    : QObject(&Form), FForm(Form), FShowStatus(std::move(ShowStatus))
+{
+    FLinks = new TTextLinks(*FForm.TextRichEdit());
+    FLinks->OnFollow = [this](size_t Index) { Guarded([this, Index] { FollowReference(Index); }); };
+    FLinks->OnHover = [this](std::optional<size_t> Index) {
+        if (Index && *Index < FReferences.size()) {
+            FShowStatus(ToQString(DescribeTarget(FReferences[*Index].Target), FForm.Lines().GetEncoding()));
+            FShowingHover = true;
+        } else if (FShowingHover) {
+            FShowStatus(QString());
+            FShowingHover = false;
+        }
+    };
+    FLinks->TargetText = [this](size_t Index) {
+        return Index < FReferences.size()
+                 ? ToQString(FormatTarget(FReferences[Index].Target), FForm.Lines().GetEncoding())
+                 : QString();
+    };
+
+    FGoBack = CreateGoAction(this, "GoBack", "&Back", QKeySequence(Qt::ALT | Qt::Key_Left));
+    FGoForward = CreateGoAction(this, "GoForward", "&Forward", QKeySequence(Qt::ALT | Qt::Key_Right));
+    connect(FGoBack, &QAction::triggered, this, [this] { Guarded([this] { GoBackExecute(); }); });
+    connect(FGoForward, &QAction::triggered, this, [this] { Guarded([this] { GoForwardExecute(); }); });
+    // The shortcuts work wherever the focus is in the window.
+    FForm.addAction(FGoBack);
+    FForm.addAction(FGoForward);
+    UpdateActions();
+
+    // The mouse's back and forward buttons, over the text, the tree or the rest of the window.
+    FForm.installEventFilter(this);
+    FForm.TextRichEdit()->viewport()->installEventFilter(this);
+    FForm.ContentTreeView()->viewport()->installEventFilter(this);
+}
+
+TReferenceNavigation::~TReferenceNavigation() = default;
+
+template <class F>
+void TReferenceNavigation::Guarded(F&& Fn) noexcept
+{
+    RunGuarded(&FForm, FForm.ShowMessage, std::forward<F>(Fn));
+}
+
+void TReferenceNavigation::AddGoItems(QMenu& Menu) const
+{
+    Menu.addAction(FGoBack);
+    Menu.addAction(FGoForward);
+}
+
+std::optional<TPlace> TReferenceNavigation::CurrentPlace() const
+{
+    if (FFile.empty())
+        return std::nullopt;
+    return TPlace{FFile, static_cast<size_t>(std::max(0, FForm.TextRichEdit()->FirstVisibleLine()))};
+}
+
+void TReferenceNavigation::DocumentLoaded(const std::string& File, std::optional<TPlace> Left)
+{
+    FFile = File;
+    FReferences = FindReferences(FForm.Lines(), *FForm.ContentTreeView());
+
+    // Line and byte column to the view's character position: a byte is a
+    // character in Windows-1251; a UTF-8 line is decoded up to the column.
+    const TDocumentLines& Lines = FForm.Lines();
+    const bool Utf8 = Lines.GetEncoding() == TTextEncoding::teUtf8;
+    QTextDocument& Document = *FForm.TextRichEdit()->document();
+    QTextBlock Block = Document.firstBlock();
+    size_t BlockLine = 0;
+    const auto Position = [&](TTextPoint Point) {
+        if (Point.Line < BlockLine) {
+            Block = Document.findBlockByNumber(static_cast<int>(Point.Line));
+            BlockLine = Point.Line;
+        }
+        while (BlockLine < Point.Line && Block.isValid()) {
+            Block = Block.next();
+            ++BlockLine;
+        }
+        const std::string& Line = Lines[Point.Line];
+        int Column = static_cast<int>(Point.Column);
+        if (Utf8 && std::any_of(Line.begin(), Line.begin() + static_cast<std::ptrdiff_t>(Point.Column),
+                                [](char C) { return static_cast<unsigned char>(C) >= 0x80; }))
+            Column = static_cast<int>(ToQString(std::string_view(Line).substr(0, Point.Column), TTextEncoding::teUtf8).size());
+        return Block.position() + Column;
+    };
+    std::vector<TTextRange> Ranges;
+    Ranges.reserve(FReferences.size());
+    for (const TReference& Reference : FReferences) {
+        const int Start = Position(Reference.Start);
+        Ranges.push_back({Start, Position(Reference.End)});
+    }
+    FLinks->SetLinks(std::move(Ranges));
+
+    if (Left && !FRetracing)
+        FHistory.Push(std::move(*Left));
+    UpdateActions();
+}
+
+void TReferenceNavigation::UpdateActions()
+{
+    FGoBack->setEnabled(FHistory.CanGoBack());
+    FGoForward->setEnabled(FHistory.CanGoForward());
+}
+
+void TReferenceNavigation::ScrollToLine(size_t Line)
+{
+    TCustomXRichEdit& View = *FForm.TextRichEdit();
+    const int Count = View.document()->blockCount();
+    const int Top = std::clamp(static_cast<int>(std::min<size_t>(Line, static_cast<size_t>(Count))), 0, Count - 1);
+    View.ScrollRangeToTop(View.LineRange(Top + 1));
+    FForm.SyncContentsToView();
+}
+
+void TReferenceNavigation::GoWithinDocument(const TReferenceTarget& Target)
+{
+    if (!Target.Section.empty()) {
+        TContentTreeView& Tree = *FForm.ContentTreeView();
+        if (TContentsNode* Node = FindSectionByPath(Tree, Target.Section)) {
+            // As choosing the node: the tree's change scrolls the view (and
+            // once more here, for a node that was selected already).
+            Tree.SelectNode(*Node);
+            FForm.ContentTreeViewChange();
+        }
+        return;
+    }
+    if (!Target.Tag.empty()) {
+        ScrollToLine(Target.EntryLine > CHeadingContextLines ? Target.EntryLine - CHeadingContextLines : 0);
+        return;
+    }
+    ScrollToLine(0);
+}
+
+std::string TReferenceNavigation::FindRfcFile(uint32_t Number, std::vector<std::string>& Folders) const
+{
+    Folders.clear();
+    if (!FFile.empty())
+        Folders.push_back(FolderOf(FFile));
+    Folders.push_back(FForm.Config().ConfigRoot()->GetAttribute(CRFCDirectoryAttribute, ""));
+    return FindFileInFolders(Folders, RfcFileName(Number));
+}
+
+void TReferenceNavigation::Follow(const TReferenceTarget& Target)
+{
+    TReferenceTarget Goal = Target;
+    if (Goal.Series != TDocumentSeries::dsThis && Goal.Series != TDocumentSeries::dsRfc) {
+        std::optional<TReferenceTarget> Resolved = ResolveTarget ? ResolveTarget(Goal) : std::nullopt;
+        if (!Resolved || (Resolved->Series != TDocumentSeries::dsThis && Resolved->Series != TDocumentSeries::dsRfc)) {
+            FShowStatus(QStringLiteral("%1 names no RFC that can be opened").arg(ToQString(DescribeTarget(Goal))));
+            return;
+        }
+        Goal = std::move(*Resolved);
+    }
+    if (Goal.Series == TDocumentSeries::dsRfc) {
+        std::vector<std::string> Folders;
+        const std::string File = FindRfcFile(Goal.Number, Folders);
+        if (File.empty()) {
+            const QString Name = ToQString(RfcFileName(Goal.Number));
+            FShowStatus(Folders.back().empty()
+                            ? QStringLiteral("%1 is not in %2, and no RFC directory is chosen").arg(Name, Quoted(Folders[0]))
+                        : Folders.size() == 1
+                            ? QStringLiteral("%1 is not in the RFC directory %2").arg(Name, Quoted(Folders[0]))
+                            : QStringLiteral("%1 is neither in %2 nor in the RFC directory %3")
+                                  .arg(Name, Quoted(Folders[0]), Quoted(Folders[1])));
+            return;
+        }
+        if (FFile.empty() || !SameFile(File, FFile)) {
+            // Opening records the place left.
+            FForm.LoadDocument(File);
+            if (!Goal.Section.empty()) {
+                if (TContentsNode* Node = FindSectionByPath(*FForm.ContentTreeView(), Goal.Section)) {
+                    FForm.ContentTreeView()->SelectNode(*Node);
+                    FForm.ContentTreeViewChange();
+                }
+            }
+            return;
+        }
+        // A reference to the open document's own file.
+        Goal.Series = TDocumentSeries::dsThis;
+    }
+    if (const std::optional<TPlace> Left = CurrentPlace())
+        FHistory.Push(*Left);
+    UpdateActions();
+    GoWithinDocument(Goal);
+}
+
+void TReferenceNavigation::FollowReference(size_t Index)
+{
+    if (Index < FReferences.size())
+        Follow(FReferences[Index].Target);
+}
+
+bool TReferenceNavigation::GoToPlace(const TPlace& Place)
+{
+    if (FFile.empty() || !SameFile(Place.File, FFile)) {
+        if (!FileExists(Place.File)) {
+            FShowStatus(QStringLiteral("%1 has gone; its place is dropped from the history").arg(Quoted(Place.File)));
+            return false;
+        }
+        const TRaisedFlag Retracing(FRetracing);
+        FForm.LoadDocument(Place.File);
+    }
+    ScrollToLine(Place.Line);
+    return true;
+}
+
+void TReferenceNavigation::GoBackExecute()
+{
+    if (!FHistory.CanGoBack())
+        return;
+    const std::optional<TPlace> Current = CurrentPlace();
+    const TPlace Place = FHistory.BackPlace();
+    if (!GoToPlace(Place))
+        FHistory.DropBack();
+    else if (Current)
+        FHistory.WentBack(*Current);
+    else
+        FHistory.DropBack();
+    UpdateActions();
+}
+
+void TReferenceNavigation::GoForwardExecute()
+{
+    if (!FHistory.CanGoForward())
+        return;
+    const std::optional<TPlace> Current = CurrentPlace();
+    const TPlace Place = FHistory.ForwardPlace();
+    if (!GoToPlace(Place))
+        FHistory.DropForward();
+    else if (Current)
+        FHistory.WentForward(*Current);
+    else
+        FHistory.DropForward();
+    UpdateActions();
+}
+
+bool TReferenceNavigation::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::MouseButtonPress) {
+        const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        if (Mouse->button() == Qt::BackButton) {
+            Guarded([this] { GoBackExecute(); });
+            return true;
+        }
+        if (Mouse->button() == Qt::ForwardButton) {
+            Guarded([this] { GoForwardExecute(); });
+            return true;
+        }
+    }
+    return QObject::eventFilter(Watched, Event);
+}

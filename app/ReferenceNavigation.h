@@ -1,0 +1,101 @@
+// Following references in the main window: the open document's references
+// as links of the text view, the lookup of another RFC's file, and the Go
+// menu's Back and Forward over the places left (also the mouse's back and
+// forward buttons).
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "references/NavigationHistory.h"
+#include "references/References.h"
+
+class QAction;
+class QMenu;
+class TMainForm;
+class TTextLinks;
+
+// Turns a target of another series (STD, BCP, FYI) into one the window can
+// open (an RFC or this document); none when it cannot.
+using TResolveTargetFunc = std::function<std::optional<TReferenceTarget>(const TReferenceTarget& Target)>;
+
+class TReferenceNavigation final : public QObject {
+public:
+    // Navigation for Form, whose view and tree exist already; status texts go through ShowStatus.
+    TReferenceNavigation(TMainForm& Form, std::function<void(const QString& Text)> ShowStatus);
+    ~TReferenceNavigation() override;
+    TReferenceNavigation(const TReferenceNavigation&) = delete;
+    TReferenceNavigation& operator=(const TReferenceNavigation&) = delete;
+
+    // Adds Back and Forward to Menu.
+    void AddGoItems(QMenu& Menu) const;
+
+    // The place being read: the open document's file and first visible line; none without a document.
+    std::optional<TPlace> CurrentPlace() const;
+    // Called by the window once File (a full path) is shown with its
+    // contents: finds and draws its references, and records Left (the place
+    // before) for Back unless Back or Forward is loading the file.
+    void DocumentLoaded(const std::string& File, std::optional<TPlace> Left);
+
+    // Goes to Target as following a reference does: the place left is
+    // recorded for Back. A section of this document scrolls as choosing its
+    // tree node does; another RFC's file is looked for in the open
+    // document's folder, then in the configuration's RFC directory, opened,
+    // and scrolled to the section when it has one (else its top stays). A
+    // file not found is told in the status bar and nothing changes. Throws
+    // what opening a found file throws.
+    void Follow(const TReferenceTarget& Target);
+    // Follows the reference of the open document at Index.
+    void FollowReference(size_t Index);
+
+    // Back and Forward: to the place left, and to the place left by Back.
+    void GoBackExecute();
+    void GoForwardExecute();
+
+    // The references of the open document, in text order.
+    const std::vector<TReference>& References() const { return FReferences; }
+    // The view's text range of the reference at Index.
+    const TTextLinks& Links() const { return *FLinks; }
+    TTextLinks& Links() { return *FLinks; }
+    const TNavigationHistory& History() const { return FHistory; }
+    QAction* GoBack() const { return FGoBack; }
+    QAction* GoForward() const { return FGoForward; }
+
+    // Turns targets of other series into RFC targets (none set: they cannot be followed).
+    TResolveTargetFunc ResolveTarget;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void UpdateActions();
+    // Scrolls the view so that Line (from 0) is the top line, the tree following.
+    void ScrollToLine(size_t Line);
+    // Goes to Target in the open document (the place left already recorded).
+    void GoWithinDocument(const TReferenceTarget& Target);
+    // The file of RFC Number, or empty; Folders gets the folders searched.
+    std::string FindRfcFile(uint32_t Number, std::vector<std::string>& Folders) const;
+    // Loads Place's file (unless it is open) and scrolls to its line; false,
+    // with a status message, when the file has gone.
+    bool GoToPlace(const TPlace& Place);
+    template <class F>
+    void Guarded(F&& Fn) noexcept;
+
+    TMainForm& FForm;
+    std::function<void(const QString& Text)> FShowStatus;
+    TTextLinks* FLinks = nullptr;
+    std::string FFile;
+    std::vector<TReference> FReferences;
+    TNavigationHistory FHistory;
+    // Raised while Back or Forward opens a file: that opening records no place.
+    bool FRetracing = false;
+    // The status bar shows the hovered link's target.
+    bool FShowingHover = false;
+    QAction* FGoBack = nullptr;
+    QAction* FGoForward = nullptr;
+};

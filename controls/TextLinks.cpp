@@ -1,0 +1,251 @@
+#include "controls/TextLinks.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// Marks the view's extra selection that underlines the hovered link, so that
+// extra selections of others stay.
+constexpr int CHoverProperty = QTextFormat::UserProperty + 0x4c4b;
+
+// Keeps a flag raised for the guard's lifetime.
+class TFlagGuard final {
+public:
+    explicit TFlagGuard(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
+    ~TFlagGuard() { FFlag = FOld; }
+    TFlagGuard(const TFlagGuard&) = delete;
+    TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+// Keeps an edit bracket of the view open for the guard's lifetime.
+class TLinkEditGuard final {
+public:
+    explicit TLinkEditGuard(TCustomXRichEdit& View) : FView(View) { FView.BeginEdit(); }
+    ~TLinkEditGuard() { FView.EndEdit(); }
+    TLinkEditGuard(const TLinkEditGuard&) = delete;
+    TLinkEditGuard& operator=(const TLinkEditGuard&) = delete;
+
+private:
+    TCustomXRichEdit& FView;
+};
+
+} // namespace
+
+TTextLinks::TTextLinks(TCustomXRichEdit& View) : QObject(&View), FView(View)
+{
+    FView.installEventFilter(this);
+    FView.viewport()->installEventFilter(this);
+    FView.viewport()->setMouseTracking(true);
+    connect(FView.document(), &QTextDocument::contentsChange, this,
+            [this](int From, int Removed, int Added) { ContentsChanged(From, Removed, Added); });
+}
+
+TTextLinks::~TTextLinks() = default;
+
+void TTextLinks::SetLinks(std::vector<TTextRange> Ranges)
+{
+    SetHovered(std::nullopt);
+    FPressed.reset();
+    FLinks = std::move(Ranges);
+    ApplyColour();
+}
+
+void TTextLinks::ApplyColour()
+{
+    if (FLinks.empty())
+        return;
+    const TFlagGuard Applying(FApplying);
+    QTextCharFormat Format;
+    Format.setForeground(FView.palette().brush(QPalette::Link));
+    const TLinkEditGuard Bracket(FView);
+    for (const TTextRange& Range : FLinks)
+        FView.MergeRangeFormat(Range, Format);
+}
+
+void TTextLinks::ContentsChanged(int, int Removed, int Added)
+{
+    // Formats changing keep the characters; anything else invalidates the ranges.
+    if (FApplying || Removed == Added || FLinks.empty())
+        return;
+    FLinks.clear();
+    FPressed.reset();
+    SetHovered(std::nullopt);
+}
+
+std::optional<size_t> TTextLinks::LinkAt(int Position) const
+{
+    const auto After = std::upper_bound(FLinks.begin(), FLinks.end(), Position,
+                                        [](int P, const TTextRange& Range) { return P < Range.Start; });
+    if (After == FLinks.begin())
+        return std::nullopt;
+    const auto Link = std::prev(After);
+    if (Position >= Link->End)
+        return std::nullopt;
+    return static_cast<size_t>(Link - FLinks.begin());
+}
+
+std::optional<size_t> TTextLinks::LinkAtPoint(QPoint Pos) const
+{
+    if (FLinks.empty())
+        return std::nullopt;
+    // The nearest character boundary; the character under the point is the one before or after it.
+    const QTextCursor Near = FView.cursorForPosition(Pos);
+    const QTextBlock Block = Near.block();
+    if (!Block.isValid())
+        return std::nullopt;
+    const int LineEnd = Block.position() + Block.length() - 1;
+    for (const int Position : {Near.position() - 1, Near.position()}) {
+        if (Position < Block.position() || Position >= LineEnd)
+            continue;
+        QTextCursor Left(FView.document());
+        Left.setPosition(Position);
+        QTextCursor Right(FView.document());
+        Right.setPosition(Position + 1);
+        const QRect Before = FView.cursorRect(Left);
+        const QRect After = FView.cursorRect(Right);
+        if (Pos.y() >= Before.top() && Pos.y() <= Before.bottom() && Pos.x() >= Before.left() && Pos.x() < After.left())
+            return LinkAt(Position);
+    }
+    return std::nullopt;
+}
+
+void TTextLinks::SetHovered(std::optional<size_t> Index)
+{
+    if (Index == FHovered)
+        return;
+    FHovered = Index;
+    QList<QTextEdit::ExtraSelection> Selections = FView.extraSelections();
+    Selections.erase(std::remove_if(Selections.begin(), Selections.end(),
+                                    [](const QTextEdit::ExtraSelection& S) { return S.format.hasProperty(CHoverProperty); }),
+                     Selections.end());
+    if (FHovered) {
+        const TTextRange Range = FLinks[*FHovered];
+        QTextEdit::ExtraSelection Underline;
+        Underline.cursor = QTextCursor(FView.document());
+        Underline.cursor.setPosition(Range.Start);
+        Underline.cursor.setPosition(Range.End, QTextCursor::KeepAnchor);
+        Underline.format.setFontUnderline(true);
+        Underline.format.setProperty(CHoverProperty, true);
+        Selections.append(Underline);
+    }
+    FView.setExtraSelections(Selections);
+    FView.viewport()->setCursor(FHovered ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    if (OnHover)
+        OnHover(FHovered);
+}
+
+void TTextLinks::FollowLater(size_t Index)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, Index] {
+            if (OnFollow && Index < FLinks.size())
+                OnFollow(Index);
+        },
+        Qt::QueuedConnection);
+}
+
+QMenu* TTextLinks::CreateContextMenu(std::optional<QPoint> Pos)
+{
+    const QPoint At = Pos ? *Pos : FView.cursorRect().center();
+    const std::optional<size_t> Link = Pos ? LinkAtPoint(*Pos) : LinkAt(FView.textCursor().position());
+    QMenu* Menu = FView.createStandardContextMenu(At);
+    QAction* First = Menu->actions().isEmpty() ? nullptr : Menu->actions().constFirst();
+    auto* Open = new QAction(QStringLiteral("Open Link"), Menu);
+    Open->setObjectName(QStringLiteral("OpenLink"));
+    auto* Copy = new QAction(QStringLiteral("Copy Link Target"), Menu);
+    Copy->setObjectName(QStringLiteral("CopyLinkTarget"));
+    Open->setEnabled(Link.has_value());
+    Copy->setEnabled(Link.has_value());
+    Menu->insertAction(First, Open);
+    Menu->insertAction(First, Copy);
+    if (First != nullptr)
+        Menu->insertSeparator(First);
+    if (Link) {
+        const size_t Index = *Link;
+        connect(Open, &QAction::triggered, this, [this, Index] { FollowLater(Index); });
+        connect(Copy, &QAction::triggered, this, [this, Index] {
+            if (TargetText)
+                QApplication::clipboard()->setText(TargetText(Index));
+        });
+    }
+    return Menu;
+}
+
+bool TTextLinks::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // A request by mouse comes to the viewport, one from the keyboard to the view.
+    if (Event->type() == QEvent::ContextMenu && (Watched == &FView || Watched == FView.viewport())) {
+        const auto* Request = static_cast<QContextMenuEvent*>(Event);
+        std::optional<QPoint> Pos;
+        if (Request->reason() == QContextMenuEvent::Mouse)
+            Pos = FView.viewport()->mapFromGlobal(Request->globalPos());
+        QMenu* Menu = CreateContextMenu(Pos);
+        Menu->exec(Request->globalPos());
+        delete Menu;
+        return true;
+    }
+    if (Watched == &FView) {
+        if (Event->type() == QEvent::PaletteChange) {
+            ApplyColour();
+        } else if (Event->type() == QEvent::KeyPress) {
+            const auto* Key = static_cast<QKeyEvent*>(Event);
+            const bool Enter = Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
+            if (Enter && (Key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !FView.textCursor().hasSelection()) {
+                if (const std::optional<size_t> Link = LinkAt(FView.textCursor().position())) {
+                    FollowLater(*Link);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    if (Watched != FView.viewport())
+        return false;
+    switch (Event->type()) {
+    case QEvent::MouseMove: {
+        const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        SetHovered(LinkAtPoint(Mouse->position().toPoint()));
+        break;
+    }
+    case QEvent::Leave:
+        SetHovered(std::nullopt);
+        break;
+    case QEvent::MouseButtonPress: {
+        const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        FPressed.reset();
+        if (Mouse->button() == Qt::LeftButton && Mouse->modifiers() == Qt::NoModifier) {
+            FPressPos = Mouse->position().toPoint();
+            FPressed = LinkAtPoint(FPressPos);
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        const std::optional<size_t> Pressed = FPressed;
+        FPressed.reset();
+        if (Pressed && Mouse->button() == Qt::LeftButton
+            && (Mouse->position().toPoint() - FPressPos).manhattanLength() < QApplication::startDragDistance()
+            && LinkAtPoint(Mouse->position().toPoint()) == Pressed)
+            FollowLater(*Pressed);
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
