@@ -22,6 +22,7 @@
 #include "app/RFCInfoBars.h"
 #include "app/ReferenceNavigation.h"
 #include "app/ReadingCommands.h"
+#include "app/ReferenceNavigation.h"
 #include "controls/Splitpan.h"
 #include "controls/TextLinks.h"
 #include "controls/XRichEdits.h"
@@ -212,7 +213,7 @@ void TMainForm::CreateParts()
 
     FReadingCommands = new TReadingCommands(*this, *FTextRichEdit, ShowMessage);
     FContentsOption = std::make_unique<TContentsOption>(*this, [this] { Guarded([this] { ViewAllHeadingsExecute(); }); });
-    FNavigation = new TReferenceNavigation(*this, [this](const QString& Text) { statusBar()->showMessage(Text); });
+    FNavigation = new TReferenceNavigation(*this);
 
     // A message of the status bar is a label of its own: the bar's temporary
     // message would be cleared by every menu item the mouse passes.
@@ -289,6 +290,8 @@ void TMainForm::LoadDocument(const std::string& Path)
         FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
         ShowStatusMessage(FLines.LooksLikeText() ? QString() : QStringLiteral("This file does not look like text"));
         FContentTreeView->SetEncoding(FLines.GetEncoding());
+        // Headings and links are formatted in one edit bracket: one layout pass for both.
+        const TEditBracket Formatting(*this);
         BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
         FNavigation->DocumentLoaded(FullPath(Path), std::move(Left));
     }

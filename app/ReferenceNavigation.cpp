@@ -65,17 +65,18 @@ QString Quoted(const std::string& Path)
 
 } // namespace
 
-TReferenceNavigation::TReferenceNavigation(TMainForm& Form, std::function<void(const QString& Text)> ShowStatus)
-    : QObject(&Form), FForm(Form), FShowStatus(std::move(ShowStatus))
+TReferenceNavigation::TReferenceNavigation(TMainForm& Form) : QObject(&Form), FForm(Form)
 {
     FLinks = new TTextLinks(*FForm.TextRichEdit());
     FLinks->OnFollow = [this](size_t Index) { Guarded([this, Index] { FollowReference(Index); }); };
     FLinks->OnHover = [this](std::optional<size_t> Index) {
         if (Index && *Index < FReferences.size()) {
-            FShowStatus(ToQString(DescribeTarget(FReferences[*Index].Target), FForm.Lines().GetEncoding()));
+            if (!FShowingHover)
+                FStatusBeforeHover = FForm.StatusMessage();
+            FForm.ShowStatusMessage(ToQString(DescribeTarget(FReferences[*Index].Target), FForm.Lines().GetEncoding()));
             FShowingHover = true;
         } else if (FShowingHover) {
-            FShowStatus(QString());
+            FForm.ShowStatusMessage(FStatusBeforeHover);
             FShowingHover = false;
         }
     };
@@ -124,7 +125,7 @@ std::optional<TPlace> TReferenceNavigation::CurrentPlace() const
 void TReferenceNavigation::DocumentLoaded(const std::string& File, std::optional<TPlace> Left)
 {
     FFile = File;
-    FReferences = FindReferences(FForm.Lines(), *FForm.ContentTreeView());
+    FReferences = FLinksEnabled ? FindReferences(FForm.Lines(), *FForm.ContentTreeView()) : std::vector<TReference>();
 
     // Line and byte column to the view's character position: a byte is a
     // character in Windows-1251; a UTF-8 line is decoded up to the column.
@@ -134,13 +135,9 @@ void TReferenceNavigation::DocumentLoaded(const std::string& File, std::optional
     QTextBlock Block = Document.firstBlock();
     size_t BlockLine = 0;
     const auto Position = [&](TTextPoint Point) {
-        if (Point.Line < BlockLine) {
+        if (Point.Line != BlockLine) {
             Block = Document.findBlockByNumber(static_cast<int>(Point.Line));
             BlockLine = Point.Line;
-        }
-        while (BlockLine < Point.Line && Block.isValid()) {
-            Block = Block.next();
-            ++BlockLine;
         }
         const std::string& Line = Lines[Point.Line];
         int Column = static_cast<int>(Point.Column);
@@ -160,6 +157,12 @@ void TReferenceNavigation::DocumentLoaded(const std::string& File, std::optional
     if (Left && !FRetracing)
         FHistory.Push(std::move(*Left));
     UpdateActions();
+}
+
+void TReferenceNavigation::ShowStatus(const QString& Text)
+{
+    FShowingHover = false;
+    FForm.ShowStatusMessage(Text);
 }
 
 void TReferenceNavigation::UpdateActions()
@@ -211,7 +214,7 @@ void TReferenceNavigation::Follow(const TReferenceTarget& Target)
     if (Goal.Series != TDocumentSeries::dsThis && Goal.Series != TDocumentSeries::dsRfc) {
         std::optional<TReferenceTarget> Resolved = ResolveTarget ? ResolveTarget(Goal) : std::nullopt;
         if (!Resolved || (Resolved->Series != TDocumentSeries::dsThis && Resolved->Series != TDocumentSeries::dsRfc)) {
-            FShowStatus(QStringLiteral("%1 names no RFC that can be opened").arg(ToQString(DescribeTarget(Goal))));
+            ShowStatus(QStringLiteral("%1 names no RFC that can be opened").arg(ToQString(DescribeTarget(Goal))));
             return;
         }
         Goal = std::move(*Resolved);
@@ -221,7 +224,7 @@ void TReferenceNavigation::Follow(const TReferenceTarget& Target)
         const std::string File = FindRfcFile(Goal.Number, Folders);
         if (File.empty()) {
             const QString Name = ToQString(RfcFileName(Goal.Number));
-            FShowStatus(Folders.back().empty()
+            ShowStatus(Folders.back().empty()
                             ? QStringLiteral("%1 is not in %2, and no RFC directory is chosen").arg(Name, Quoted(Folders[0]))
                         : Folders.size() == 1
                             ? QStringLiteral("%1 is not in the RFC directory %2").arg(Name, Quoted(Folders[0]))
@@ -259,7 +262,7 @@ bool TReferenceNavigation::GoToPlace(const TPlace& Place)
 {
     if (FFile.empty() || !SameFile(Place.File, FFile)) {
         if (!FileExists(Place.File)) {
-            FShowStatus(QStringLiteral("%1 has gone; its place is dropped from the history").arg(Quoted(Place.File)));
+            ShowStatus(QStringLiteral("%1 has gone; its place is dropped from the history").arg(Quoted(Place.File)));
             return false;
         }
         const TRaisedFlag Retracing(FRetracing);

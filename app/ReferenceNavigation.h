@@ -26,8 +26,9 @@ using TResolveTargetFunc = std::function<std::optional<TReferenceTarget>(const T
 
 class TReferenceNavigation final : public QObject {
 public:
-    // Navigation for Form, whose view and tree exist already; status texts go through ShowStatus.
-    TReferenceNavigation(TMainForm& Form, std::function<void(const QString& Text)> ShowStatus);
+    // Navigation for Form, whose view and tree exist already; it tells what
+    // it does (and a hovered link's target) in the window's status bar.
+    explicit TReferenceNavigation(TMainForm& Form);
     ~TReferenceNavigation() override;
     TReferenceNavigation(const TReferenceNavigation&) = delete;
     TReferenceNavigation& operator=(const TReferenceNavigation&) = delete;
@@ -50,6 +51,11 @@ public:
     // file not found is told in the status bar and nothing changes. Throws
     // what opening a found file throws.
     void Follow(const TReferenceTarget& Target);
+    // Off, documents open with no references and no links (plain text, as
+    // the viewer benchmark's anchor); on at first. Takes effect at the next opening.
+    void SetLinksEnabled(bool Enabled) { FLinksEnabled = Enabled; }
+    bool LinksEnabled() const { return FLinksEnabled; }
+
     // Follows the reference of the open document at Index.
     void FollowReference(size_t Index);
 
@@ -74,6 +80,7 @@ protected:
 
 private:
     void UpdateActions();
+    void ShowStatus(const QString& Text);
     // Scrolls the view so that Line (from 0) is the top line, the tree following.
     void ScrollToLine(size_t Line);
     // Goes to Target in the open document (the place left already recorded).
@@ -87,15 +94,16 @@ private:
     void Guarded(F&& Fn) noexcept;
 
     TMainForm& FForm;
-    std::function<void(const QString& Text)> FShowStatus;
     TTextLinks* FLinks = nullptr;
     std::string FFile;
     std::vector<TReference> FReferences;
     TNavigationHistory FHistory;
     // Raised while Back or Forward opens a file: that opening records no place.
     bool FRetracing = false;
-    // The status bar shows the hovered link's target.
+    bool FLinksEnabled = true;
+    // The status bar shows the hovered link's target; what it showed before comes back when the mouse leaves.
     bool FShowingHover = false;
+    QString FStatusBeforeHover;
     QAction* FGoBack = nullptr;
     QAction* FGoForward = nullptr;
 };

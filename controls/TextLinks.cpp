@@ -72,8 +72,14 @@ void TTextLinks::ApplyColour()
     QTextCharFormat Format;
     Format.setForeground(FView.palette().brush(QPalette::Link));
     const TLinkEditGuard Bracket(FView);
-    for (const TTextRange& Range : FLinks)
-        FView.MergeRangeFormat(Range, Format);
+    // One cursor moved from link to link: a cursor made for each would cost as much as the change itself.
+    QTextCursor Cursor(FView.document());
+    const int Last = std::max(0, FView.document()->characterCount() - 1);
+    for (const TTextRange& Range : FLinks) {
+        Cursor.setPosition(std::clamp(Range.Start, 0, Last));
+        Cursor.setPosition(std::clamp(Range.End, 0, Last), QTextCursor::KeepAnchor);
+        Cursor.mergeCharFormat(Format);
+    }
 }
 
 void TTextLinks::ContentsChanged(int, int Removed, int Added)

@@ -1,5 +1,6 @@
 #include "references/References.h"
 
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -488,36 +489,72 @@ bool TScanner::ScanSection(TTextPoint& P)
     return true;
 }
 
+// True when the Size bytes at Data (followed by a NUL) hold "section" or "appendix".
+bool HasLowerCaseKeyword(const char* Data, size_t Size)
+{
+    // strstr is the faster search; a line with a NUL inside needs memmem.
+    if (std::strlen(Data) == Size)
+        return std::strstr(Data, "section") != nullptr || std::strstr(Data, "appendix") != nullptr;
+    return memmem(Data, Size, "section", 7) != nullptr || memmem(Data, Size, "appendix", 8) != nullptr;
+}
+
 std::vector<TReference> TScanner::Run()
 {
     FindEntries();
-    TTextPoint P;
-    while (P.Line < FLines.size()) {
-        const std::string& Line = FLines[P.Line];
-        if (P.Column >= Line.size()) {
-            P = {P.Line + 1, 0};
-            continue;
+    // The byte that must follow each byte a reference can start with ('R' of
+    // "RFC", 'S' of "Section", 'A' of "Appendix", ...; 1: any byte after '[').
+    char Second[256] = {};
+    Second[static_cast<unsigned char>('R')] = 'F';
+    Second[static_cast<unsigned char>('S')] = 'e';
+    Second[static_cast<unsigned char>('s')] = 'e';
+    Second[static_cast<unsigned char>('A')] = 'p';
+    Second[static_cast<unsigned char>('a')] = 'p';
+    Second[static_cast<unsigned char>('[')] = 1;
+    size_t LineIndex = 0;
+    size_t Column = 0;
+    while (LineIndex < FLines.size()) {
+        const std::string& Line = FLines[LineIndex];
+        const char* const Data = Line.data();
+        const size_t Size = Line.size();
+        // The bytes to stop at: lower-case starts only on the few lines with a
+        // lower-case keyword, as 's' and 'a' are everywhere in text.
+        const bool LowerCase = HasLowerCaseKeyword(Data, Size);
+        const char* const Stops = LowerCase ? "RSAsa[" : "RSA[";
+        bool Moved = false;
+        while (Column < Size) {
+            // The line's bytes end with a NUL, where strcspn stops at the latest.
+            Column += std::strcspn(Data + Column, Stops);
+            if (Column >= Size)
+                break;
+            const char C = Data[Column];
+            const char Next = Second[static_cast<unsigned char>(C)];
+            if (Next == 0 || (Next != 1 && (Column + 1 >= Size || Data[Column + 1] != Next))) {
+                ++Column;
+                continue;
+            }
+            // Keywords and "RFC" must not follow a letter.
+            if (Next != 1 && Column > 0 && IsLetter(Data[Column - 1])) {
+                ++Column;
+                continue;
+            }
+            TTextPoint P{LineIndex, Column};
+            const bool Read = C == 'R' ? ScanRfc(P) : C == '[' ? ScanCitation(P) : ScanSection(P);
+            if (!Read) {
+                ++Column;
+                continue;
+            }
+            // A reference read ends past its start, perhaps on a later line.
+            Column = P.Column;
+            if (P.Line != LineIndex) {
+                LineIndex = P.Line;
+                Moved = true;
+                break;
+            }
         }
-        bool Read = false;
-        switch (Line[P.Column]) {
-        case 'R':
-            Read = ScanRfc(P);
-            break;
-        case '[':
-            Read = ScanCitation(P);
-            break;
-        case 'S':
-        case 's':
-        case 'A':
-        case 'a':
-            Read = ScanSection(P);
-            break;
-        default:
-            break;
+        if (!Moved) {
+            ++LineIndex;
+            Column = 0;
         }
-        // A reference read moved P past its end, perhaps onto a later line.
-        if (!Read)
-            ++P.Column;
     }
     return std::move(FFound);
 }

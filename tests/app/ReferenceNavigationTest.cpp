@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -87,7 +86,7 @@ protected:
     }
 
     TReferenceNavigation& Navigation() const { return Form->Navigation(); }
-    QString Status() const { return Form->statusBar()->currentMessage(); }
+    QString Status() const { return Form->StatusMessage(); }
     QString Title() const { return Form->windowTitle(); }
 
     // The index of the reference whose target prints as Target.
