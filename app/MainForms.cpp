@@ -379,6 +379,7 @@ void TMainForm::ViewAllHeadingsExecute()
         // The text again, so that no emphasis of the other rules stays.
         FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
         BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
+        FNavigation->ContentsRebuilt();
         FTextRichEdit->SetSelection(Selection);
         FTextRichEdit->ScrollRangeToTop(Top);
     }

@@ -125,6 +125,19 @@ std::optional<TPlace> TReferenceNavigation::CurrentPlace() const
 void TReferenceNavigation::DocumentLoaded(const std::string& File, std::optional<TPlace> Left)
 {
     FFile = File;
+    FindLinks();
+    if (Left && !FRetracing)
+        FHistory.Push(std::move(*Left));
+    UpdateActions();
+}
+
+void TReferenceNavigation::ContentsRebuilt()
+{
+    FindLinks();
+}
+
+void TReferenceNavigation::FindLinks()
+{
     FReferences = FLinksEnabled ? FindReferences(FForm.Lines(), *FForm.ContentTreeView()) : std::vector<TReference>();
 
     // Line and byte column to the view's character position: a byte is a
@@ -153,10 +166,6 @@ void TReferenceNavigation::DocumentLoaded(const std::string& File, std::optional
         Ranges.push_back({Start, Position(Reference.End)});
     }
     FLinks->SetLinks(std::move(Ranges));
-
-    if (Left && !FRetracing)
-        FHistory.Push(std::move(*Left));
-    UpdateActions();
 }
 
 void TReferenceNavigation::ShowStatus(const QString& Text)

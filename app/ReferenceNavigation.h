@@ -42,6 +42,10 @@ public:
     // contents: finds and draws its references, and records Left (the place
     // before) for Back unless Back or Forward is loading the file.
     void DocumentLoaded(const std::string& File, std::optional<TPlace> Left);
+    // Called by the window when the open document's text was shown again and
+    // its contents rebuilt: finds and draws its references anew (sections of
+    // this document depend on the tree), recording no place.
+    void ContentsRebuilt();
 
     // Goes to Target as following a reference does: the place left is
     // recorded for Back. A section of this document scrolls as choosing its
@@ -80,6 +84,8 @@ protected:
 
 private:
     void UpdateActions();
+    // Finds the open document's references and draws them as links.
+    void FindLinks();
     void ShowStatus(const QString& Text);
     // Scrolls the view so that Line (from 0) is the top line, the tree following.
     void ScrollToLine(size_t Line);

@@ -301,6 +301,16 @@ TEST_F(ReferenceNavigationTest, ContextMenuOpensAndCopiesTheLink)
     EXPECT_FALSE(Plain->findChild<QAction*>(QStringLiteral("CopyLinkTarget"))->isEnabled());
 }
 
+TEST_F(ReferenceNavigationTest, SwitchingAllHeadingsKeepsTheLinks)
+{
+    Form->LoadDocument(First);
+    const TTextRange Range = Navigation().Links().Links()[Reference("#section-3.2")];
+    Form->findChild<QAction*>(QStringLiteral("ViewAllHeadings"))->trigger();
+    ASSERT_EQ(Navigation().Links().Links().size(), 4u);
+    EXPECT_EQ(View->FormatAt(Range.Start).foreground().color(), View->palette().color(QPalette::Link));
+    EXPECT_FALSE(Navigation().History().CanGoBack());
+}
+
 TEST_F(ReferenceNavigationTest, GoMenuHoldsBackAndForward)
 {
     auto* Go = Form->menuBar()->findChild<QMenu*>(QStringLiteral("GoMenu"));
