@@ -45,11 +45,11 @@ private:
 
 } // namespace
 
-TTextLinks::TTextLinks(TCustomXRichEdit& View) : QObject(&View), FView(View)
+TTextLinks::TTextLinks(TCustomXRichEdit& View) : QObject(&View), FView(View), FViewport(View.viewport())
 {
     FView.installEventFilter(this);
-    FView.viewport()->installEventFilter(this);
-    FView.viewport()->setMouseTracking(true);
+    FViewport->installEventFilter(this);
+    FViewport->setMouseTracking(true);
     connect(FView.document(), &QTextDocument::contentsChange, this,
             [this](int From, int Removed, int Added) { ContentsChanged(From, Removed, Added); });
 }
@@ -149,7 +149,7 @@ void TTextLinks::SetHovered(std::optional<size_t> Index)
         Selections.append(Underline);
     }
     FView.setExtraSelections(Selections);
-    FView.viewport()->setCursor(FHovered ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    FViewport->setCursor(FHovered ? Qt::PointingHandCursor : Qt::IBeamCursor);
     if (OnHover)
         OnHover(FHovered);
 }
@@ -194,12 +194,14 @@ QMenu* TTextLinks::CreateContextMenu(std::optional<QPoint> Pos)
 
 bool TTextLinks::eventFilter(QObject* Watched, QEvent* Event)
 {
-    // A request by mouse comes to the viewport, one from the keyboard to the view.
-    if (Event->type() == QEvent::ContextMenu && (Watched == &FView || Watched == FView.viewport())) {
+    // A request by mouse comes to the viewport, one from the keyboard to the
+    // view. The viewport is known by its address: while the view is being
+    // destroyed, its last events come here after the view's own part has gone.
+    if (Event->type() == QEvent::ContextMenu && (Watched == &FView || Watched == FViewport)) {
         const auto* Request = static_cast<QContextMenuEvent*>(Event);
         std::optional<QPoint> Pos;
         if (Request->reason() == QContextMenuEvent::Mouse)
-            Pos = FView.viewport()->mapFromGlobal(Request->globalPos());
+            Pos = FViewport->mapFromGlobal(Request->globalPos());
         QMenu* Menu = CreateContextMenu(Pos);
         Menu->exec(Request->globalPos());
         delete Menu;
@@ -220,7 +222,7 @@ bool TTextLinks::eventFilter(QObject* Watched, QEvent* Event)
         }
         return false;
     }
-    if (Watched != FView.viewport())
+    if (Watched != FViewport)
         return false;
     switch (Event->type()) {
     case QEvent::MouseMove: {

@@ -65,6 +65,7 @@ private:
     void FollowLater(size_t Index);
 
     TCustomXRichEdit& FView;
+    QWidget* FViewport;
     std::vector<TTextRange> FLinks;
     std::optional<size_t> FHovered;
     // The link under a left press that may become a click, and where the press was.
