@@ -20,7 +20,6 @@
 #include "app/ContentsOption.h"
 #include "app/FindDialogs.h"
 #include "app/RFCInfoBars.h"
-#include "app/ReferenceNavigation.h"
 #include "app/ReadingCommands.h"
 #include "app/ReferenceNavigation.h"
 #include "controls/Splitpan.h"
