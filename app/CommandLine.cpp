@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 TCommandLine ParseCommandLine(const QStringList& Arguments)
 {
     QCommandLineParser Parser;
@@ -25,6 +27,26 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
         Result.Text = QStringLiteral("Lextant " LEXTANT_VERSION "\n");
     } else {
         Result.Files = Parser.positionalArguments();
+    }
+    return Result;
+}
+
+TCommandLine ParseCommandLine(int Argc, const char* const* Argv)
+{
+    QStringList Arguments;
+    for (int I = 0; I < Argc; ++I)
+        Arguments << QString::fromLocal8Bit(Argv[I]);
+    TCommandLine Result = ParseCommandLine(Arguments);
+    // Each file is the first argument not taken yet that reads as its name.
+    std::vector<bool> Taken(static_cast<size_t>(std::max(Argc, 0)), false);
+    for (const QString& File : Result.Files) {
+        for (int I = 1; I < Argc; ++I) {
+            if (!Taken[static_cast<size_t>(I)] && Arguments.at(I) == File) {
+                Taken[static_cast<size_t>(I)] = true;
+                Result.FilePaths.emplace_back(Argv[I]);
+                break;
+            }
+        }
     }
     return Result;
 }

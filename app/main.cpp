@@ -10,7 +10,6 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/MainForms.h"
-#include "platform/QtText.h"
 #include "settings/MainFormConfigs.h"
 
 namespace {
@@ -40,8 +39,8 @@ int main(int argc, char** argv)
     TApplication App(argc, argv);
     // kill, a logout or Ctrl+C close the window as Exit does, so the settings are saved.
     Guarded(nullptr, [&] { App.CloseWindowsOnSignals(); });
-    // Qt has taken its own options out of the arguments.
-    const TCommandLine Line = ParseCommandLine(QCoreApplication::arguments());
+    // Qt has taken its own options out of argc and argv.
+    const TCommandLine Line = ParseCommandLine(argc, argv);
     if (Line.Action != TCommandLine::TAction::Run)
         return Answer(Line);
     // The installed desktop entry and icon name the window for the desktop.
@@ -50,8 +49,8 @@ int main(int argc, char** argv)
 
     TMainForm Form(DefaultConfigPath());
     Form.show();
-    if (!Line.Files.isEmpty()) {
-        const std::string Path = QStringToPath(Line.Files.constFirst());
+    if (!Line.FilePaths.empty()) {
+        const std::string& Path = Line.FilePaths.front();
         RunGuarded(&Form, Form.ShowMessage, [&] { Form.LoadDocument(Path); });
         if (Line.Files.size() > 1)
             Form.ShowStatusMessage(ExtraFilesMessage(Line.Files.size()));

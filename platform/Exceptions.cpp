@@ -1,5 +1,7 @@
 #include "platform/Exceptions.h"
 
+#include <cstring>
+
 #include "platform/CodePage.h"
 
 std::string Exception::MessageUtf8() const { return AnsiToUtf8(FMessage); }
@@ -14,3 +16,7 @@ const char* Exception::what() const noexcept
         return FMessage.c_str();
     }
 }
+
+std::string PathToAnsi(std::string_view Path) { return Utf8ToAnsi(Path); }
+
+std::string SystemErrorText(int Error) { return Utf8ToAnsi(std::strerror(Error)); }

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 class Exception : public std::exception {
 public:
@@ -19,6 +20,15 @@ private:
     std::string FMessage;
     mutable std::string FUtf8;
 };
+
+// A file-system path in the program's code page, for quoting in a message:
+// paths are UTF-8 bytes (as the system's tools and Qt name files), so each
+// character becomes its Windows-1251 byte, and '?' stands for a character the
+// code page lacks and for bytes that are no UTF-8.
+std::string PathToAnsi(std::string_view Path);
+// The system's text for the error number Error (strerror, UTF-8 in the
+// user's language) in the program's code page.
+std::string SystemErrorText(int Error);
 
 // A file that cannot be opened for reading.
 class EFOpenError : public Exception {

@@ -29,25 +29,20 @@ void TStream::WriteBuffer(const void* Buffer, size_t Count)
 
 namespace {
 
-std::string SystemReason(int Error)
-{
-    return std::strerror(Error);
-}
-
 // Why the file open at Handle (without blocking) cannot be read as Mode asks,
 // or nothing when it can; then its reads wait for data again as usual.
 std::string UnreadableReason(int Handle, TFileMode Mode)
 {
     struct stat St;
     if (::fstat(Handle, &St) != 0)
-        return SystemReason(errno);
+        return SystemErrorText(errno);
     if (S_ISDIR(St.st_mode))
-        return SystemReason(EISDIR);
+        return SystemErrorText(EISDIR);
     if (Mode == TFileMode::fmOpenReadRegular && !S_ISREG(St.st_mode))
         return "Not a regular file";
     const int Flags = ::fcntl(Handle, F_GETFL);
     if (Flags < 0 || ::fcntl(Handle, F_SETFL, Flags & ~O_NONBLOCK) != 0)
-        return SystemReason(errno);
+        return SystemErrorText(errno);
     return {};
 }
 
@@ -58,17 +53,17 @@ TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileNam
     if (Mode != TFileMode::fmCreate) {
         // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes.
         FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        const std::string Reason = FHandle < 0 ? SystemReason(errno) : UnreadableReason(FHandle, Mode);
+        const std::string Reason = FHandle < 0 ? SystemErrorText(errno) : UnreadableReason(FHandle, Mode);
         if (!Reason.empty()) {
             if (FHandle >= 0)
                 ::close(FHandle);
             FHandle = -1;
-            throw EFOpenError("Cannot open file \"" + FileName + "\". " + Reason);
+            throw EFOpenError("Cannot open file \"" + PathToAnsi(FileName) + "\". " + Reason);
         }
     } else {
         FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (FHandle < 0)
-            throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(errno));
+            throw EFCreateError("Cannot create file \"" + PathToAnsi(FileName) + "\". " + SystemErrorText(errno));
     }
 }
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
 #include "document/DocumentLines.h"
 #include "document/Normalisation.h"
+#include "platform/Exceptions.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ constexpr size_t CReadGrowth = size_t(64) << 10;
 
 std::string ReadError(const std::string& Path, const std::string& Reason)
 {
-    return "Cannot read file \"" + Path + "\". " + Reason;
+    return "Cannot read file \"" + PathToAnsi(Path) + "\". " + Reason;
 }
 
 std::string SystemReason(int Error)
 {
-    return std::error_code(Error, std::system_category()).message();
+    return SystemErrorText(Error);
 }
 
 // Closes a file descriptor when the guard goes.

@@ -331,7 +331,7 @@ void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
     Document->Load(Stream);
     const IXmlElement Root = Document->GetDocumentElement();
     if (!Root)
-        throw ERFCDirCacheError("Cache file \"" + CachePath + "\" has no document element");
+        throw ERFCDirCacheError("Cache file \"" + PathToAnsi(CachePath) + "\" has no document element");
     const IXmlNodeList Files = Root->SelectNodes("file");
     for (int32_t I = 0; I < Files->GetCount(); ++I) {
         const IXmlNode File = Files->GetItem(I);

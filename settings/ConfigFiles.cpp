@@ -58,7 +58,7 @@ IXmlDocument LoadConfigDocument(const std::string& Path)
         } catch (const EFOpenError&) {
             throw; // already names the file
         } catch (const Exception& Error) {
-            throw EConfigError("Cannot load configuration file \"" + Path + "\". " + Error.Message());
+            throw EConfigError("Cannot load configuration file \"" + PathToAnsi(Path) + "\". " + Error.Message());
         }
     }
     if (!Document->GetDocumentElement())

@@ -19,7 +19,7 @@ namespace {
 
 std::string CreateErrorMessage(const std::string& FileName, int Error)
 {
-    return "Cannot create file \"" + FileName + "\". " + std::strerror(Error);
+    return "Cannot create file \"" + PathToAnsi(FileName) + "\". " + SystemErrorText(Error);
 }
 
 // A newly created file that is written once, then flushed and closed.
@@ -176,7 +176,7 @@ void SaveFileReplacing(const std::string& FileName, const std::function<void(TSt
     if (::stat(Target.c_str(), &Existing) == 0 && !S_ISREG(Existing.st_mode) && !S_ISDIR(Existing.st_mode)) {
         if (S_ISCHR(Existing.st_mode))
             return WriteThroughDevice(FileName, Target, Write);
-        throw EFCreateError("Cannot save \"" + FileName + "\": not a regular file");
+        throw EFCreateError("Cannot save \"" + PathToAnsi(FileName) + "\": not a regular file");
     }
     RemoveLeftNewFiles(Target);
 

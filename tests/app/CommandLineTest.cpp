@@ -44,6 +44,29 @@ TEST(CommandLine, ArgumentsGiveTheActionAndTheFiles)
     }
 }
 
+TEST(CommandLine, FilePathsAreTheBytesGiven)
+{
+    struct TRow {
+        std::vector<const char*> Arguments;
+        std::vector<std::string> FilePaths;
+    };
+    const TRow Rows[] = {
+        {{"lextant"}, {}},
+        // Latin-1 bytes, no UTF-8: decoded, each would come back as EF BF BD.
+        {{"lextant", "\xE9t\xE9.txt"}, {"\xE9t\xE9.txt"}},
+        {{"lextant", "\xD0\xBF.txt", "b\xFF.txt"}, {"\xD0\xBF.txt", "b\xFF.txt"}},
+        {{"lextant", "--", "-odd\xE9.txt", "--"}, {"-odd\xE9.txt", "--"}},
+        {{"lextant", "x.txt", "--", "x.txt"}, {"x.txt", "x.txt"}},
+        {{"lextant", "--version", "a.txt"}, {}},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(testing::PrintToString(Row.Arguments));
+        const TCommandLine Line = ParseCommandLine(static_cast<int>(Row.Arguments.size()), Row.Arguments.data());
+        EXPECT_EQ(Line.FilePaths, Row.FilePaths);
+        EXPECT_EQ(Line.Files.size(), static_cast<qsizetype>(Row.FilePaths.size()));
+    }
+}
+
 TEST(CommandLine, TheProgramPrintsItsVersionUsageAndErrors)
 {
     const std::string Program = Quoted(LEXTANT_PROGRAM);

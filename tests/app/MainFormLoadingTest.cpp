@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/ContentTreeViews.h"
 #include "app/FindDialogs.h"
 #include "app/MainForms.h"
@@ -265,6 +267,34 @@ TEST_F(MainFormLoadingTest, OnlyRegularFilesOpenAndOthersShowAnError)
         EXPECT_EQ(View->toPlainText(), Text);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+TEST_F(MainFormLoadingTest, AFileNameThatIsNoUtf8OpensFromTheCommandLine)
+{
+    // Latin-1 bytes: decoding gives U+FFFD, whose encoding names another file.
+    const std::string Path = QStringToPath(Folder.path()) + "/\xE9t\xE9.txt";
+    {
+        std::ofstream Out(Path, std::ios::binary);
+        Out << "\n1. Introduction\n\ntext\n";
+    }
+    const char* const Arguments[] = {"lextant", Path.c_str()};
+    const TCommandLine Line = ParseCommandLine(2, Arguments);
+    ASSERT_EQ(Line.FilePaths, std::vector<std::string>{Path});
+    Form->LoadDocument(Line.FilePaths.front());
+    ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("Introduction"));
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("\xEF\xBF\xBDt\xEF\xBF\xBD.txt"));
+}
+
+TEST_F(MainFormLoadingTest, AnErrorQuotesANonAsciiPathAsItReads)
+{
+    // "папка" (folder) once came out as "РїР°РїРєР°": UTF-8 bytes read as Windows-1251.
+    const QString Missing = Folder.filePath(QString::fromUtf8("\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/rfc1.txt"));
+    Form->GetOpenFileName = [&](QWidget*, const QStringList&) { return Missing; };
+    Form->FileOpen()->trigger();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].toStdString(),
+              (QStringLiteral("Cannot open file \"") + Missing + QStringLiteral("\". No such file or directory")).toStdString());
 }
 
 } // namespace

@@ -44,6 +44,36 @@ TEST(Streams, FileStreamErrorsNameTheFileAndReason)
     }
 }
 
+TEST(Streams, ErrorsQuoteThePathInTheProgramsCodePage)
+{
+    struct TRow {
+        const char* Name;
+        std::string Path;   // file-system bytes
+        std::string Quoted; // as the message quotes it (Windows-1251)
+    };
+    const TRow Rows[] = {
+        {"ASCII", "/nonexistent-dir/x.txt", "/nonexistent-dir/x.txt"},
+        {"Cyrillic UTF-8", "/nonexistent-\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/x.txt", "/nonexistent-\xEF\xE0\xEF\xEA\xE0/x.txt"},
+        {"a character Windows-1251 lacks", "/nonexistent-\xE2\x82\xAC\xE4\xB8\xAD/x.txt", "/nonexistent-\x88?/x.txt"},
+        {"bytes that are no UTF-8", "/nonexistent-\xE9t\xE9/x.txt", "/nonexistent-?t?/x.txt"},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        try {
+            TFileStream F(Row.Path, TFileMode::fmOpenRead);
+            ADD_FAILURE() << "no exception";
+        } catch (const EFOpenError& E) {
+            EXPECT_EQ(E.Message(), "Cannot open file \"" + Row.Quoted + "\". No such file or directory");
+        }
+        try {
+            TFileStream F(Row.Path, TFileMode::fmCreate);
+            ADD_FAILURE() << "no exception";
+        } catch (const EFCreateError& E) {
+            EXPECT_EQ(E.Message(), "Cannot create file \"" + Row.Quoted + "\". No such file or directory");
+        }
+    }
+}
+
 TEST(Streams, FileStreamWritesAndReadsBack)
 {
     const auto Path = std::filesystem::temp_directory_path() / ("lextant-stream-" + std::to_string(::getpid()));
