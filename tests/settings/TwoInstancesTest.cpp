@@ -174,3 +174,26 @@ TEST(TwoInstances, LoadsDuringSavesAlwaysFindAWholeFile)
 }
 
 } // namespace
+
+namespace {
+
+// A configuration switched off by a link to /dev/null: the save reads the
+// device again and writes through to it; the device stays what it is.
+TEST(TwoInstances, AConfigurationLinkedToDevNullStaysSwitchedOff)
+{
+    QTemporaryDir Dir;
+    const std::string Path = TempPath(Dir, "lextant.config");
+    std::filesystem::create_symlink("/dev/null", Path);
+    TInstance A(Path);
+    A.Config.AddRecentFile("/r/a.txt");
+    A.Config.ConfigRoot()->SetAttribute("split", "1 2");
+    A.Config.SaveConfig();
+    A.Config.SaveConfig();
+    EXPECT_TRUE(std::filesystem::is_symlink(Path));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(ReadWholeFile(Path), "");
+    TInstance B(Path);
+    EXPECT_TRUE(B.Config.RecentFiles().empty());
+}
+
+} // namespace
