@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/DocumentLines.h"
+#include "platform/Guards.h"
 
 // The largest value of a section-number component: digit tokens are 32-bit
 // signed integers, and a larger one is not a component at all.
@@ -104,16 +105,7 @@ public:
 };
 
 // Keeps an edit bracket of a view open for the guard's lifetime.
-class TEditBracket final {
-public:
-    explicit TEditBracket(IContentsView& View) : FView(View) { FView.BeginEdit(); }
-    ~TEditBracket() { FView.EndEdit(); }
-    TEditBracket(const TEditBracket&) = delete;
-    TEditBracket& operator=(const TEditBracket&) = delete;
-
-private:
-    IContentsView& FView;
-};
+using TEditBracket = TEditBracketGuard<IContentsView>;
 
 // Reads one section-number component of Line at Position (counted from 0): one
 // capital letter A to Z, or a run of digits worth at most CMaxComponent, which

@@ -1,4 +1,5 @@
-// How the GUI reports errors, and the guards it restores its state with.
+// How the GUI reports errors, and the guards it restores its state with
+// (with the counter and edit-bracket guards of platform/Guards.h).
 //
 // Every message box and every error report of the program goes through one
 // reporter (a plain message box unless replaced, so that tests can answer
@@ -11,6 +12,8 @@
 
 #include <functional>
 #include <utility>
+
+#include "platform/Guards.h"
 
 class QWidget;
 
@@ -67,34 +70,6 @@ void Guarded(QWidget* Parent, F&& Fn) noexcept
 {
     RunGuarded(Parent, TMessageBoxFunc(), std::forward<F>(Fn));
 }
-
-// Keeps a counter raised by one for the guard's lifetime (re-entrancy locks,
-// nesting depths).
-class TCounterGuard final {
-public:
-    explicit TCounterGuard(int& Counter) noexcept : FCounter(Counter) { ++FCounter; }
-    ~TCounterGuard() { --FCounter; }
-    TCounterGuard(const TCounterGuard&) = delete;
-    TCounterGuard& operator=(const TCounterGuard&) = delete;
-
-private:
-    int& FCounter;
-};
-
-// Holds an edit bracket open for the guard's lifetime: Object.BeginEdit() at
-// the start, Object.EndEdit() (which must not throw) at the end, also when an
-// exception leaves the scope.
-template <class T>
-class TEditBracketGuard final {
-public:
-    explicit TEditBracketGuard(T& Object) : FObject(Object) { FObject.BeginEdit(); }
-    ~TEditBracketGuard() { FObject.EndEdit(); }
-    TEditBracketGuard(const TEditBracketGuard&) = delete;
-    TEditBracketGuard& operator=(const TEditBracketGuard&) = delete;
-
-private:
-    T& FObject;
-};
 
 // Suspends a widget's repainting for the guard's lifetime, then puts back
 // what it was.

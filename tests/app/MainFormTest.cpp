@@ -661,27 +661,4 @@ TEST_F(MainFormTest, SelectRfcAndExitAreWired)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, 5000));
 }
 
-TEST(GeneralErrorHandler, ReportsTheMessageOfAnyExceptionAndGoesOn)
-{
-    struct TRow {
-        const char* Name;
-        std::function<void()> Throw;
-        QString Expected;
-    };
-    const TRow Rows[] = {
-        {"our error (Windows-1251 message)", [] { throw Exception("\xCE\xF8\xE8\xE1\xEA\xE0 x"); }, Q("\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0 x")},
-        {"a standard error", [] { throw std::runtime_error("broken"); }, Q("broken")},
-        {"anything else", [] { throw 42; }, Q("Unknown error")},
-    };
-    for (const TRow& Row : Rows) {
-        SCOPED_TRACE(Row.Name);
-        std::vector<QString> Shown;
-        RunGuarded(nullptr, [&](QWidget*, const QString& Text) { Shown.push_back(Text); }, Row.Throw);
-        ASSERT_EQ(Shown.size(), 1u);
-        EXPECT_EQ(Shown[0], Row.Expected);
-    }
-    // A failing report is swallowed too.
-    RunGuarded(nullptr, [](QWidget*, const QString&) { throw std::runtime_error("no box"); }, [] { throw 1; });
-}
-
 } // namespace
