@@ -6,7 +6,6 @@
 // round. Prints the median time of each and the ratios, and the peak
 // resident memory of a whole `rfcdump --search` run.
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -139,9 +138,8 @@ double Seconds(const std::function<void()>& Fn)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
-// Runs Argv with its output thrown away; returns the peak resident memory in
-// KB. posix_spawn, so the child's peak is its own, not that of a copy of this process.
-long RunProgram(const std::vector<std::string>& Argv)
+// Runs Argv with its output thrown away.
+void RunProgram(const std::vector<std::string>& Argv)
 {
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
@@ -153,12 +151,28 @@ long RunProgram(const std::vector<std::string>& Argv)
     pid_t Pid = 0;
     const int Error = ::posix_spawnp(&Pid, Args[0], &Actions, nullptr, Args.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
-    if (Error != 0)
+    if (Error == 0) {
+        int Status = 0;
+        ::waitpid(Pid, &Status, 0);
+    }
+}
+
+// The peak resident memory of a run of Argv in MB, measured by GNU time: the
+// peak a parent sees through wait4 also counts the pages of the parent's own
+// copy of itself that the child had before it started the program, and this
+// benchmark holds a large catalogue. Negative without /usr/bin/time.
+double PeakMemory(const std::vector<std::string>& Argv)
+{
+    if (::access("/usr/bin/time", X_OK) != 0)
         return -1;
-    int Status = 0;
-    struct rusage Usage {};
-    ::wait4(Pid, &Status, 0, &Usage);
-    return Usage.ru_maxrss;
+    const std::string Out = (fs::path(LEXTANT_BENCH_WORK_DIR) / "search-peak.txt").string();
+    std::vector<std::string> Timed{"/usr/bin/time", "-f", "%M", "-o", Out};
+    Timed.insert(Timed.end(), Argv.begin(), Argv.end());
+    RunProgram(Timed);
+    std::ifstream In(Out);
+    long Kilobytes = -1;
+    In >> Kilobytes;
+    return Kilobytes < 0 ? -1 : static_cast<double>(Kilobytes) / 1024.0;
 }
 
 bool HaveProgram(const char* Name)
@@ -250,7 +264,7 @@ int main(int argc, char** argv)
         for (int Round = 0; Round < CRounds; ++Round)
             for (TContender& C : All)
                 C.Times.push_back(Seconds(C.Run));
-        const long Rss = RunProgram(Dump);
+        const double Peak = PeakMemory(Dump);
 
         std::printf("\n%s: \"%s\"%s, %zu files with hits\n", Case.Name, Text.c_str(),
                     Case.MatchCase ? "" : " (case-insensitive)", OurFiles);
@@ -264,7 +278,7 @@ int main(int argc, char** argv)
             std::printf("  ratio all threads / rg:        %.2f\n", Medians[2] / Medians[3]);
         }
         std::printf("  ratio all threads / grep -r:   %.2f\n", Medians[HaveRg ? 2 : 1] / Medians[HaveRg ? 4 : 2]);
-        std::printf("  peak RSS of rfcdump --search:  %.1f MB\n", static_cast<double>(Rss) / 1024.0);
+        std::printf("  peak RSS of rfcdump --search:  %.1f MB\n", Peak);
     }
     return 0;
 }

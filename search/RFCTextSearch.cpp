@@ -16,8 +16,12 @@ namespace {
 // How many files a worker reads between two deliveries of progress alone:
 // often enough for a progress bar, seldom enough not to flood the receiver.
 constexpr size_t CProgressStep = 64;
-// A worker's read buffer larger than this after a file is given back, so the
-// memory held stays that of ordinary RFC files (the largest is under 2 MB).
+// A worker's read buffer is made this large at once (room is only reserved:
+// pages are used as files fill it), so that it does not move and fault in
+// fresh memory again and again as longer files come; the largest RFC is
+// under 2 MB. One grown beyond CKeptBufferBytes for a longer file is given
+// back after it, so the memory held stays that of ordinary RFC files.
+constexpr size_t CInitialBufferBytes = size_t(4) << 20;
 constexpr size_t CKeptBufferBytes = size_t(8) << 20;
 // How much a read buffer grows when a file is longer than its size said.
 constexpr size_t CReadGrowth = size_t(64) << 10;
@@ -74,7 +78,11 @@ std::string ReadInto(const std::string& Path, std::string& Buffer, std::string_v
         }
         if (N == 0)
             break;
+        const bool Short = static_cast<size_t>(N) < Buffer.size() - Got;
         Got += static_cast<size_t>(N);
+        // A regular file reads short only at its end: no call more to see it.
+        if (Short)
+            break;
     }
     Bytes = std::string_view(Buffer.data(), Got);
     return {};
@@ -181,6 +189,7 @@ bool TRFCTextSearch::IsRunning() const
 void TRFCTextSearch::Work(TRun& Run)
 {
     std::string Buffer;
+    Buffer.reserve(CInitialBufferBytes);
     const std::string Prefix = Run.Directory.empty() ? std::string() : Run.Directory + "/";
     while (!Run.Stopped) {
         const size_t Index = Run.Next++;
@@ -191,8 +200,10 @@ void TRFCTextSearch::Work(TRun& Run)
         Result.Error = ReadInto(Prefix + Run.FileNames[Index], Buffer, Bytes);
         if (!Result.IsError() && Run.Matcher.MayContain(Bytes))
             SearchDocumentBytes(Bytes, Run.Matcher, Result);
-        if (Buffer.size() > CKeptBufferBytes)
+        if (Buffer.size() > CKeptBufferBytes) {
             std::string().swap(Buffer);
+            Buffer.reserve(CInitialBufferBytes);
+        }
         if (Run.Stopped)
             break;
         const bool Found = Result.IsError() || !Result.Hits.empty();

@@ -1,5 +1,6 @@
 #include "search/TextQuery.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -242,8 +243,10 @@ bool TQueryMatcher::MayContain(std::string_view Bytes) const
         return false;
     std::string Text;
     Text.reserve(Bytes.size());
-    for (const char C : Bytes)
-        if (C != '\0')
-            Text.push_back(C);
+    for (size_t Start = 0; Start < Bytes.size();) {
+        const size_t Nul = std::min(Bytes.find('\0', Start), Bytes.size());
+        Text.append(Bytes.data() + Start, Nul - Start);
+        Start = Nul + 1;
+    }
     return Contains(Text);
 }
