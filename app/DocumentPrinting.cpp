@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/QtText.h"
@@ -24,19 +26,32 @@ constexpr qreal CMinWidthScale = 0.6;
 // Space between the text and the footer, in footer lines.
 constexpr qreal CFooterGap = 1.0;
 
-std::unique_ptr<QTextDocument> PrintedCopy(const TPrintJob& Job, QPrinter::PrintRange Range)
+// Text colours of the screen (links in the palette's link colour, a light one
+// with dark colours) go: paper shows every character in black.
+void ClearTextColours(QTextDocument& Document)
 {
-    std::unique_ptr<QTextDocument> Copy;
-    if (Range == QPrinter::Selection && Job.Selection.hasSelection()) {
-        Copy = std::make_unique<QTextDocument>();
-        QTextCursor(Copy.get()).insertFragment(Job.Selection.selection());
-    } else {
-        Copy.reset(Job.Document->clone());
+    // Gathered first: a new format merges fragments under a running iterator.
+    struct TColoured {
+        int Start;
+        int End;
+        QTextCharFormat Format;
+    };
+    std::vector<TColoured> Coloured;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next())
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            QTextCharFormat Format = Fragment.charFormat();
+            if (!Format.hasProperty(QTextFormat::ForegroundBrush))
+                continue;
+            Format.clearForeground();
+            Coloured.push_back({Fragment.position(), Fragment.position() + Fragment.length(), Format});
+        }
+    QTextCursor Cursor(&Document);
+    for (const TColoured& Range : Coloured) {
+        Cursor.setPosition(Range.Start);
+        Cursor.setPosition(Range.End, QTextCursor::KeepAnchor);
+        Cursor.setCharFormat(Range.Format);
     }
-    Copy->setDefaultFont(Job.TextFont);
-    Copy->setDocumentMargin(0);
-    Copy->setUndoRedoEnabled(false);
-    return Copy;
 }
 
 void SetWrapMode(QTextDocument& Document, QTextOption::WrapMode Mode)
@@ -48,6 +63,22 @@ void SetWrapMode(QTextDocument& Document, QTextOption::WrapMode Mode)
 
 } // namespace
 
+std::unique_ptr<QTextDocument> PrintedCopy(const TPrintJob& Job, bool SelectionOnly)
+{
+    std::unique_ptr<QTextDocument> Copy;
+    if (SelectionOnly && Job.Selection.hasSelection()) {
+        Copy = std::make_unique<QTextDocument>();
+        QTextCursor(Copy.get()).insertFragment(Job.Selection.selection());
+    } else {
+        Copy.reset(Job.Document->clone());
+    }
+    Copy->setUndoRedoEnabled(false);
+    ClearTextColours(*Copy);
+    Copy->setDefaultFont(Job.TextFont);
+    Copy->setDocumentMargin(0);
+    return Copy;
+}
+
 QString PageFooterText(int Page, int Count)
 {
     return QStringLiteral("Page %1 of %2").arg(Page).arg(Count);
@@ -55,7 +86,7 @@ QString PageFooterText(int Page, int Count)
 
 int PrintDocument(const TPrintJob& Job, QPrinter& Printer)
 {
-    const std::unique_ptr<QTextDocument> Document = PrintedCopy(Job, Printer.printRange());
+    const std::unique_ptr<QTextDocument> Document = PrintedCopy(Job, Printer.printRange() == QPrinter::Selection);
 
     QPainter Painter;
     if (!Painter.begin(&Printer)) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTextCursor>
 
+#include <memory>
+
 class QPrinter;
 class QTextDocument;
 
@@ -18,6 +20,11 @@ struct TPrintJob {
     QFont TextFont;
     QString Title;
 };
+
+// The text to print: the selection's text when SelectionOnly and there is a
+// selection, else the whole document; in Job's text font, formats kept
+// (headings bold) but text colours dropped, so that everything is black on paper.
+std::unique_ptr<QTextDocument> PrintedCopy(const TPrintJob& Job, bool SelectionOnly);
 
 // Prints Job on Printer. The printer's range chooses what: everything, the
 // pages fromPage()..toPage() (counted from 1; pages beyond the end are

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWheelEvent>
@@ -374,6 +376,57 @@ TEST_F(ReadingCommandsTest, AnExportThatCannotBeWrittenIsReported)
     Commands().FileExportPdf()->trigger();
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0].toStdString(), "Cannot print to \"" + Pdf + "\".");
+}
+
+TEST(PrintedCopy, KeepsBoldAndTheSelectionButNoTextColours)
+{
+    QTextDocument Source;
+    Source.setPlainText(QStringLiteral("1.  Heading\nsee RFC 791 here\nlast line"));
+    QTextCursor Cursor(&Source);
+    Cursor.setPosition(0);
+    Cursor.setPosition(11, QTextCursor::KeepAnchor);
+    QTextCharFormat Bold;
+    Bold.setFontWeight(QFont::Bold);
+    Cursor.mergeCharFormat(Bold);
+    // A link in a light colour, as dark colours draw it.
+    Cursor.setPosition(16);
+    Cursor.setPosition(23, QTextCursor::KeepAnchor);
+    QTextCharFormat Link;
+    Link.setForeground(QColor(0x7c, 0xb7, 0xff));
+    Cursor.mergeCharFormat(Link);
+
+    TPrintJob Job;
+    Job.Document = &Source;
+    Job.TextFont = QFont(QStringLiteral("DejaVu Sans Mono"));
+    Job.TextFont.setPixelSize(15);
+    Job.Selection = QTextCursor(&Source);
+    Job.Selection.setPosition(12);
+    Job.Selection.setPosition(28, QTextCursor::KeepAnchor);
+
+    const auto Coloured = [](const QTextDocument& Document) {
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next())
+            for (auto It = Block.begin(); !It.atEnd(); ++It)
+                if (It.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush))
+                    return true;
+        return false;
+    };
+    const std::unique_ptr<QTextDocument> Whole = PrintedCopy(Job, false);
+    EXPECT_EQ(Whole->toPlainText(), Source.toPlainText());
+    EXPECT_FALSE(Coloured(*Whole));
+    QTextCursor At(Whole.get());
+    At.setPosition(5);
+    EXPECT_EQ(At.charFormat().fontWeight(), QFont::Bold);
+    At.setPosition(14);
+    EXPECT_NE(At.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(Whole->defaultFont(), Job.TextFont);
+    EXPECT_TRUE(Coloured(Source));
+
+    const std::unique_ptr<QTextDocument> Selected = PrintedCopy(Job, true);
+    EXPECT_EQ(Selected->toPlainText(), QStringLiteral("see RFC 791 here"));
+    EXPECT_FALSE(Coloured(*Selected));
+    // Without a selection the whole document is printed.
+    Job.Selection.clearSelection();
+    EXPECT_EQ(PrintedCopy(Job, true)->toPlainText(), Source.toPlainText());
 }
 
 TEST(PageFooter, NamesThePageAndTheCount)
