@@ -16,6 +16,7 @@
 #include "selection/RFCDirCatalogue.h"
 #include "xml/BinXml.h"
 #include "xml/XmlNameTables.h"
+#include "xml/Variants.h"
 #include "xml/XmlNodes.h"
 
 namespace {
@@ -52,102 +53,94 @@ void AddHeadLines(std::string_view Text, TRFCDirCatalogue& Catalogue)
     }
 }
 
-// Bytes of the smallest node record and of the smallest attribute record of
-// the binary form, as its reader checks counts against the data left.
-constexpr uint64_t CMinRecordBytes = 2;
-constexpr uint64_t CMinAttributeBytes = 2;
-
-// Reads a binary cache of the shape WriteRFCDirCache gives it straight into
-// Catalogue, without building the document: each entry's text is read into
-// one buffer used again for the next, so a new program run takes from the
-// system only the memory the catalogue keeps. The bytes are read and checked
-// as the library's reader does. Returns false, or throws, for data of any
-// other shape (another options word, at the top nodes other than
-// instructions such as the declaration and one element, inside that element
-// anything but elements with a text value and no children, a "file" element
-// without a text "name"); the caller
-// then reads the file as a document, which gives the entries or the error.
-bool ReadWrittenCache(TStream& Stream, TRFCDirCatalogue& Catalogue)
-{
-    TStmXmlReader Reader(Stream, BinXmlBlockSize);
-    if (Reader.Options() != 0)
-        return false;
-    const IXmlNameTable Table = CreateNameTable(DefaultNameTableBuckets);
-    Reader.ReadNameTable(*Table);
-    const int32_t NameCount = Table->GetNameCount();
-    const int32_t FileID = Table->FindNameID("file");
-    const int32_t NameID = Table->FindNameID("name");
-    // Bytes that the records not yet begun in the open lists need at least.
-    uint64_t Owed = 0;
-    auto ReadNameID = [&] {
-        const int32_t ID = Reader.ReadPacked();
-        return ID >= 0 && ID < NameCount ? ID : -1;
-    };
-    // Reads the attributes of a node; Name gets the first "name" attribute
-    // when Name is given. False when the data is of another shape.
-    auto ReadAttributes = [&](std::optional<std::string>* Name) {
-        const int32_t Count = Reader.ReadCount(CMinAttributeBytes, Owed);
-        for (int32_t I = 0; I < Count; ++I) {
-            const int32_t ID = ReadNameID();
-            if (ID < 0)
-                return false;
-            const Variant Value = Reader.ReadNewValue();
-            if (Name != nullptr && ID == NameID && !*Name) {
-                if (Value.VarType() != varString)
-                    return false;
-                *Name = Value.StringValue();
-            }
-        }
-        return true;
-    };
-    if (!ReadAttributes(nullptr))
-        return false;
-    int32_t Left = Reader.ReadCount(CMinRecordBytes, Owed);
-    Owed += static_cast<uint64_t>(Left) * CMinRecordBytes;
-    bool HadRoot = false;
-    std::string Text;
-    for (; Left > 0; --Left) {
-        Owed -= CMinRecordBytes;
-        const uint8_t Type = Reader.ReadByte();
-        if (Type == ntProcessingInstruction) {
-            if (ReadNameID() < 0)
-                return false;
-            Reader.ReadNodeString();
-            if (!ReadAttributes(nullptr) || Reader.ReadCount(CMinRecordBytes, Owed) != 0)
-                return false;
-            continue;
-        }
-        if (Type != ntElement || HadRoot || ReadNameID() < 0)
-            return false;
-        HadRoot = true;
-        Reader.ReadNewValue();
-        if (!ReadAttributes(nullptr))
-            return false;
-        int32_t Files = Reader.ReadCount(CMinRecordBytes, Owed);
-        Owed += static_cast<uint64_t>(Files) * CMinRecordBytes;
-        for (; Files > 0; --Files) {
-            Owed -= CMinRecordBytes;
-            if (Reader.ReadByte() != ntElement)
-                return false;
-            const int32_t ElementID = ReadNameID();
-            if (ElementID < 0 || Reader.ReadPacked() != varString)
-                return false;
-            const size_t Length = static_cast<size_t>(Reader.ReadCount(1));
-            Text.resize(Length);
-            Reader.ReadBytes(Text.data(), Length);
-            std::optional<std::string> Name;
-            if (!ReadAttributes(&Name) || Reader.ReadCount(CMinRecordBytes, Owed) != 0)
-                return false;
-            if (ElementID != FileID)
-                continue;
-            if (!Name)
-                return false;
-            Catalogue.AddEntry(std::move(*Name));
-            AddHeadLines(Text, Catalogue);
-        }
+// Takes the entries of a binary cache as the library reads it, without
+// building the document: each entry's text is kept in one buffer used again
+// for the next, so a new program run takes from the system only the memory
+// the catalogue keeps. Only the shape WriteRFCDirCache gives is taken: the
+// document element's "file" children, each with a text value, no children
+// and a text "name". Data of any other shape is marked (IsPlain false) and
+// then read as a document, which gives the entries or the error.
+class TCacheHandler final : public TBinXmlHandler {
+public:
+    TCacheHandler(const TXmlNameTable& Table, TRFCDirCatalogue& Catalogue)
+        : FFileID(Table.FindNameID("file")), FNameID(Table.FindNameID("name")), FCatalogue(Catalogue)
+    {
     }
-    return HadRoot;
-}
+
+    bool IsPlain() const { return FPlain && FHadRoot; }
+
+    void StartElement(int32_t NameID, Variant Value) override
+    {
+        ++FDepth;
+        if (FDepth == 1) {
+            FInRoot = !FHadRoot;
+            FHadRoot = true;
+            return;
+        }
+        if (FDepth != 2 || !FInRoot || NameID != FFileID)
+            return;
+        FInFile = true;
+        FName.reset();
+        if (Value.VarType() != varString) {
+            FPlain = false;
+            return;
+        }
+        FText = Value.StringValue();
+    }
+    void StartInstruction(int32_t, std::string) override
+    {
+        ++FDepth;
+        Child();
+    }
+    void Attribute(int32_t NameID, Variant Value) override
+    {
+        if (!FInFile || FDepth != 2 || NameID != FNameID || FName)
+            return;
+        if (Value.VarType() != varString)
+            FPlain = false;
+        else
+            FName = Value.StringValue();
+    }
+    void Text(Variant) override { Child(); }
+    void CDATASection(std::string) override { Child(); }
+    void Comment(std::string) override { Child(); }
+    void EndNode() override
+    {
+        if (FDepth == 2 && FInFile) {
+            FInFile = false;
+            if (!FName)
+                FPlain = false;
+            else if (FPlain)
+                AddEntry();
+        }
+        if (--FDepth == 0)
+            FInRoot = false;
+    }
+
+private:
+    // A node inside a file element makes its text another one.
+    void Child()
+    {
+        if (FInFile)
+            FPlain = false;
+    }
+    void AddEntry()
+    {
+        FCatalogue.AddEntry(std::move(*FName));
+        AddHeadLines(FText, FCatalogue);
+    }
+
+    const int32_t FFileID;
+    const int32_t FNameID;
+    TRFCDirCatalogue& FCatalogue;
+    int FDepth = 0;
+    bool FHadRoot = false;
+    bool FInRoot = false;
+    bool FInFile = false;
+    bool FPlain = true;
+    std::optional<std::string> FName;
+    std::string FText;
+};
 
 // True when the cache file holds the binary form: it is longer than the
 // signature and starts with it, as the library's loading judges it.
@@ -311,7 +304,8 @@ void SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catal
 void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
 {
     // The file is opened once: a cache of another shape is read again from
-    // its start as a document.
+    // its start as a document. A binary one is read by the library's reader
+    // either way, so a damaged one fails with the same error.
     TRegularFileStream Stream(CachePath);
     // The head lines take up most of the file, and room reserved but not
     // used costs no memory that is touched.
@@ -319,11 +313,14 @@ void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
     if (Size > 0)
         Catalogue.Reserve(static_cast<size_t>(Size));
     const size_t Before = Catalogue.GetCount();
-    try {
-        if (StartsBinary(Stream) && ReadWrittenCache(Stream, Catalogue))
+    if (StartsBinary(Stream)) {
+        TStmXmlReader Reader(Stream, BinXmlBlockSize);
+        const IXmlNameTable Table = CreateNameTable(DefaultNameTableBuckets);
+        Reader.ReadNameTable(*Table);
+        TCacheHandler Handler(*Table, Catalogue);
+        Reader.ReadNodeBody(Handler, *Table);
+        if (Handler.IsPlain())
             return;
-    } catch (...) {
-        // Read as a document below, which reports the error.
     }
     Catalogue.Truncate(Before);
     Stream.SetPosition(0);

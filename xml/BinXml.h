@@ -140,6 +140,23 @@ private:
     std::string FResult;
 };
 
+// Receives the contents of a binary document in document order, as
+// TBinXmlReader reads them: an element or an instruction begins, its
+// attributes follow, then its children, then EndNode; text, CDATA sections
+// and comments stand alone. Attributes before the first node are those of
+// the body being read. Names are ids of the name table read before.
+class TBinXmlHandler {
+public:
+    virtual ~TBinXmlHandler() = default;
+    virtual void StartElement(int32_t NameID, Variant Value) = 0;
+    virtual void StartInstruction(int32_t TargetID, std::string Data) = 0;
+    virtual void Attribute(int32_t NameID, Variant Value) = 0;
+    virtual void Text(Variant Value) = 0;
+    virtual void CDATASection(std::string Data) = 0;
+    virtual void Comment(std::string Data) = 0;
+    virtual void EndNode() = 0;
+};
+
 // Reads the binary form through ReadBytes. Derived classes expose a window of
 // bytes that the base reads directly; requests beyond it go to ReadSpilled.
 class TBinXmlReader {
@@ -227,6 +244,10 @@ public:
     // CMaxXmlNesting nested bodies give the library's nesting error. Nodes
     // read before an error stay in the tree.
     void ReadNodeBody(TXmlNode& Node);
+    // Reads the same records as ReadNodeBody with the same checks (name ids
+    // against Table), handing them to Handler as they are read instead of
+    // building nodes.
+    void ReadNodeBody(TBinXmlHandler& Handler, const TXmlNameTable& Table);
     // Clears List and reads Count node records into it.
     void ReadNodeRecords(TXmlNodeList& List, int32_t Count);
 

@@ -1,4 +1,6 @@
 // Values, the name table and the node tree in the binary form.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "xml/BinXml.h"
@@ -100,84 +102,80 @@ private:
     std::vector<TFrame> FStack;
 };
 
-// Reads a subtree with an explicit stack of the children lists being filled.
-// The stack holds the document's list and one list per open element or
-// instruction, so its size is the nesting level of the record being read.
-// Every count is checked against the bytes left less those that the records
-// still owed to the open lists need (FOwed), so that nested lists together
-// never reserve more records than the data could hold.
+// Reads a subtree with an explicit stack of the children lists being read,
+// handing what it reads to a sink: the document's nodes (TNodeSink) or a
+// handler's calls (THandlerSink). The stack holds one list per open element
+// or instruction, and the body's own list, so its size is the nesting level
+// of the record being read. Every count is checked against the bytes left
+// less those that the records still owed to the open lists need (FOwed), so
+// that nested lists together never reserve more records than the data
+// could hold.
+template <class TSink>
 class TTreeReader {
 public:
-    TTreeReader(TBinXmlReader& Reader, TXmlNameTable& Table)
-        : FReader(Reader), FTable(Table), FNameCount(Table.GetNameCount())
+    using TNode = typename TSink::TNode;
+    using TList = typename TSink::TList;
+
+    TTreeReader(TBinXmlReader& Reader, int32_t NameCount, TSink& Sink)
+        : FReader(Reader), FSink(Sink), FNameCount(NameCount)
     {
     }
 
-    void Body(TXmlNode& Node)
+    void Body(TNode Node)
     {
-        Node.RemoveAllAttributes();
         const int32_t AttrCount = FReader.ReadCount(MinAttributeBytes, FOwed);
-        Node.SetAttrCapacity(AttrCount);
+        FSink.BeginAttributes(Node, AttrCount);
         for (int32_t I = 0; I < AttrCount; ++I) {
             const int32_t NameID = NameID_();
-            Node.AppendAttribute(NameID, FReader.ReadNewValue());
+            FSink.Attribute(Node, NameID, FReader.ReadNewValue());
         }
         const int32_t ChildCount = FReader.ReadCount(MinNodeRecordBytes, FOwed);
         if (ChildCount > 0)
-            Records(*Node.GetChildList(), ChildCount);
+            Records(FSink.Children(Node, ChildCount), ChildCount, Node);
+        else
+            FSink.End(Node);
     }
 
-    void Records(TXmlNodeList& List, int32_t Count)
+    void Records(TList List, int32_t Count, TNode Owner)
     {
-        List.Clear();
-        List.SetCapacity(Count);
-        FStack.push_back({&List, Count});
+        FStack.push_back({List, Owner, Count});
         FOwed += static_cast<uint64_t>(Count) * MinNodeRecordBytes;
     }
 
     void Run()
     {
+        const auto ReadValue = [this] { return FReader.ReadNewValue(); };
         while (!FStack.empty()) {
             TFrame& Frame = FStack.back();
             if (Frame.Left == 0) {
+                const TNode Owner = Frame.Owner;
                 FStack.pop_back();
+                FSink.End(Owner);
                 continue;
             }
             --Frame.Left;
             FOwed -= MinNodeRecordBytes;
-            TXmlNodeList& List = *Frame.List;
+            const TList List = Frame.List;
             switch (FReader.ReadByte()) {
             case ntElement: {
                 CheckNesting();
-                const IXmlElement Element = new TXmlElement(&FTable, NameID_());
-                List.Add(Element.Get());
-                Element->SetOwnValue(FReader.ReadNewValue());
-                Body(*Element);
+                const int32_t NameID = NameID_();
+                Body(FSink.Element(List, NameID, ReadValue));
                 break;
             }
-            case ntText: {
-                const IXmlText Text = new TXmlText(&FTable, Variant());
-                List.Add(Text.Get());
-                Text->SetValue(FReader.ReadNewValue());
+            case ntText:
+                FSink.Text(List, ReadValue);
                 break;
-            }
-            case ntCDATASection: {
-                const IXmlCDATASection Section = new TXmlCDATASection(&FTable, FReader.ReadNodeString());
-                List.Add(Section.Get());
+            case ntCDATASection:
+                FSink.CDATASection(List, FReader.ReadNodeString());
                 break;
-            }
-            case ntComment: {
-                const IXmlComment Comment = new TXmlComment(&FTable, FReader.ReadNodeString());
-                List.Add(Comment.Get());
+            case ntComment:
+                FSink.Comment(List, FReader.ReadNodeString());
                 break;
-            }
             case ntProcessingInstruction: {
                 CheckNesting();
                 const int32_t TargetID = NameID_();
-                const IXmlProcessingInstruction Instruction =
-                    new TXmlProcessingInstruction(&FTable, TargetID, FReader.ReadNodeString());
-                List.Add(Instruction.Get());
-                Body(*Instruction);
+                Body(FSink.Instruction(List, TargetID, FReader.ReadNodeString()));
                 break;
             }
             default:
@@ -188,7 +186,8 @@ public:
 
 private:
     struct TFrame {
-        TXmlNodeList* List;
+        TList List;
+        TNode Owner;
         int32_t Left;
     };
 
@@ -208,10 +207,101 @@ private:
     }
 
     TBinXmlReader& FReader;
-    TXmlNameTable& FTable;
+    TSink& FSink;
     const int32_t FNameCount;
     std::vector<TFrame> FStack;
     uint64_t FOwed = 0; // least bytes of the records not yet begun in the open lists
+};
+
+// Builds the nodes read on a name table; a node is in its list before its
+// value is read, so the nodes read before an error stay in the tree.
+class TNodeSink {
+public:
+    using TNode = TXmlNode*;
+    using TList = TXmlNodeList*;
+
+    explicit TNodeSink(TXmlNameTable& Table) : FTable(Table) {}
+
+    void BeginAttributes(TNode Node, int32_t Count)
+    {
+        Node->RemoveAllAttributes();
+        Node->SetAttrCapacity(Count);
+    }
+    void Attribute(TNode Node, int32_t NameID, Variant Value) { Node->AppendAttribute(NameID, std::move(Value)); }
+    TList Children(TNode Node, int32_t Count)
+    {
+        TXmlNodeList* List = Node->GetChildList();
+        List->Clear();
+        List->SetCapacity(Count);
+        return List;
+    }
+    template <class TRead>
+    TNode Element(TList List, int32_t NameID, const TRead& ReadValue)
+    {
+        const IXmlElement Element = new TXmlElement(&FTable, NameID);
+        List->Add(Element.Get());
+        Element->SetOwnValue(ReadValue());
+        return Element.Get();
+    }
+    template <class TRead>
+    void Text(TList List, const TRead& ReadValue)
+    {
+        const IXmlText Text = new TXmlText(&FTable, Variant());
+        List->Add(Text.Get());
+        Text->SetValue(ReadValue());
+    }
+    void CDATASection(TList List, std::string Data) { List->Add(IXmlCDATASection(new TXmlCDATASection(&FTable, std::move(Data))).Get()); }
+    void Comment(TList List, std::string Data) { List->Add(IXmlComment(new TXmlComment(&FTable, std::move(Data))).Get()); }
+    TNode Instruction(TList List, int32_t TargetID, std::string Data)
+    {
+        const IXmlProcessingInstruction Instruction = new TXmlProcessingInstruction(&FTable, TargetID, std::move(Data));
+        List->Add(Instruction.Get());
+        return Instruction.Get();
+    }
+    void End(TNode) {}
+
+private:
+    TXmlNameTable& FTable;
+};
+
+// Hands what is read to a handler. A node is true for an element or an
+// instruction begun through the handler, false for the body being read.
+class THandlerSink {
+public:
+    using TNode = bool;
+    using TList = bool;
+
+    explicit THandlerSink(TBinXmlHandler& Handler) : FHandler(Handler) {}
+
+    void BeginAttributes(TNode, int32_t) {}
+    void Attribute(TNode, int32_t NameID, Variant Value) { FHandler.Attribute(NameID, std::move(Value)); }
+    TList Children(TNode, int32_t) { return true; }
+    template <class TRead>
+    TNode Element(TList, int32_t NameID, const TRead& ReadValue)
+    {
+        FHandler.StartElement(NameID, ReadValue());
+        return true;
+    }
+    template <class TRead>
+    void Text(TList, const TRead& ReadValue)
+    {
+        FHandler.Text(ReadValue());
+    }
+    void CDATASection(TList, std::string Data) { FHandler.CDATASection(std::move(Data)); }
+    void Comment(TList, std::string Data) { FHandler.Comment(std::move(Data)); }
+    TNode Instruction(TList, int32_t TargetID, std::string Data)
+    {
+        FHandler.StartInstruction(TargetID, std::move(Data));
+        return true;
+    }
+    void End(TNode Node)
+    {
+        if (Node)
+            FHandler.EndNode();
+    }
+
+private:
+    TBinXmlHandler& FHandler;
 };
 
 } // namespace
@@ -334,15 +424,29 @@ void TBinXmlWriter::WriteNodeRecords(const TXmlNodeList& List) { TTreeWriter(*th
 
 void TBinXmlReader::ReadNodeBody(TXmlNode& Node)
 {
-    TTreeReader Tree(*this, *Node.GetNameTableObject());
-    Tree.Body(Node);
+    TXmlNameTable& Table = *Node.GetNameTableObject();
+    TNodeSink Sink(Table);
+    TTreeReader<TNodeSink> Tree(*this, Table.GetNameCount(), Sink);
+    Tree.Body(&Node);
+    Tree.Run();
+}
+
+void TBinXmlReader::ReadNodeBody(TBinXmlHandler& Handler, const TXmlNameTable& Table)
+{
+    THandlerSink Sink(Handler);
+    TTreeReader<THandlerSink> Tree(*this, Table.GetNameCount(), Sink);
+    Tree.Body(false);
     Tree.Run();
 }
 
 void TBinXmlReader::ReadNodeRecords(TXmlNodeList& List, int32_t Count)
 {
     TXmlNode* Owner = List.GetOwnerNode();
-    TTreeReader Tree(*this, Owner ? *Owner->GetNameTableObject() : *DefaultNameTable());
-    Tree.Records(List, Count);
+    TXmlNameTable& Table = Owner ? *Owner->GetNameTableObject() : *DefaultNameTable();
+    TNodeSink Sink(Table);
+    TTreeReader<TNodeSink> Tree(*this, Table.GetNameCount(), Sink);
+    List.Clear();
+    List.SetCapacity(Count);
+    Tree.Records(&List, Count, Owner);
     Tree.Run();
 }
