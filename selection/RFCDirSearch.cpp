@@ -4,13 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/CodePage.h"
 #include "selection/ByteSearch.h"
@@ -55,71 +50,20 @@ size_t FindUpperWordStartFrom(std::string_view Word, std::string_view Text, size
     return std::string_view::npos;
 }
 
-// True when the table maps the ASCII range as plain ASCII does: a to z to A
-// to Z, every other byte below 128 to itself.
-bool UpperTableIsPlainAscii()
-{
-    static const bool Plain = [] {
-        const auto& Upper = UpperTable();
-        for (unsigned C = 0; C < 128; ++C)
-            if (Upper[C] != (C >= 'a' && C <= 'z' ? C - 32 : C))
-                return false;
-        return true;
-    }();
-    return Plain;
-}
-
-// Upper-cases N bytes at Text by the table. Runs of sixteen ASCII bytes,
-// which make up nearly all of an RFC's head lines, are mapped at once.
+// Upper-cases N bytes at Text by the table.
 void UpperInPlace(char* Text, size_t N)
 {
     const auto& Upper = UpperTable();
-    size_t I = 0;
-#if defined(__SSE2__)
-    if (UpperTableIsPlainAscii()) {
-        const __m128i Low = _mm_set1_epi8('a' - 1);
-        const __m128i High = _mm_set1_epi8('z' + 1);
-        const __m128i Case = _mm_set1_epi8(0x20);
-        for (; I + 16 <= N; I += 16) {
-            const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I));
-            if (_mm_movemask_epi8(Bytes) != 0) {
-                for (size_t J = I; J < I + 16; ++J)
-                    Text[J] = static_cast<char>(Upper[static_cast<unsigned char>(Text[J])]);
-                continue;
-            }
-            // Signed comparison is right here: every byte is below 128.
-            const __m128i Lower = _mm_and_si128(_mm_cmpgt_epi8(Bytes, Low), _mm_cmplt_epi8(Bytes, High));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Text + I), _mm_sub_epi8(Bytes, _mm_and_si128(Lower, Case)));
-        }
-    }
-#endif
-    for (; I < N; ++I)
+    for (size_t I = 0; I < N; ++I)
         Text[I] = static_cast<char>(Upper[static_cast<unsigned char>(Text[I])]);
 }
 
-// The word of Words that occurs least often at word starts in a few slices
-// spread over Text (the longer one of equally rare words): the best one to
-// look for first.
-const std::string& RarestWord(const std::vector<std::string>& Words, std::string_view Text)
+// The word of Words looked for first: the longest (the first of equally
+// long ones), as a longer word begins fewer lines.
+const std::string& AnchorWord(const std::vector<std::string>& Words)
 {
-    constexpr size_t CSlices = 16;
-    constexpr size_t CSliceBytes = 4096;
-    const std::string* Best = &Words.front();
-    size_t BestCount = SIZE_MAX;
-    for (const std::string& Word : Words) {
-        size_t Count = 0;
-        for (size_t I = 0; I < CSlices; ++I) {
-            const std::string_view Slice = Text.substr(Text.size() / CSlices * I, CSliceBytes);
-            for (size_t At = FindUpperWordStartFrom(Word, Slice, 0); At != std::string_view::npos;
-                 At = FindUpperWordStartFrom(Word, Slice, At + 1))
-                ++Count;
-        }
-        if (Count < BestCount || (Count == BestCount && Word.size() > Best->size())) {
-            Best = &Word;
-            BestCount = Count;
-        }
-    }
-    return *Best;
+    return *std::max_element(Words.begin(), Words.end(),
+        [](const std::string& A, const std::string& B) { return A.size() < B.size(); });
 }
 
 } // namespace
@@ -149,7 +93,7 @@ std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWord
     // separated by LF, which is no letter or digit, so a line start is a
     // word start here as it is in the line alone.
     const std::string_view Text(FText);
-    const std::string& Anchor = RarestWord(Words, Text);
+    const std::string& Anchor = AnchorWord(Words);
     std::string Upper;
     size_t From = 0;
     while (true) {
