@@ -1,5 +1,7 @@
 // Scanning a directory of 9,000 RFC files into the catalogue, loading the
-// title cache, and refiltering the catalogue as the user types.
+// title cache, and refiltering the catalogue as the user types. The pairs
+// compared (the first scan and its floor, the refilter and the line-by-line
+// rule) run interleaved, repetition by repetition: compare their medians.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -7,8 +9,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #include "bench/SelectionBenchData.h"
 #include "selection/RFCDirCache.h"
@@ -57,7 +61,7 @@ void BM_FloorOpenRead8KiB(benchmark::State& State)
     }
     State.counters["files"] = static_cast<double>(Files.size());
 }
-BENCHMARK(BM_FloorOpenRead8KiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorOpenRead8KiB)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 // The first scan of the directory, which also writes the cache file.
 void BM_FirstScanWritingCache(benchmark::State& State)
@@ -71,7 +75,7 @@ void BM_FirstScanWritingCache(benchmark::State& State)
     }
     State.counters["cache_bytes"] = static_cast<double>(std::filesystem::file_size(CachePath()));
 }
-BENCHMARK(BM_FirstScanWritingCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScanWritingCache)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 // The share of the first scan that writes the cache file (built as a
 // document, written beside it and put in place once on the disk).
@@ -196,11 +200,11 @@ void BM_Refilter(benchmark::State& State, const char* Text)
     }
     State.counters["rows"] = static_cast<double>(Rows);
 }
-BENCHMARK_CAPTURE(BM_Refilter, http, "http")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Refilter, http, "http")->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Refilter, mime, "mime")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Refilter, tls_1_3, "tls 1.3")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Refilter, ipv6_address, "ipv6 address")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Refilter, zzz, "zzz")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Refilter, zzz, "zzz")->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 // The same by the plain rule: every entry's head lines in order, each
 // upper-cased and tested by Accepts (the reference the fast search matches).
@@ -222,8 +226,8 @@ void BM_RefilterLineByLine(benchmark::State& State, const char* Text)
     }
     State.counters["rows"] = static_cast<double>(Rows);
 }
-BENCHMARK_CAPTURE(BM_RefilterLineByLine, http, "http")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RefilterLineByLine, zzz, "zzz")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RefilterLineByLine, http, "http")->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RefilterLineByLine, zzz, "zzz")->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 } // namespace
 
@@ -236,8 +240,15 @@ int main(int argc, char** argv)
         std::printf("%.9f %zu\n", Seconds, Count);
         return Count != 0 ? 0 : 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The repetitions of the benchmarks compared in pairs (the scan and its
+    // floor, the refilter and the line-by-line rule) run interleaved, each
+    // in fresh state; compare their medians.
+    std::vector<char*> Args(argv, argv + argc);
+    std::string Interleave = "--benchmark_enable_random_interleaving=true";
+    Args.insert(Args.begin() + 1, Interleave.data());
+    int Count = static_cast<int>(Args.size());
+    benchmark::Initialize(&Count, Args.data());
+    if (benchmark::ReportUnrecognizedArguments(Count, Args.data()))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
