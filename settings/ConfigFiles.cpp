@@ -3,9 +3,16 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
-#include <vector>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/QtText.h"
 
@@ -22,6 +29,13 @@ bool FileExists(const std::string& Path)
 IXmlDocument NewConfigDocument(std::string_view RootName)
 {
     return CreateXmlDocument(RootName, "1.0", "windows-1251");
+}
+
+// The directory part of Path ("." for a bare name).
+std::filesystem::path DirectoryOf(const std::string& Path)
+{
+    const std::filesystem::path Directory = std::filesystem::path(Path).parent_path();
+    return Directory.empty() ? std::filesystem::path(".") : Directory;
 }
 
 } // namespace
@@ -47,6 +61,45 @@ std::string DefaultConfigPath()
 bool ConfigFileExists(const std::string& Path)
 {
     return !Path.empty() && FileExists(Path);
+}
+
+std::optional<TConfigFileStamp> ConfigFileStamp(const std::string& Path)
+{
+    struct stat St;
+    if (Path.empty() || ::stat(Path.c_str(), &St) != 0)
+        return std::nullopt;
+    return TConfigFileStamp{static_cast<uint64_t>(St.st_dev), static_cast<uint64_t>(St.st_ino),
+                            static_cast<int64_t>(St.st_size),
+                            static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec};
+}
+
+TConfigFileLock::TConfigFileLock(const std::string& Path)
+{
+    if (Path.empty())
+        return;
+    const std::filesystem::path Directory = DirectoryOf(Path);
+    std::error_code Ignored;
+    std::filesystem::create_directories(Directory, Ignored);
+    FHandle = ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FHandle < 0)
+        return;
+    // A holder that does not let go (a stopped process) must not keep this
+    // one from closing: after the wait the save goes on unlocked.
+    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(CConfigLockWaitMs);
+    while (::flock(FHandle, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= End) {
+            ::close(FHandle);
+            FHandle = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+TConfigFileLock::~TConfigFileLock()
+{
+    if (FHandle >= 0)
+        ::close(FHandle); // also lets go of the lock
 }
 
 IXmlDocument LoadConfigDocument(const std::string& Path)

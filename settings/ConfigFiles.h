@@ -2,6 +2,8 @@
 // saving the document back in one step.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,37 @@ std::string DefaultConfigPath();
 
 // True when a configuration file is at Path (anything but a directory).
 bool ConfigFileExists(const std::string& Path);
+
+// Which file is at a path and its state: a save (a new file renamed into
+// place) or any write changes it.
+struct TConfigFileStamp {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t ModifiedNs = 0;
+    bool operator==(const TConfigFileStamp&) const = default;
+};
+// The stamp of the file at Path; nothing when there is none.
+std::optional<TConfigFileStamp> ConfigFileStamp(const std::string& Path);
+
+// Keeps other instances of the program from reading and replacing the
+// configuration file at Path between this guard's start and end: an advisory
+// lock on the file's directory (made first when missing). Waits for another
+// holder at most CConfigLockWaitMs, then goes on without the lock; with an
+// empty Path, or where the directory cannot be locked, it does nothing.
+class TConfigFileLock final {
+public:
+    explicit TConfigFileLock(const std::string& Path);
+    ~TConfigFileLock();
+    TConfigFileLock(const TConfigFileLock&) = delete;
+    TConfigFileLock& operator=(const TConfigFileLock&) = delete;
+
+    bool Locked() const { return FHandle >= 0; }
+
+private:
+    int FHandle = -1;
+};
+inline constexpr int CConfigLockWaitMs = 2000;
 
 // The configuration document at Path: the file's document when a file is
 // there (anything but a directory), else, as for an empty Path or a file

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <charconv>
+#include <unordered_set>
 
 #include "platform/QtErrors.h"
 
@@ -165,8 +166,12 @@ IXmlElement TMainFormConfig::ConfigRoot()
 {
     if (FRoot)
         return FRoot;
+    // The stamp before the load: a change that comes between the two is
+    // seen at the save.
+    const std::optional<TConfigFileStamp> Stamp = ConfigFileStamp(FConfigPath);
     FDocument = LoadConfigDocument(FConfigPath);
     FRoot = FDocument->GetDocumentElement();
+    FLoadedStamp = Stamp;
     TakeSnapshot();
     return FRoot;
 }
@@ -175,9 +180,6 @@ void TMainFormConfig::TakeSnapshot()
 {
     FLoadedValues = ValuesOf(FRoot);
     FLoadedPlacement = ValuesOf(PlacementOf(FRoot, false));
-    FLoadedRecent.clear();
-    for (const TRecentFile& File : StoredRecentFiles(FRoot))
-        FLoadedRecent.insert(RecentKey(File));
 }
 
 void TMainFormConfig::LoadConfig()
@@ -227,29 +229,37 @@ void TMainFormConfig::SaveConfig()
     Placement->SetIntAttribute("Height", Normal.height());
 
     // What another instance stored since this one loaded the file stays,
-    // unless this instance changed the same value.
+    // unless this instance changed the same value. The file is read again
+    // only when it has changed since; the lock keeps another instance from
+    // replacing it between that read and the save.
+    const TConfigFileLock Lock(FConfigPath);
     IXmlDocument Target = FDocument;
     IXmlElement TargetRoot = Root;
     std::vector<TRecentFile> Added;
     std::vector<TRecentFile> Own = FRecentMenu.Entries();
-    if (ConfigFileExists(FConfigPath)) {
+    const std::optional<TConfigFileStamp> Stamp = ConfigFileStamp(FConfigPath);
+    if (Stamp && Stamp != FLoadedStamp) {
         Target = LoadConfigDocument(FConfigPath);
         TargetRoot = Target->GetDocumentElement();
         MergeValues(TargetRoot, Root, FLoadedValues);
         MergeValues(PlacementOf(TargetRoot, true), Placement, FLoadedPlacement);
         // Entries the file did not hold at the load were added by another
         // writer; entries it held then and holds no more were taken out by
-        // one. This instance's own changes are the other way round.
-        std::set<std::string> Now;
+        // one. This instance's own changes are the other way round. The
+        // document still holds the recent entries as loaded.
+        std::unordered_set<std::string> Loaded;
+        for (const TRecentFile& File : StoredRecentFiles(Root))
+            Loaded.insert(RecentKey(File));
+        std::unordered_set<std::string> Now;
         for (TRecentFile& File : StoredRecentFiles(TargetRoot)) {
             std::string Key = RecentKey(File);
-            if (!FLoadedRecent.contains(Key))
+            if (!Loaded.contains(Key))
                 Added.push_back(std::move(File));
             Now.insert(std::move(Key));
         }
         std::erase_if(Own, [&](const TRecentFile& File) {
             const std::string Key = RecentKey(File);
-            return FLoadedRecent.contains(Key) && !Now.contains(Key);
+            return Loaded.contains(Key) && !Now.contains(Key);
         });
     }
     const std::vector<TRecentFile> Merged = MergeRecentFiles(Added, Own);
@@ -265,6 +275,7 @@ void TMainFormConfig::SaveConfig()
         SaveConfigDocument(Target, FConfigPath);
     FDocument = Target;
     FRoot = TargetRoot;
+    FLoadedStamp = ConfigFileStamp(FConfigPath);
     TakeSnapshot();
     if (Merged.size() != FRecentMenu.Files().size() ||
         !std::equal(Merged.begin(), Merged.end(), FRecentMenu.Files().begin(),

@@ -6,7 +6,7 @@
 #include <exception>
 #include <functional>
 #include <map>
-#include <set>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +88,6 @@ private:
     IXmlElement FRoot;
     TValues FLoadedValues;
     TValues FLoadedPlacement;
-    // The recent entries of the file as loaded (RecentKey).
-    std::set<std::string> FLoadedRecent;
+    // The file as it was at the load or the last save.
+    std::optional<TConfigFileStamp> FLoadedStamp;
 };

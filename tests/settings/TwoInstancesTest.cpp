@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -194,6 +195,42 @@ TEST(TwoInstances, AConfigurationLinkedToDevNullStaysSwitchedOff)
     EXPECT_EQ(ReadWholeFile(Path), "");
     TInstance B(Path);
     EXPECT_TRUE(B.Config.RecentFiles().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The lock that keeps two saves from interleaving: a second holder waits for
+// the first, and goes on without the lock when the first does not let go.
+TEST(TwoInstances, ASecondLockWaitsForTheFirstAndGivesUpInTheEnd)
+{
+    QTemporaryDir Dir;
+    const std::string Path = TempPath(Dir, "new/lextant.config");
+    enum { CWaiting, CLocked, CGaveUp };
+    for (const bool LetGo : {true, false}) {
+        SCOPED_TRACE(LetGo ? "the first lets go" : "the first holds on");
+        auto First = std::make_unique<TConfigFileLock>(Path);
+        ASSERT_TRUE(First->Locked());
+        EXPECT_TRUE(std::filesystem::is_directory(TempPath(Dir, "new")));
+        std::atomic<int> State{CWaiting};
+        std::thread Second([&] {
+            const TConfigFileLock Lock(Path);
+            State = Lock.Locked() ? CLocked : CGaveUp;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(State, CWaiting);
+        if (LetGo)
+            First.reset();
+        Second.join();
+        EXPECT_EQ(State, LetGo ? CLocked : CGaveUp);
+    }
+    // Saves go on while another holds the lock for too long.
+    const TConfigFileLock Holder(Path);
+    TInstance A(Path);
+    A.Config.AddRecentFile("/r/a.txt");
+    A.Config.SaveConfig();
+    EXPECT_NE(ReadWholeFile(Path).find("/r/a.txt"), std::string::npos);
 }
 
 } // namespace
