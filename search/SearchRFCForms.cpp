@@ -225,6 +225,8 @@ TSearchRFCForm::TSearchRFCForm(TMainFormConfig& Config, QWidget* Parent)
     SearchProgressBar->setValue(0);
     SearchProgressBar->setTextVisible(true);
     SearchProgressBar->setFormat(QStringLiteral("%v of %m files"));
+    // Wide enough for the text of a whole collection on one line.
+    SearchProgressBar->setMinimumWidth(SearchProgressBar->fontMetrics().horizontalAdvance(QStringLiteral("000000 of 000000 files")) + 24);
 
     RFCDirBrowseDialog = new TShellBrowseDialog(this);
     RFCDirBrowseDialog->setObjectName(QStringLiteral("RFCDirBrowseDialog"));
@@ -303,6 +305,7 @@ void TSearchRFCForm::StartSearch()
     StopSearch();
     FModel->Clear();
     FHitLines = FHitFiles = 0;
+    FStopped = false;
     CountLabel->clear();
     SearchProgressBar->setRange(0, 1);
     SearchProgressBar->setValue(0);
@@ -384,6 +387,7 @@ void TSearchRFCForm::StopSearch()
     if (!FSearching)
         return;
     FSearching = false;
+    FStopped = true;
     SearchButton->setEnabled(true);
     StopButton->setEnabled(false);
     UpdateCount();
@@ -419,6 +423,8 @@ void TSearchRFCForm::UpdateCount()
         Text += QStringLiteral(" (the first %1 listed)").arg(FModel->rowCount());
     if (FSearching)
         Text += QStringLiteral(", searching...");
+    else if (FStopped)
+        Text += QStringLiteral(", stopped");
     CountLabel->setText(Text);
 }
 

@@ -151,6 +151,7 @@ private:
     TRFCTextSearch FSearch;
     uint64_t FGeneration = 0;
     bool FSearching = false;
+    bool FStopped = false; // the last search was stopped before its end
     bool FPlaced = false;
     std::string FSearchDirectory;
     TTextQuery FQuery;

@@ -187,6 +187,7 @@ TEST_F(SearchRFCFormTest, StopCancelsAndNoRowFollows)
     EXPECT_FALSE(Form.IsSearching());
     EXPECT_TRUE(Form.SearchButton->isEnabled());
     EXPECT_FALSE(Form.StopButton->isEnabled());
+    EXPECT_TRUE(Form.CountLabel->text().endsWith(QStringLiteral(", stopped")));
     const int Rows = Form.Model().rowCount();
     QTest::qWait(200);
     EXPECT_EQ(Form.Model().rowCount(), Rows);
