@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "platform/Guards.h"
+
 namespace {
 
 // Marks the view's extra selection that underlines the hovered link, so that
@@ -29,18 +31,6 @@ public:
 private:
     bool& FFlag;
     bool FOld;
-};
-
-// Keeps an edit bracket of the view open for the guard's lifetime.
-class TLinkEditGuard final {
-public:
-    explicit TLinkEditGuard(TCustomXRichEdit& View) : FView(View) { FView.BeginEdit(); }
-    ~TLinkEditGuard() { FView.EndEdit(); }
-    TLinkEditGuard(const TLinkEditGuard&) = delete;
-    TLinkEditGuard& operator=(const TLinkEditGuard&) = delete;
-
-private:
-    TCustomXRichEdit& FView;
 };
 
 } // namespace
@@ -71,7 +61,7 @@ void TTextLinks::ApplyColour()
     const TFlagGuard Applying(FApplying);
     QTextCharFormat Format;
     Format.setForeground(FView.palette().brush(QPalette::Link));
-    const TLinkEditGuard Bracket(FView);
+    const TEditBracketGuard Bracket(FView);
     // One cursor moved from link to link: a cursor made for each would cost as much as the change itself.
     QTextCursor Cursor(FView.document());
     const int Last = std::max(0, FView.document()->characterCount() - 1);
