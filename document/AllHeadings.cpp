@@ -49,11 +49,11 @@ constexpr std::array<std::string_view, 62> CUnnumberedHeadings = {
     "Definitions", "Implementation Status", "Working Group Information",
 };
 
+// A title does not start with the punctuation of lists, formulas and
+// diagrams ("0 -- time stamps", "1 + 2", "2 | 3").
 bool StartsTitle(char C)
 {
-    const unsigned char U = static_cast<unsigned char>(C);
-    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || U > 127 || C == '"' ||
-           C == '\'' || C == '(' || C == '[' || C == '<';
+    return std::string_view("-+=*|~/\\_:;,.)]}>").find(C) == std::string_view::npos;
 }
 
 // The longest of the usual unnumbered headings.
@@ -104,9 +104,9 @@ bool ParseNumberedHeading(std::string_view Line, TNumberedHeading& Heading)
         ++P;
     Heading.TitleColumn = P;
     Heading.Title = TrimControls(Line.substr(P));
-    // A title starts with a letter, a digit, a quote or a bracket, and holds
-    // no run of three spaces (columns of a table or a diagram): "0 -- time
-    // stamps only" and "4.  ESTABLISHED -->   <SEQ=101>" are no headings.
+    // A title starts with no punctuation of lists or diagrams and holds no run
+    // of three spaces (columns of a table or a diagram): "0 -- time stamps
+    // only" and "4.  ESTABLISHED -->   <SEQ=101>" are no headings.
     if (!Heading.Title.empty() && (!StartsTitle(Heading.Title.front()) || Heading.Title.find("   ") != std::string::npos)) {
         Heading.Path.clear();
         return false;

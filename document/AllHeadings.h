@@ -30,8 +30,8 @@ struct TNumberedHeading {
 // component must be followed by a period or two spaces ("A host" is no
 // section A), and by no letter after the period ("A.ISI.EDU"), and that a component ended by a space is the last one
 // ("10.4.8 407 Proxy" is 10.4.8). False when no component was read, or when
-// the title starts with something other than a letter, a digit, a quote or
-// a bracket ("0 -- time stamps") or holds a run of three spaces (a table row).
+// the title starts with the punctuation of a list, a formula or a diagram
+// ("0 -- time stamps", "1 + 2") or holds a run of three spaces (a table row).
 bool ParseNumberedHeading(std::string_view Line, TNumberedHeading& Heading);
 
 // An appendix heading: "Appendix A.  Title", "APPENDIX A: Title", "Annex B -

@@ -119,6 +119,8 @@ TEST(AllHeadings, LetterComponentsNeedAPeriodOrTwoSpaces)
         {"near miss: I think so", {"", "I think so", "", "x"}, "emphasised"},
         {"near miss: a host name", {"", "A.ISI.EDU XX.LCS.MIT.EDU", "", "x"}, "emphasised"},
         {"near miss: punctuation starts the title", {"", "  0 -- time stamps only,", "", "x"}, "emphasised"},
+        {"a title starting with a sign", {"", "F.4.  #-literals", "", "x"},
+         "70|0|\n  4|1|F.4.  #-literals\nemphasised 1"},
         {"near miss: a row of a diagram", {"", "  4.  ESTABLISHED --> <SEQ=101>      --> ESTABLISHED", "", "x"},
          "emphasised"},
         {"near miss: a double-spaced contents line", {"", "3  The compression algorithm             4", "", "x"},
