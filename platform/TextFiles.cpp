@@ -1,6 +1,7 @@
 #include "platform/TextFiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Streams.h"
@@ -70,14 +71,56 @@ TTextEncoding DetectTextEncoding(std::string_view Bytes)
     return TTextEncoding::teAnsi;
 }
 
+namespace {
+
+constexpr uint64_t COnes = 0x0101010101010101ull;
+constexpr uint64_t CLowBits = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t CHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte of Word that equals C.
+uint64_t BytesEqual(uint64_t Word, unsigned char C)
+{
+    const uint64_t X = Word ^ (COnes * C);
+    return ~(((X & CLowBits) + CLowBits) | X) & CHighBits;
+}
+
+// The number of control bytes of the eight in Word: below 32 but tab, LF,
+// form feed and CR, and 127.
+int ControlsInWord(uint64_t Word)
+{
+    // The high bit of each byte that is 32 or above.
+    const uint64_t AtLeast32 = ((Word & CLowBits) + COnes * (128 - 32)) | Word;
+    const uint64_t Below32 = ~AtLeast32 & CHighBits;
+    const uint64_t Deletes = BytesEqual(Word, 127);
+    // Most words of a text hold no byte below 32.
+    if ((Below32 | Deletes) == 0)
+        return 0;
+    const uint64_t Allowed = BytesEqual(Word, '\t') | BytesEqual(Word, '\n') | BytesEqual(Word, '\f') |
+                             BytesEqual(Word, '\r');
+    const uint64_t Controls = (Below32 & ~Allowed) | Deletes;
+    // The high bits counted by one multiplication (no population-count instruction is assumed).
+    return static_cast<int>(((Controls >> 7) * COnes) >> 56);
+}
+
+} // namespace
+
 bool LooksLikeText(std::string_view Bytes)
 {
     // The share of such bytes above which a file is taken for binary data.
     constexpr size_t CMaxControlPercent = 1;
-    const size_t Controls = static_cast<size_t>(std::count_if(Bytes.begin(), Bytes.end(), [](char C) {
-        const auto B = static_cast<unsigned char>(C);
-        return (B < 32 && B != '\t' && B != '\n' && B != '\f' && B != '\r') || B == 127;
-    }));
+    // Eight bytes at a time, counted without a branch per byte.
+    size_t Controls = 0;
+    size_t I = 0;
+    for (; I + 8 <= Bytes.size(); I += 8) {
+        uint64_t Word;
+        std::memcpy(&Word, Bytes.data() + I, 8);
+        Controls += static_cast<size_t>(ControlsInWord(Word));
+    }
+    if (I < Bytes.size()) {
+        uint64_t Word = COnes * ' ';
+        std::memcpy(&Word, Bytes.data() + I, Bytes.size() - I);
+        Controls += static_cast<size_t>(ControlsInWord(Word));
+    }
     return Controls * 100 <= Bytes.size() * CMaxControlPercent;
 }
 

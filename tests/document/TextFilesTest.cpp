@@ -98,6 +98,36 @@ TEST(LooksLikeText, AtMostOnePercentOfNulAndControlBytes)
     }
 }
 
+// The count, eight bytes at a time, against a count byte by byte: every byte
+// value at every place of inputs of every length up to 40, with neighbours
+// that are text, allowed controls, high bytes and DEL.
+TEST(LooksLikeText, CountsEveryControlByteAtEveryPlace)
+{
+    const auto Plain = [](std::string_view Bytes) {
+        size_t Controls = 0;
+        for (const char C : Bytes) {
+            const auto B = static_cast<unsigned char>(C);
+            Controls += ((B < 32 && B != '\t' && B != '\n' && B != '\f' && B != '\r') || B == 127) ? 1 : 0;
+        }
+        return Controls * 100 <= Bytes.size();
+    };
+    const char Fillers[] = {'x', '\n', '\x9F', '\x7F', ' '};
+    for (const char Filler : Fillers) {
+        for (size_t Length = 1; Length <= 40; ++Length) {
+            for (size_t At = 0; At < Length; ++At) {
+                for (int Value = 0; Value < 256; ++Value) {
+                    // 99 bytes of filler around the tested byte: one control is within 1%.
+                    std::string Bytes(Length, Filler);
+                    Bytes[At] = static_cast<char>(Value);
+                    Bytes += std::string(99, 'y');
+                    if (LooksLikeText(Bytes) != Plain(Bytes))
+                        FAIL() << "filler " << int(Filler) << " length " << Length << " at " << At << " value " << Value;
+                }
+            }
+        }
+    }
+}
+
 struct TEncodingRow {
     const char* Name;
     std::string Bytes;
