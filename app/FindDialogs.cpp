@@ -82,6 +82,11 @@ void TFindDialog::Execute()
 {
     show();
     raise();
+    FocusFindWhat();
+}
+
+void TFindDialog::FocusFindWhat()
+{
     activateWindow();
     FFindWhatEdit->setFocus();
     FFindWhatEdit->selectAll();

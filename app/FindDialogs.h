@@ -1,5 +1,5 @@
 // The modeless Find dialog: the text to find, Match case, Whole word, and the
-// buttons Find Next and Cancel. It always searches downwards.
+// buttons Find Next (downwards) and Cancel.
 #pragma once
 
 #include <QDialog>
@@ -27,6 +27,8 @@ public:
 
     // Shows the dialog (or brings it to the front) with the text selected for typing over.
     void Execute();
+    // Gives the "Find what" field the focus, its text selected, in the dialog made active.
+    void FocusFindWhat();
 
     // The user pressed Find Next.
     std::function<void(TFindDialog* Sender)> OnFind;

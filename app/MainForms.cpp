@@ -232,6 +232,10 @@ void TMainForm::CreateActions()
     FFileSelect = CreateAction(this, "FileSelect", "&Select RFC", QKeySequence(Qt::CTRL | Qt::Key_S));
     FFileExit = CreateAction(this, "FileExit", "E&xit", QKeySequence(Qt::ALT | Qt::Key_X));
     FEditFind = CreateAction(this, "EditFind", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F));
+    FEditFindNext = CreateAction(this, "EditFindNext", "Find &Next", QKeySequence(Qt::Key_F3));
+    FEditFindPrevious = CreateAction(this, "EditFindPrevious", "Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    // The keys work in the Find dialog too.
+    FFindDialog->addActions({FEditFindNext, FEditFindPrevious});
     FEditSearchRFCs = CreateAction(this, "EditSearchRFCs", "Search &RFCs...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     FAbout1 = CreateAction(this, "About1", "&About...", QKeySequence());
     for (QAction* Action : {FFileOpen, FFileSelect, FFileExit})
@@ -241,6 +245,8 @@ void TMainForm::CreateActions()
     connect(FFileSelect, &QAction::triggered, this, [this] { Guarded([this] { FileSelectExecute(); }); });
     connect(FFileExit, &QAction::triggered, this, [this] { Guarded([this] { FileExitExecute(); }); });
     connect(FEditFind, &QAction::triggered, this, [this] { Guarded([this] { EditFindExecute(); }); });
+    connect(FEditFindNext, &QAction::triggered, this, [this] { Guarded([this] { EditFindNextExecute(); }); });
+    connect(FEditFindPrevious, &QAction::triggered, this, [this] { Guarded([this] { EditFindPreviousExecute(); }); });
     connect(FEditSearchRFCs, &QAction::triggered, this, [this] { Guarded([this] { EditSearchRFCsExecute(); }); });
     connect(FAbout1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
 }
@@ -259,6 +265,8 @@ void TMainForm::CreateMenus()
     FEditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     FEditMenu->setObjectName(QStringLiteral("EditMenu"));
     FEditMenu->addAction(FEditFind);
+    FEditMenu->addAction(FEditFindNext);
+    FEditMenu->addAction(FEditFindPrevious);
     FEditMenu->addAction(FEditSearchRFCs);
 
     FViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
@@ -450,9 +458,38 @@ void TMainForm::ContentTreeViewChange()
 
 void TMainForm::FindDialogFind()
 {
-    const TFindOptions Options{FFindDialog->MatchCase(), FFindDialog->WholeWord()};
-    if (FTextRichEdit->FindText(FFindDialog->FindText(), Options) == 0)
-        ShowMessage(FFindDialog->isVisible() ? static_cast<QWidget*>(FFindDialog) : this, QStringLiteral("Text Not Found"));
+    FindInView(false);
+}
+
+void TMainForm::EditFindNextExecute()
+{
+    if (FFindDialog->FindText().isEmpty())
+        FFindDialog->Execute();
+    else
+        FindInView(false);
+}
+
+void TMainForm::EditFindPreviousExecute()
+{
+    if (FFindDialog->FindText().isEmpty())
+        FFindDialog->Execute();
+    else
+        FindInView(true);
+}
+
+void TMainForm::FindInView(bool Backward)
+{
+    const TFindOptions Options{FFindDialog->MatchCase(), FFindDialog->WholeWord(), Backward};
+    const bool InDialog = FFindDialog->isVisible();
+    if (FTextRichEdit->FindText(FFindDialog->FindText(), Options) == 0) {
+        ShowMessage(InDialog ? static_cast<QWidget*>(FFindDialog) : this, QStringLiteral("Text Not Found"));
+        // The box gave the focus back to the button that was pressed; the text is what one changes next.
+        if (InDialog)
+            FFindDialog->FocusFindWhat();
+        return;
+    }
+    if (InDialog)
+        FTextRichEdit->KeepSelectionClearOf(FFindDialog->frameGeometry());
 }
 
 void TMainForm::TextRichEditVScroll()

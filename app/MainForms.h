@@ -93,6 +93,10 @@ public:
     void FileSelectExecute();
     void FileExitExecute();
     void EditFindExecute();
+    // Find Next (F3) and Find Previous (Shift+F3): the Find dialog's search again,
+    // down or up, without showing the dialog; the dialog when nothing was searched for yet.
+    void EditFindNextExecute();
+    void EditFindPreviousExecute();
     // Shows the Search RFCs window (made on first use).
     void EditSearchRFCsExecute();
     void About1Click();
@@ -104,7 +108,9 @@ public:
     void SyncContentsToView();
     // Scrolls the view to the selected node's heading (nothing while FSyncLock is above 0).
     void ContentTreeViewChange();
-    // Finds the Find dialog's text from the selection on; "Text Not Found" when there is none.
+    // Finds the Find dialog's text from the selection on; "Text Not Found" when
+    // there is none, and then the dialog's "Find what" field has the focus again.
+    // A match under the dialog is scrolled clear of it.
     void FindDialogFind();
     // Opens a hit of the Search RFCs window: loads its file, scrolls its line
     // to the top and selects the hit, and gives the Find dialog that search,
@@ -130,6 +136,8 @@ public:
     QAction* FileSelect() const { return FFileSelect; }
     QAction* FileExit() const { return FFileExit; }
     QAction* EditFind() const { return FEditFind; }
+    QAction* EditFindNext() const { return FEditFindNext; }
+    QAction* EditFindPrevious() const { return FEditFindPrevious; }
     QAction* EditSearchRFCs() const { return FEditSearchRFCs; }
     QAction* About1() const { return FAbout1; }
     // The File menu's Exit item; items inserted before it go above it.
@@ -178,6 +186,8 @@ private:
     void EndEdit() noexcept override;
     void EmphasiseLine(size_t Index) override;
 
+    // Finds the Find dialog's text in the view, down or up (FindDialogFind's contract).
+    void FindInView(bool Backward);
     void CreateParts();
     void CreateActions();
     void CreateMenus();
@@ -224,6 +234,8 @@ private:
     QAction* FFileSelect = nullptr;
     QAction* FFileExit = nullptr;
     QAction* FEditFind = nullptr;
+    QAction* FEditFindNext = nullptr;
+    QAction* FEditFindPrevious = nullptr;
     QAction* FEditSearchRFCs = nullptr;
     QAction* FAbout1 = nullptr;
     QAction* FExitDelimiter = nullptr;

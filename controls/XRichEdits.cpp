@@ -295,19 +295,74 @@ bool TCustomXRichEdit::FindFrom(int From, const QString& Text, TFindOptions Opti
     return false;
 }
 
+bool TCustomXRichEdit::FindBefore(int Before, const QString& Text, TFindOptions Options, TTextRange& Match) const
+{
+    if (Before <= 0)
+        return false;
+    for (QTextBlock Block = document()->findBlock(Before - 1); Block.isValid(); Block = Block.previous()) {
+        QString Line = Block.text();
+        Line.replace(QChar::Nbsp, QChar(u' '));
+        // The last match of the line that starts before Before.
+        const qsizetype Limit = Before - Block.position();
+        qsizetype Last = -1;
+        for (qsizetype Index = FindInLine(Line, Text, 0, Options); Index >= 0 && Index < Limit;
+             Index = FindInLine(Line, Text, Index + 1, Options))
+            Last = Index;
+        if (Last >= 0) {
+            Match = {Block.position() + static_cast<int>(Last), Block.position() + static_cast<int>(Last + Text.size())};
+            return true;
+        }
+    }
+    return false;
+}
+
 int TCustomXRichEdit::FindText(const QString& Text, TFindOptions Options)
 {
     if (Text.isEmpty())
         return 0;
     const TTextRange Selected = Selection();
     TTextRange Match;
-    if (!FindFrom(Selected.Start, Text, Options, Match))
-        return 0;
-    // When the selection itself is the match, the next one starts after its first character.
-    if (Match == Selected && !FindFrom(Selected.Start + 1, Text, Options, Match))
-        return 0;
+    if (Options.Backward) {
+        if (!FindBefore(Selected.Start, Text, Options, Match))
+            return 0;
+    } else {
+        if (!FindFrom(Selected.Start, Text, Options, Match))
+            return 0;
+        // When the selection itself is the match, the next one starts after its first character.
+        if (Match == Selected && !FindFrom(Selected.Start + 1, Text, Options, Match))
+            return 0;
+    }
     SetSelection(Match);
     return Match.Length();
+}
+
+QRect TCustomXRichEdit::GlobalSelectionRect() const
+{
+    const TTextRange Selected = Selection();
+    const QRect Start = cursorRect(RangeCursor({Selected.Start, Selected.Start}));
+    const QRect End = cursorRect(RangeCursor({Selected.End, Selected.End}));
+    const QRect Local = Start.united(End);
+    return QRect(viewport()->mapToGlobal(Local.topLeft()), Local.size());
+}
+
+void TCustomXRichEdit::KeepSelectionClearOf(const QRect& Covered)
+{
+    if (!Covered.intersects(GlobalSelectionRect()))
+        return;
+    QScrollBar* Bar = verticalScrollBar();
+    const int Before = Bar->value();
+    const int Line = document()->findBlock(Selection().Start).firstLineNumber();
+    // From near the top downwards: the first place where the selection is in sight and clear.
+    const QRect Viewport(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
+    for (int Above = CSelectionContextLines; Above <= Line; ++Above) {
+        Bar->setValue(Line - Above);
+        const QRect Shown = GlobalSelectionRect();
+        if (Shown.bottom() > Viewport.bottom())
+            break;
+        if (Bar->value() == Line - Above && !Covered.intersects(Shown))
+            return;
+    }
+    Bar->setValue(Before);
 }
 
 void TCustomXRichEdit::DoChange()

@@ -32,10 +32,11 @@ struct TTextRange {
     bool operator==(const TTextRange&) const = default;
 };
 
-// How FindText compares.
+// How FindText compares, and which way it searches.
 struct TFindOptions {
     bool MatchCase = false; // compare letters exactly instead of ignoring case
     bool WholeWord = false; // the match must not touch a letter or digit on either side
+    bool Backward = false;  // search towards the start of the text
 };
 
 // A text-model operation given a line or position the text does not hold.
@@ -43,6 +44,10 @@ class EXRichEditError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Lines shown above a selection that KeepSelectionClearOf moves into sight, so
+// that the reader sees where it stands.
+inline constexpr int CSelectionContextLines = 2;
 
 // The default distance between tab stops, in points (half a centimetre).
 inline constexpr float CDefaultTabStop = 14.173228f;
@@ -124,9 +129,17 @@ public:
 
     // Searches forward from the selection's start to the end of the text (one
     // character after it when the selection already is a match) for Text, within
-    // one line. On a match selects it and returns its length; otherwise returns 0
+    // one line; Backward finds the last match that starts before the selection's
+    // start. On a match selects it and returns its length; otherwise returns 0
     // and the selection stays. An empty Text finds nothing.
     int FindText(const QString& Text, TFindOptions Options = {});
+
+    // Scrolls vertically, when Covered (global coordinates: a window over the
+    // view) hides part of the selection, so that it is in sight: its line
+    // CSelectionContextLines below the top line, or lower, just clear of
+    // Covered, when Covered hides the top of the view. Nothing changes when
+    // no place shows it.
+    void KeepSelectionClearOf(const QRect& Covered);
 
     // The content changed.
     TNotifyEvent OnChange;
@@ -155,6 +168,9 @@ private:
     void SelectionMayHaveChanged();
     QTextCursor RangeCursor(TTextRange Range) const;
     bool FindFrom(int From, const QString& Text, TFindOptions Options, TTextRange& Match) const;
+    bool FindBefore(int Before, const QString& Text, TFindOptions Options, TTextRange& Match) const;
+    // The selection's place on the screen (global coordinates).
+    QRect GlobalSelectionRect() const;
 
     bool FPlainText = false;
     bool FSingleLevelUndo = false;

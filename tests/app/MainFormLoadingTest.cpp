@@ -27,34 +27,12 @@
 #include "controls/XRichEdits.h"
 #include "platform/Exceptions.h"
 #include "platform/QtText.h"
+#include "tests/app/MainWindowFixture.h"
 
 namespace {
 
-std::string RfcPath(const char* Name)
-{
-    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
-}
-
-class MainFormLoadingTest : public testing::Test {
+class MainFormLoadingTest : public TMainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Folder.isValid());
-        ShowNewForm();
-    }
-
-    // Puts a new window on the screen in place of the one before.
-    void ShowNewForm()
-    {
-        Form.reset();
-        Form = std::make_unique<TMainForm>();
-        Form->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        View = Form->TextRichEdit();
-        Tree = Form->ContentTreeView();
-    }
-
     // The node titled Title, searched through the whole tree.
     QTreeWidgetItem* NodeTitled(const QString& Title) const
     {
@@ -100,11 +78,6 @@ protected:
         }
     }
 
-    QTemporaryDir Folder;
-    std::vector<QString> Messages;
-    std::unique_ptr<TMainForm> Form;
-    TXRichEdit* View = nullptr;
-    TContentTreeView* Tree = nullptr;
 };
 
 TEST_F(MainFormLoadingTest, ANewDocumentStartsPlainWhereverTheCaretWas)

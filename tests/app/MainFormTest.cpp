@@ -178,6 +178,8 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
         {"FileSelect", "&Select RFC", QKeySequence(QStringLiteral("Ctrl+S"))},
         {"FileExit", "E&xit", QKeySequence(QStringLiteral("Alt+X"))},
         {"EditFind", "&Find", QKeySequence(QStringLiteral("Ctrl+F"))},
+        {"EditFindNext", "Find &Next", QKeySequence(QStringLiteral("F3"))},
+        {"EditFindPrevious", "Find &Previous", QKeySequence(QStringLiteral("Shift+F3"))},
         {"EditSearchRFCs", "Search &RFCs...", QKeySequence(QStringLiteral("Ctrl+Shift+F"))},
         {"About1", "&About...", QKeySequence()},
         {"FilePrint", "&Print...", QKeySequence(QStringLiteral("Ctrl+P"))},
@@ -221,7 +223,8 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_TRUE(File[5]->isSeparator());
     EXPECT_EQ(File[6], Action("FileExit"));
     EXPECT_EQ(File[6], Form->FileExitMenu());
-    EXPECT_EQ(Menus[1]->menu()->actions(), (QList<QAction*>{Action("EditFind"), Action("EditSearchRFCs")}));
+    EXPECT_EQ(Menus[1]->menu()->actions(), (QList<QAction*>{Action("EditFind"), Action("EditFindNext"),
+                                                            Action("EditFindPrevious"), Action("EditSearchRFCs")}));
     const QList<QAction*> View = Menus[2]->menu()->actions();
     ASSERT_EQ(View.size(), 9);
     EXPECT_EQ(View[0], Action("ViewZoomIn"));

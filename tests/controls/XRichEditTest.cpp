@@ -350,6 +350,80 @@ TEST_F(XRichEditTest, FindSearchesForwardFromTheSelectionStart)
     }
 }
 
+TEST_F(XRichEditTest, FindBackwardTakesTheLastMatchBeforeTheSelectionStart)
+{
+    View->SetAllText("The Internet protocol\r\ninternetwork INTERNET\r\ninter net aaaa\r\n");
+    struct TRow {
+        const char* Name;
+        TTextRange Selection;
+        const char* Text;
+        TFindOptions Options;
+        TTextRange Expected; // {0, 0}: not found
+    };
+    const TRow Rows[] = {
+        {"from the end", {58, 58}, "internet", {false, false, true}, {35, 43}},
+        {"selected match goes back", {35, 43}, "internet", {false, false, true}, {22, 30}},
+        {"match ending at the caret", {30, 30}, "internet", {false, false, true}, {22, 30}},
+        {"match holding the caret", {25, 25}, "internet", {false, false, true}, {22, 30}},
+        {"to the previous line", {22, 30}, "internet", {false, false, true}, {4, 12}},
+        {"before the first", {4, 12}, "internet", {false, false, true}, {0, 0}},
+        {"at the very start", {0, 0}, "the", {false, false, true}, {0, 0}},
+        {"match case", {58, 58}, "internet", {true, false, true}, {22, 30}},
+        {"whole word", {58, 58}, "internet", {false, true, true}, {35, 43}},
+        {"whole word skips part of a word", {35, 43}, "internet", {false, true, true}, {4, 12}},
+        {"overlapping matches one by one", {58, 58}, "aa", {false, false, true}, {56, 58}},
+        {"overlapping, the next one back", {56, 58}, "aa", {false, false, true}, {55, 57}},
+        {"empty text", {58, 58}, "", {false, false, true}, {0, 0}},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        View->SetSelection(Row.Selection);
+        const int Length = View->FindText(QString::fromUtf8(Row.Text), Row.Options);
+        if (Row.Expected.Length() == 0) {
+            EXPECT_EQ(Length, 0);
+            EXPECT_EQ(View->Selection(), Row.Selection);
+        } else {
+            EXPECT_EQ(Length, Row.Expected.Length());
+            EXPECT_EQ(View->Selection(), Row.Expected);
+        }
+    }
+}
+
+TEST_F(XRichEditTest, ASelectionUnderAWindowIsScrolledClearOfIt)
+{
+    View->resize(300, 300);
+    View->SetAllText(NumberedLines(300));
+    const QRect Viewport(View->viewport()->mapToGlobal(QPoint(0, 0)), View->viewport()->size());
+    const int LineHeight = View->cursorRect(QTextCursor(View->document())).height();
+    ASSERT_GT(Viewport.height(), 10 * LineHeight);
+    const auto SelectLine = [&](int Line) {
+        View->SetSelection({View->LineRange(Line).Start, View->LineRange(Line).Start + 3});
+        View->verticalScrollBar()->setValue(Line - 1 - 6); // the selection on the seventh visible line
+    };
+    // Covers the rows of the view from From to To (counted in lines from the top, To exclusive).
+    const auto Rows = [&](int From, int To) {
+        return QRect(Viewport.left(), Viewport.top() + From * LineHeight, Viewport.width(), (To - From) * LineHeight);
+    };
+
+    // Over the middle: the line goes near the top.
+    SelectLine(100);
+    View->KeepSelectionClearOf(Rows(4, 9));
+    EXPECT_EQ(View->FirstVisibleLine(), 99 - CSelectionContextLines);
+    // Over the top: the line goes just below it.
+    SelectLine(100);
+    View->KeepSelectionClearOf(Rows(0, 8));
+    EXPECT_FALSE(Rows(0, 8).intersects(QRect(View->viewport()->mapToGlobal(View->cursorRect().topLeft()), View->cursorRect().size())));
+    EXPECT_EQ(View->FirstVisibleLine(), 99 - 8);
+    // Not over the selection: nothing moves.
+    SelectLine(100);
+    View->KeepSelectionClearOf(Rows(0, 3));
+    EXPECT_EQ(View->FirstVisibleLine(), 93);
+    // Over the whole view: no place shows it, nothing moves.
+    SelectLine(100);
+    View->KeepSelectionClearOf(Viewport);
+    EXPECT_EQ(View->FirstVisibleLine(), 93);
+}
+
 TEST_F(XRichEditTest, FindNextWalksOverlappingMatchesOneByOne)
 {
     View->SetAllText("aaaa\r\n");

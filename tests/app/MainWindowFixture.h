@@ -1,0 +1,48 @@
+// A main window on the screen for a test, its messages collected instead of
+// shown, and a temporary folder for the files a test writes.
+#pragma once
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ContentTreeViews.h"
+#include "app/MainForms.h"
+#include "controls/XRichEdits.h"
+
+// The path of a real RFC file of the shared folder.
+inline std::string RfcPath(const char* Name)
+{
+    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
+}
+
+class TMainWindowFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        ShowNewForm();
+    }
+
+    // Puts a new window on the screen in place of the one before.
+    void ShowNewForm()
+    {
+        Form.reset();
+        Form = std::make_unique<TMainForm>();
+        Form->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        View = Form->TextRichEdit();
+        Tree = Form->ContentTreeView();
+    }
+
+    QTemporaryDir Folder;
+    std::vector<QString> Messages;
+    std::unique_ptr<TMainForm> Form;
+    TXRichEdit* View = nullptr;
+    TContentTreeView* Tree = nullptr;
+};
