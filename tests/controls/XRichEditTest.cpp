@@ -313,9 +313,10 @@ TEST_F(XRichEditTest, TheSelectionIsInViewOnlyWhollyInsideTheVisibleLines)
     EXPECT_EQ(View->CaretLine(), 45);
 }
 
-TEST_F(XRichEditTest, FindSearchesForwardFromTheSelectionStart)
+// Forward from the selection's start, or backward to the last match that starts before it.
+TEST_F(XRichEditTest, FindSearchesEitherWayFromTheSelectionStart)
 {
-    View->SetAllText("The Internet protocol\r\ninternetwork INTERNET\r\ninter net\r\n");
+    View->SetAllText("The Internet protocol\r\ninternetwork INTERNET\r\ninter net aaaa\r\n");
     struct TRow {
         const char* Name;
         TTextRange Selection;
@@ -335,45 +336,19 @@ TEST_F(XRichEditTest, FindSearchesForwardFromTheSelectionStart)
         {"not across lines", {0, 0}, "internet\r\ninter", {}, {0, 0}},
         {"after the last", {35, 43}, "internet", {}, {0, 0}},
         {"empty text", {0, 0}, "", {}, {0, 0}},
-    };
-    for (const TRow& Row : Rows) {
-        SCOPED_TRACE(Row.Name);
-        View->SetSelection(Row.Selection);
-        const int Length = View->FindText(QString::fromUtf8(Row.Text), Row.Options);
-        if (Row.Expected.Length() == 0) {
-            EXPECT_EQ(Length, 0);
-            EXPECT_EQ(View->Selection(), Row.Selection);
-        } else {
-            EXPECT_EQ(Length, Row.Expected.Length());
-            EXPECT_EQ(View->Selection(), Row.Expected);
-        }
-    }
-}
-
-TEST_F(XRichEditTest, FindBackwardTakesTheLastMatchBeforeTheSelectionStart)
-{
-    View->SetAllText("The Internet protocol\r\ninternetwork INTERNET\r\ninter net aaaa\r\n");
-    struct TRow {
-        const char* Name;
-        TTextRange Selection;
-        const char* Text;
-        TFindOptions Options;
-        TTextRange Expected; // {0, 0}: not found
-    };
-    const TRow Rows[] = {
-        {"from the end", {58, 58}, "internet", {false, false, true}, {35, 43}},
-        {"selected match goes back", {35, 43}, "internet", {false, false, true}, {22, 30}},
-        {"match ending at the caret", {30, 30}, "internet", {false, false, true}, {22, 30}},
-        {"match holding the caret", {25, 25}, "internet", {false, false, true}, {22, 30}},
-        {"to the previous line", {22, 30}, "internet", {false, false, true}, {4, 12}},
-        {"before the first", {4, 12}, "internet", {false, false, true}, {0, 0}},
-        {"at the very start", {0, 0}, "the", {false, false, true}, {0, 0}},
-        {"match case", {58, 58}, "internet", {true, false, true}, {22, 30}},
-        {"whole word", {58, 58}, "internet", {false, true, true}, {35, 43}},
-        {"whole word skips part of a word", {35, 43}, "internet", {false, true, true}, {4, 12}},
-        {"overlapping matches one by one", {58, 58}, "aa", {false, false, true}, {56, 58}},
-        {"overlapping, the next one back", {56, 58}, "aa", {false, false, true}, {55, 57}},
-        {"empty text", {58, 58}, "", {false, false, true}, {0, 0}},
+        {"backward from the end", {58, 58}, "internet", {false, false, true}, {35, 43}},
+        {"backward, the selected match goes back", {35, 43}, "internet", {false, false, true}, {22, 30}},
+        {"backward, a match ending at the caret", {30, 30}, "internet", {false, false, true}, {22, 30}},
+        {"backward, a match holding the caret", {25, 25}, "internet", {false, false, true}, {22, 30}},
+        {"backward to the previous line", {22, 30}, "internet", {false, false, true}, {4, 12}},
+        {"backward before the first", {4, 12}, "internet", {false, false, true}, {0, 0}},
+        {"backward at the very start", {0, 0}, "the", {false, false, true}, {0, 0}},
+        {"backward, match case", {58, 58}, "internet", {true, false, true}, {22, 30}},
+        {"backward, whole word", {58, 58}, "internet", {false, true, true}, {35, 43}},
+        {"backward, whole word skips part of a word", {35, 43}, "internet", {false, true, true}, {4, 12}},
+        {"backward, overlapping matches one by one", {58, 58}, "aa", {false, false, true}, {56, 58}},
+        {"backward, overlapping, the next one back", {56, 58}, "aa", {false, false, true}, {55, 57}},
+        {"backward, empty text", {58, 58}, "", {false, false, true}, {0, 0}},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
