@@ -107,7 +107,12 @@ bool ParseNumberedHeading(std::string_view Line, TNumberedHeading& Heading)
     // A title starts with no punctuation of lists or diagrams and holds no run
     // of three spaces (columns of a table or a diagram): "0 -- time stamps
     // only" and "4.  ESTABLISHED -->   <SEQ=101>" are no headings.
-    if (!Heading.Title.empty() && (!StartsTitle(Heading.Title.front()) || Heading.Title.find("   ") != std::string::npos)) {
+    // A lone letter before two spaces is the first word of justified prose
+    // when the title goes on with words two spaces apart ("A  problem  which
+    // occasionally arises").
+    const bool LoneLetter = Heading.Path.size() == 1 && Heading.HasLetter;
+    if (!Heading.Title.empty() && (!StartsTitle(Heading.Title.front()) || Heading.Title.find("   ") != std::string::npos ||
+                                   (LoneLetter && Heading.Title.find("  ") != std::string::npos))) {
         Heading.Path.clear();
         return false;
     }

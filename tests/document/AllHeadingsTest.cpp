@@ -116,6 +116,7 @@ TEST(AllHeadings, LetterComponentsNeedAPeriodOrTwoSpaces)
         {"letter and period", {"", "B.  Record Layer", "", "x"}, "66|1|B.  Record Layer\nemphasised 1"},
         {"letter and two spaces", {"", "C  Tables", "", "x"}, "67|1|C  Tables\nemphasised 1"},
         {"near miss: a sentence", {"", "A host MUST NOT send it", "", "x"}, "emphasised"},
+        {"near miss: justified prose", {"", "A  problem  which  occasionally arises", "", "x"}, "emphasised"},
         {"near miss: I think so", {"", "I think so", "", "x"}, "emphasised"},
         {"near miss: a host name", {"", "A.ISI.EDU XX.LCS.MIT.EDU", "", "x"}, "emphasised"},
         {"near miss: punctuation starts the title", {"", "  0 -- time stamps only,", "", "x"}, "emphasised"},
