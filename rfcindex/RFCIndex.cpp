@@ -288,6 +288,17 @@ std::string DocNumberWord(TDocNumber Doc)
     return Word;
 }
 
+std::string DocNumberWords(const std::vector<TDocNumber>& List)
+{
+    std::string Words;
+    for (const TDocNumber& Doc : List) {
+        if (!Words.empty())
+            Words += ' ';
+        Words += DocNumberWord(Doc);
+    }
+    return Words;
+}
+
 TRFCIndex TRFCIndex::Parse(std::string_view Text)
 {
     TRFCIndex Index;

@@ -26,6 +26,8 @@ std::string_view SeriesName(TDocSeries Series);
 std::string DocNumberText(TDocNumber Doc);
 // "rfc2068", "std66": the name in small letters and the number.
 std::string DocNumberWord(TDocNumber Doc);
+// The words of List separated by single blanks ("rfc7230 rfc7231"); empty for an empty list.
+std::string DocNumberWords(const std::vector<TDocNumber>& List);
 
 // One entry of the index. A "Not Issued." entry has NotIssued set and every
 // other field empty.

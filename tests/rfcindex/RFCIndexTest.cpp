@@ -16,18 +16,6 @@ std::string Fixture(const char* Name)
     return ReadFileBytes(std::string(LEXTANT_TEST_DATA) + "/rfcindex/" + Name);
 }
 
-// A list as the words rfcdump prints: "rfc7230 rfc7231".
-std::string Words(const std::vector<TDocNumber>& List)
-{
-    std::string Text;
-    for (const TDocNumber& Doc : List) {
-        if (!Text.empty())
-            Text += ' ';
-        Text += DocNumberWord(Doc);
-    }
-    return Text;
-}
-
 struct TEntryCase {
     uint32_t Number;
     bool NotIssued;
@@ -93,11 +81,11 @@ TEST(RFCIndex, ReadsTheFieldsOfRealEntries)
         EXPECT_EQ(Entry->Authors, Case.Authors);
         EXPECT_EQ(Entry->Date, Case.Date);
         EXPECT_EQ(Entry->Status, Case.Status);
-        EXPECT_EQ(Words(Entry->Obsoletes), Case.Obsoletes);
-        EXPECT_EQ(Words(Entry->ObsoletedBy), Case.ObsoletedBy);
-        EXPECT_EQ(Words(Entry->Updates), Case.Updates);
-        EXPECT_EQ(Words(Entry->UpdatedBy), Case.UpdatedBy);
-        EXPECT_EQ(Words(Entry->Also), Case.Also);
+        EXPECT_EQ(DocNumberWords(Entry->Obsoletes), Case.Obsoletes);
+        EXPECT_EQ(DocNumberWords(Entry->ObsoletedBy), Case.ObsoletedBy);
+        EXPECT_EQ(DocNumberWords(Entry->Updates), Case.Updates);
+        EXPECT_EQ(DocNumberWords(Entry->UpdatedBy), Case.UpdatedBy);
+        EXPECT_EQ(DocNumberWords(Entry->Also), Case.Also);
         EXPECT_EQ(Entry->DOI, Case.DOI);
     }
     EXPECT_EQ(Index.Find(2616)->Format, "TXT, PS, PDF, HTML");
@@ -172,7 +160,7 @@ TEST(RFCIndex, ListsNameSeriesInEveryForm)
         SCOPED_TRACE(Case.Field);
         const TRFCIndex Index = TRFCIndex::Parse(Banner + "1234 Title. A. Author. May 2000. " + Case.Field + "\n");
         ASSERT_EQ(Index.Size(), 1u);
-        EXPECT_EQ(Words(Index.Entries()[0].Also), Case.Words);
+        EXPECT_EQ(DocNumberWords(Index.Entries()[0].Also), Case.Words);
     }
     EXPECT_EQ(DocNumberText({TDocSeries::dsSTD, 66}), "STD 66");
     EXPECT_EQ(DocNumberText({TDocSeries::dsRFC, 10}), "RFC 10");

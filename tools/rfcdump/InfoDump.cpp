@@ -19,17 +19,6 @@ void AddLine(std::string& Out, const char* Name, const std::string& Value)
     Out += '\n';
 }
 
-std::string ListWords(const std::vector<TDocNumber>& List)
-{
-    std::string Words;
-    for (const TDocNumber& Doc : List) {
-        if (!Words.empty())
-            Words += ' ';
-        Words += DocNumberWord(Doc);
-    }
-    return Words;
-}
-
 } // namespace
 
 std::string DumpIndexEntry(const TRFCIndexEntry& Entry)
@@ -39,11 +28,11 @@ std::string DumpIndexEntry(const TRFCIndexEntry& Entry)
     AddLine(Out, "title", Entry.NotIssued ? std::string("Not Issued.") : Entry.Title);
     AddLine(Out, "date", Entry.Date);
     AddLine(Out, "status", Entry.Status);
-    AddLine(Out, "obsoletes", ListWords(Entry.Obsoletes));
-    AddLine(Out, "obsoleted-by", ListWords(Entry.ObsoletedBy));
-    AddLine(Out, "updates", ListWords(Entry.Updates));
-    AddLine(Out, "updated-by", ListWords(Entry.UpdatedBy));
-    AddLine(Out, "also", ListWords(Entry.Also));
+    AddLine(Out, "obsoletes", DocNumberWords(Entry.Obsoletes));
+    AddLine(Out, "obsoleted-by", DocNumberWords(Entry.ObsoletedBy));
+    AddLine(Out, "updates", DocNumberWords(Entry.Updates));
+    AddLine(Out, "updated-by", DocNumberWords(Entry.UpdatedBy));
+    AddLine(Out, "also", DocNumberWords(Entry.Also));
     AddLine(Out, "doi", Entry.DOI);
     return Out;
 }
