@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <filesystem>
 #include <system_error>
@@ -213,6 +214,10 @@ void TMainForm::CreateParts()
     FReadingCommands = new TReadingCommands(*this, *FTextRichEdit, ShowMessage);
     FContentsOption = std::make_unique<TContentsOption>(*this, [this] { Guarded([this] { ViewAllHeadingsExecute(); }); });
     FNavigation = new TReferenceNavigation(*this);
+    FNavigation->ResolveTarget = [this](const TReferenceTarget& Target) { return ResolveIndexedSeries(Target); };
+    FNavigation->FindMoreReferences = [this](const std::string& File, const TDocumentLines& Lines) {
+        return FRFCInformation->FindSeriesLinks(File, KnownRFCDirectory(), Lines);
+    };
 
     // A message of the status bar is a label of its own: the bar's temporary
     // message would be cleared by every menu item the mouse passes.
@@ -322,12 +327,27 @@ std::string TMainForm::KnownRFCDirectory() const
 
 void TMainForm::OpenIndexedRFC(uint32_t Number)
 {
-    const std::string Name = RfcFileName(Number);
-    const std::string Path = FindFileInFolders({FolderOf(FDocumentPath), KnownRFCDirectory()}, Name);
-    if (Path.empty())
-        ShowStatusMessage(QStringLiteral("%1 is neither in the document's folder nor in the RFC directory").arg(ToQString(Name)));
-    else
-        LoadDocument(Path);
+    TReferenceTarget Target;
+    Target.Series = TDocumentSeries::dsRfc;
+    Target.Number = Number;
+    FNavigation->Follow(Target);
+}
+
+std::optional<TReferenceTarget> TMainForm::ResolveIndexedSeries(const TReferenceTarget& Target)
+{
+    std::vector<uint32_t> Others;
+    const std::string RFCDirectory = KnownRFCDirectory();
+    std::optional<TReferenceTarget> Resolved = FRFCInformation->ResolveSeries(Target, FDocumentPath, RFCDirectory, Others);
+    // The others are told once the first is open (the opening clears the
+    // status bar); when it cannot be opened, that is what the bar says.
+    if (Resolved && !Others.empty() &&
+        !FindFileInFolders({FolderOf(FDocumentPath), RFCDirectory}, RfcFileName(Resolved->Number)).empty()) {
+        QString Text = ToQString(DescribeTarget(Target)) + QStringLiteral(" also names");
+        for (size_t I = 0; I < Others.size(); ++I)
+            Text += (I == 0 ? QStringLiteral(" RFC %1") : QStringLiteral(", RFC %1")).arg(Others[I]);
+        QTimer::singleShot(0, this, [this, Text] { ShowStatusMessage(Text); });
+    }
+    return Resolved;
 }
 
 void TMainForm::ShowStatusMessage(const QString& Text)

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Application.h"
 #include "document/Contents.h"
 #include "document/DocumentLines.h"
+#include "references/References.h"
 
 class QAction;
 class QLabel;
@@ -195,9 +197,12 @@ private:
     void RestoreSettings();
     // Stores the settings and writes the configuration file; throws what writing throws.
     void StoreSettings();
-    // Opens RFC Number's file from the open document's folder or the RFC
-    // directory; the status bar tells when neither has it.
+    // Follows a link to RFC Number as a reference of the text is followed.
     void OpenIndexedRFC(uint32_t Number);
+    // The first RFC the RFC index names for Target (STD, BCP or FYI); the
+    // status bar lists the others once it is open. None when the index
+    // names none.
+    std::optional<TReferenceTarget> ResolveIndexedSeries(const TReferenceTarget& Target);
     // The configuration's RFC directory; empty when it names none or cannot be read.
     std::string KnownRFCDirectory() const;
     // Runs Fn, reporting an exception it throws through ShowMessage.

@@ -11,6 +11,7 @@
 #include "platform/QtText.h"
 #include "platform/TextFiles.h"
 #include "rfcindex/RFCIndexFiles.h"
+#include "rfcindex/SeriesReferences.h"
 #include "references/RfcFiles.h"
 
 namespace {
@@ -57,6 +58,23 @@ void SetLine(QLabel* Label, const char* Caption, const std::vector<TDocNumber>& 
 {
     Label->setVisible(!List.empty());
     Label->setText(List.empty() ? QString() : ListLine(Caption, List, LinkColour));
+}
+
+} // namespace
+
+namespace {
+
+// The index's series of a reference target's; none for RFCs and this document.
+std::optional<TDocSeries> IndexSeries(TDocumentSeries Series)
+{
+    switch (Series) {
+    case TDocumentSeries::dsStd: return TDocSeries::dsSTD;
+    case TDocumentSeries::dsBcp: return TDocSeries::dsBCP;
+    case TDocumentSeries::dsFyi: return TDocSeries::dsFYI;
+    case TDocumentSeries::dsThis:
+    case TDocumentSeries::dsRfc: break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -219,6 +237,39 @@ void TRFCInformation::DocumentLoaded(const std::string& Path, const std::string&
         }
     }
     UpdateVisibility();
+}
+
+std::vector<TReference> TRFCInformation::FindSeriesLinks(const std::string& File, const std::string& RFCDirectory,
+                                                         const TDocumentLines& Lines) const
+{
+    const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Find({FolderOf(File), RFCDirectory});
+    if (Index == nullptr)
+        return {};
+    std::vector<TReference> Links = FindSeriesReferences(Lines);
+    std::erase_if(Links, [&Index](const TReference& Link) {
+        const std::optional<TDocSeries> Series = IndexSeries(Link.Target.Series);
+        return !Series || Index->FindMembers({*Series, Link.Target.Number}).empty();
+    });
+    return Links;
+}
+
+std::optional<TReferenceTarget> TRFCInformation::ResolveSeries(const TReferenceTarget& Target, const std::string& File,
+                                                                const std::string& RFCDirectory,
+                                                                std::vector<uint32_t>& Others) const
+{
+    Others.clear();
+    const std::optional<TDocSeries> Series = IndexSeries(Target.Series);
+    const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Find({FolderOf(File), RFCDirectory});
+    if (!Series || Index == nullptr)
+        return std::nullopt;
+    std::vector<uint32_t> Members = Index->FindMembers({*Series, Target.Number});
+    if (Members.empty())
+        return std::nullopt;
+    TReferenceTarget Resolved;
+    Resolved.Series = TDocumentSeries::dsRfc;
+    Resolved.Number = Members.front();
+    Others.assign(Members.begin() + 1, Members.end());
+    return Resolved;
 }
 
 void TRFCInformation::UpdateVisibility()

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentLines.h"
+#include "references/References.h"
 #include "rfcindex/RFCIndex.h"
 #include "xml/XmlNodes.h"
 
@@ -103,6 +105,16 @@ public:
     // Looks up the RFC of Path (a file the window has opened) in the index
     // of its folder, then of RFCDirectory, and shows its entry or hides the bar.
     void DocumentLoaded(const std::string& Path, const std::string& RFCDirectory);
+
+    // The STD, BCP and FYI references of Lines (the text of File) whose
+    // numbers the index for File (as for the bar) names RFCs of; none
+    // without an index.
+    std::vector<TReference> FindSeriesLinks(const std::string& File, const std::string& RFCDirectory,
+                                            const TDocumentLines& Lines) const;
+    // The first RFC that the index for File names for Target (STD, BCP or
+    // FYI), with Others the rest of them; none when it names none.
+    std::optional<TReferenceTarget> ResolveSeries(const TReferenceTarget& Target, const std::string& File,
+                                                  const std::string& RFCDirectory, std::vector<uint32_t>& Others) const;
 
     TRFCInfoBar* Bar() const { return FBar; }
     QAction* ViewRFCInformation() const { return FViewRFCInformation; }

@@ -17,6 +17,7 @@
 #include "document/ContentsSync.h"
 #include "platform/QtText.h"
 #include "references/RfcFiles.h"
+#include "rfcindex/SeriesReferences.h"
 #include "settings/MainFormConfigs.h"
 
 namespace {
@@ -139,6 +140,8 @@ void TReferenceNavigation::ContentsRebuilt()
 void TReferenceNavigation::FindLinks()
 {
     FReferences = FLinksEnabled ? FindReferences(FForm.Lines(), *FForm.ContentTreeView()) : std::vector<TReference>();
+    if (FLinksEnabled && FindMoreReferences)
+        FReferences = MergeReferences(std::move(FReferences), FindMoreReferences(FFile, FForm.Lines()));
 
     // Line and byte column to the view's character position: a byte is a
     // character in Windows-1251; a UTF-8 line is decoded up to the column.

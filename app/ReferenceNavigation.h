@@ -78,6 +78,10 @@ public:
 
     // Turns targets of other series into RFC targets (none set: they cannot be followed).
     TResolveTargetFunc ResolveTarget;
+    // Finds references of other kinds in the lines of File (a full path),
+    // in text order; they join the document's own, except where they
+    // overlap one of those. Unset: none.
+    std::function<std::vector<TReference>(const std::string& File, const TDocumentLines& Lines)> FindMoreReferences;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -13,11 +13,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/MainForms.h"
+#include "app/ReferenceNavigation.h"
 #include "app/Palettes.h"
 #include "app/RFCInfoBars.h"
 #include "controls/Splitpan.h"
@@ -147,11 +149,16 @@ TEST_F(RFCInfoBarTest, ShowsAnObsoletedRFCWithLinksThatOpenRFCs)
     emit Label("RFCInfoObsoletes")->linkActivated(QStringLiteral("rfc:2616"));
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc2616.txt"));
 
+    // The links go through the history of references: Back returns.
+    Form->Navigation().GoBackExecute();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc7231.txt"));
+    Form->Navigation().GoForwardExecute();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc2616.txt"));
+
     // An RFC that is in no folder leaves the document and says so.
     emit Label("RFCInfoObsoletes")->linkActivated(QStringLiteral("rfc:2068"));
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc2616.txt"));
-    EXPECT_EQ(Form->StatusMessage(),
-              QStringLiteral("rfc2068.txt is neither in the document's folder nor in the RFC directory"));
+    EXPECT_TRUE(Form->StatusMessage().startsWith(QStringLiteral("rfc2068.txt is not in"))) << Form->StatusMessage().toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QStringLiteral("\n")).toStdString();
 }
 
@@ -236,6 +243,49 @@ TEST_F(RFCInfoBarTest, TheWarningLineIsReadableInLightAndDarkPalettes)
         EXPECT_GE(Contrast(Window, Label("RFCInfoHead")->palette().color(QPalette::WindowText)), 4.5);
     }
     QApplication::setPalette(Light);
+}
+
+// "STD n", "BCP n" and "FYI n" in the text are links when the index names
+// RFCs for them; following one opens the first and lists the others.
+TEST_F(RFCInfoBarTest, SubSeriesReferencesOpenTheRFCsTheIndexNames)
+{
+    for (const char* Name : {"rfc791.txt", "rfc2119.txt"})
+        fs::copy_file(fs::path(LEXTANT_RFC_DIR) / Name, In(Folder, Name));
+    const std::string Notes = In(Folder, "notes.txt");
+    {
+        std::ofstream Out(Notes);
+        Out << "Notes\n\n   IP is STD 5, the key words BCP 14; STD 99 and FYI 4 are not indexed.\n";
+    }
+    fs::copy_file(Notes, In(Other, "notes.txt"));
+    Form->LoadDocument(In(Other, "notes.txt"));
+    const auto Series = [this] {
+        std::vector<std::string> Targets;
+        for (const TReference& Reference : Form->Navigation().References())
+            if (Reference.Target.Series != TDocumentSeries::dsRfc && Reference.Target.Series != TDocumentSeries::dsThis)
+                Targets.push_back(FormatTarget(Reference.Target));
+        return Targets;
+    };
+    EXPECT_TRUE(Series().empty());
+    Form->LoadDocument(Notes);
+    ASSERT_EQ(Series(), (std::vector<std::string>{"std5", "bcp14"}));
+    const auto IndexOf = [this](const char* Target) {
+        const std::vector<TReference>& References = Form->Navigation().References();
+        for (size_t I = 0; I < References.size(); ++I)
+            if (FormatTarget(References[I].Target) == Target)
+                return I;
+        return References.size();
+    };
+    Form->Navigation().FollowReference(IndexOf("std5"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->StatusMessage().isEmpty(); }, 2000));
+    EXPECT_EQ(Form->StatusMessage(), QStringLiteral("STD 5 also names RFC 792"));
+    Form->Navigation().GoBackExecute();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("notes.txt"));
+    Form->Navigation().FollowReference(IndexOf("bcp14"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc2119.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->StatusMessage().isEmpty(); }, 2000));
+    EXPECT_EQ(Form->StatusMessage(), QStringLiteral("BCP 14 also names RFC 8174"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QStringLiteral("\n")).toStdString();
 }
 
 TEST(RFCInfoBarLinks, TargetsNameRFCNumbers)
