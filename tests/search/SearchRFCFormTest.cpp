@@ -151,10 +151,14 @@ TEST_F(SearchRFCFormTest, EnterOpensTheDocumentAtTheHitAndFindGoesOn)
     EXPECT_EQ(View->Selection().End, Line.Start + 14);
     EXPECT_EQ(View->textCursor().selectedText(), QString::fromUtf8("мир"));
     EXPECT_TRUE(View->IsSelectionInView());
-    // Finding on from the hit reaches the next one in the document.
+    // Find Next (F3) from the hit reaches the next one in the document.
     EXPECT_EQ(Main->FindDialog()->FindText(), QString::fromUtf8("мир"));
-    Main->FindDialogFind();
+    QAction* FindNext = Main->EditFindNext();
+    ASSERT_NE(FindNext, nullptr);
+    EXPECT_EQ(FindNext->shortcut(), QKeySequence(Qt::Key_F3));
+    FindNext->trigger();
     EXPECT_EQ(View->Selection().Start, View->LineRange(6).Start + 21);
+    EXPECT_FALSE(Main->FindDialog()->isVisible());
     EXPECT_TRUE(Messages.empty());
 }
 
