@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -42,6 +44,18 @@ TTextLinks::TTextLinks(TCustomXRichEdit& View) : QObject(&View), FView(View), FV
     FViewport->setMouseTracking(true);
     connect(FView.document(), &QTextDocument::contentsChange, this,
             [this](int From, int Removed, int Added) { ContentsChanged(From, Removed, Added); });
+    // Text scrolled under a resting mouse brings another link, or none, under it.
+    connect(FView.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HoverAtMouse(); });
+    connect(FView.horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { HoverAtMouse(); });
+}
+
+void TTextLinks::HoverAtMouse()
+{
+    if (FLinks.empty() || !FViewport->underMouse()) {
+        SetHovered(std::nullopt);
+        return;
+    }
+    SetHovered(LinkAtPoint(FViewport->mapFromGlobal(QCursor::pos())));
 }
 
 TTextLinks::~TTextLinks() = default;

@@ -60,6 +60,8 @@ protected:
 private:
     void ApplyColour();
     void SetHovered(std::optional<size_t> Index);
+    // Hovers the link under the mouse now, if the mouse is over the text.
+    void HoverAtMouse();
     void ContentsChanged(int From, int Removed, int Added);
     // Follows Index after the current event is done (the view must first finish its own handling of it).
     void FollowLater(size_t Index);

@@ -276,6 +276,13 @@ TEST_F(ReferenceNavigationTest, HoverShowsTheTargetWithThePointingHand)
     EXPECT_EQ(Status(), QString());
     EXPECT_EQ(View->viewport()->cursor().shape(), Qt::IBeamCursor);
     EXPECT_TRUE(View->extraSelections().isEmpty());
+
+    // Text scrolled away under the resting mouse leaves no target shown.
+    QTest::mouseMove(View->viewport(), PointOf(Link));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Navigation().Links().HoveredLink() == Link; }));
+    View->ScrollRangeToTop(View->LineRange(CTargetLine));
+    EXPECT_NE(Navigation().Links().HoveredLink(), Link);
+    EXPECT_NE(Status(), QStringLiteral("rfc200.txt, section 2"));
 }
 
 TEST_F(ReferenceNavigationTest, ContextMenuOpensAndCopiesTheLink)
