@@ -15,6 +15,7 @@
 #include "controls/TextLinks.h"
 #include "controls/XRichEdits.h"
 #include "document/ContentsSync.h"
+#include "platform/Guards.h"
 #include "platform/QtText.h"
 #include "references/RfcFiles.h"
 #include "rfcindex/SeriesReferences.h"
@@ -24,19 +25,6 @@ namespace {
 
 // The configuration's value naming the folder of RFC files (the Select RFC dialog's directory).
 constexpr const char* CRFCDirectoryAttribute = "RFCDirectory";
-
-// Keeps a flag raised for the guard's lifetime.
-class TRaisedFlag final {
-public:
-    explicit TRaisedFlag(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-    ~TRaisedFlag() { FFlag = FOld; }
-    TRaisedFlag(const TRaisedFlag&) = delete;
-    TRaisedFlag& operator=(const TRaisedFlag&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 QAction* CreateGoAction(QObject* Parent, const char* Name, const char* Caption, QKeySequence Shortcut)
 {
@@ -277,7 +265,7 @@ bool TReferenceNavigation::GoToPlace(const TPlace& Place)
             ShowStatus(QStringLiteral("%1 has gone; its place is dropped from the history").arg(Quoted(Place.File)));
             return false;
         }
-        const TRaisedFlag Retracing(FRetracing);
+        const TFlagGuard Retracing(FRetracing);
         FForm.LoadDocument(Place.File);
     }
     ScrollToLine(Place.Line);

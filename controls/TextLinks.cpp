@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -21,19 +22,6 @@ namespace {
 // Marks the view's extra selection that underlines the hovered link, so that
 // extra selections of others stay.
 constexpr int CHoverProperty = QTextFormat::UserProperty + 0x4c4b;
-
-// Keeps a flag raised for the guard's lifetime.
-class TFlagGuard final {
-public:
-    explicit TFlagGuard(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = FOld; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 } // namespace
 
@@ -64,26 +52,50 @@ void TTextLinks::SetLinks(std::vector<TTextRange> Ranges)
 {
     SetHovered(std::nullopt);
     FPressed.reset();
+    DrawLinks(false);
     FLinks = std::move(Ranges);
-    ApplyColour();
+    DrawLinks(true);
 }
 
-void TTextLinks::ApplyColour()
+void TTextLinks::DrawLinks(bool Draw)
 {
     if (FLinks.empty())
         return;
-    const TFlagGuard Applying(FApplying);
+    // The colour is an additional format of each line's layout: drawn, but not
+    // in the document, so the text's own formats (and their cost) stay as
+    // they are. A link across a line break colours a piece of each line.
+    QTextDocument& Document = *FView.document();
     QTextCharFormat Format;
     Format.setForeground(FView.palette().brush(QPalette::Link));
-    const TEditBracketGuard Bracket(FView);
-    // One cursor moved from link to link: a cursor made for each would cost as much as the change itself.
-    QTextCursor Cursor(FView.document());
-    const int Last = std::max(0, FView.document()->characterCount() - 1);
-    for (const TTextRange& Range : FLinks) {
-        Cursor.setPosition(std::clamp(Range.Start, 0, Last));
-        Cursor.setPosition(std::clamp(Range.End, 0, Last), QTextCursor::KeepAnchor);
-        Cursor.mergeCharFormat(Format);
+    QTextBlock Block;
+    QList<QTextLayout::FormatRange> Ranges;
+    const auto Flush = [&] {
+        if (Block.isValid() && Block.layout() != nullptr)
+            Block.layout()->setFormats(Ranges);
+        Ranges.clear();
+    };
+    for (const TTextRange& Link : FLinks) {
+        int Position = Link.Start;
+        while (Position < Link.End) {
+            if (!Block.isValid() || Position < Block.position() || Position >= Block.position() + Block.length()) {
+                Flush();
+                Block = Document.findBlock(Position);
+                if (!Block.isValid())
+                    break;
+            }
+            const int LineEnd = Block.position() + Block.length() - 1;
+            const int End = std::min(Link.End, LineEnd);
+            if (Draw && End > Position)
+                Ranges.append({Position - Block.position(), End - Position, Format});
+            Position = std::max(End, LineEnd + 1);
+        }
     }
+    Flush();
+    // The lines are laid out again with their formats (at once, or at the end of an open edit bracket).
+    const TFlagGuard Applying(FApplying);
+    const int From = Document.findBlock(FLinks.front().Start).position();
+    const QTextBlock Last = Document.findBlock(FLinks.back().End);
+    Document.markContentsDirty(From, (Last.isValid() ? Last.position() + Last.length() : Document.characterCount()) - From);
 }
 
 void TTextLinks::ContentsChanged(int, int Removed, int Added)
@@ -213,7 +225,7 @@ bool TTextLinks::eventFilter(QObject* Watched, QEvent* Event)
     }
     if (Watched == &FView) {
         if (Event->type() == QEvent::PaletteChange) {
-            ApplyColour();
+            DrawLinks(true);
         } else if (Event->type() == QEvent::KeyPress) {
             const auto* Key = static_cast<QKeyEvent*>(Event);
             const bool Enter = Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;

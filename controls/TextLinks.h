@@ -1,5 +1,5 @@
 // Links in the text view: ranges of its text drawn in the palette's link
-// colour, underlined while the mouse is over them, with the pointing-hand
+// colour (as formats of the lines' layouts, not of the document), underlined while the mouse is over them, with the pointing-hand
 // cursor. A plain left click on one (not a drag), Enter with the caret in one,
 // or the context menu's "Open Link" follows it; "Copy Link Target" puts its
 // target text on the clipboard. What a link leads to is the owner's business:
@@ -29,8 +29,8 @@ public:
     TTextLinks& operator=(const TTextLinks&) = delete;
 
     // Makes Ranges (in text order, not overlapping, within the view's text)
-    // the links and draws them, all in one edit bracket of the view. A change
-    // of the view's text that is not a change of formats drops every link.
+    // the links and draws them; the document's formats do not change. A
+    // change of the view's text that is not a change of formats drops every link.
     void SetLinks(std::vector<TTextRange> Ranges);
     const std::vector<TTextRange>& Links() const { return FLinks; }
 
@@ -58,7 +58,8 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void ApplyColour();
+    // Draws the links in the link colour (Draw) or as plain text.
+    void DrawLinks(bool Draw);
     void SetHovered(std::optional<size_t> Index);
     // Hovers the link under the mouse now, if the mouse is over the text.
     void HoverAtMouse();

@@ -15,6 +15,20 @@ private:
     int& FCounter;
 };
 
+// Keeps a flag raised for the guard's lifetime and then gives it its value
+// from before (nested guards on one flag restore in turn).
+class TFlagGuard final {
+public:
+    explicit TFlagGuard(bool& Flag) noexcept : FFlag(Flag), FOld(Flag) { FFlag = true; }
+    ~TFlagGuard() { FFlag = FOld; }
+    TFlagGuard(const TFlagGuard&) = delete;
+    TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
 // Holds an edit bracket open for the guard's lifetime: Object.BeginEdit() at
 // the start, Object.EndEdit() (which must not throw) at the end.
 template <class T>

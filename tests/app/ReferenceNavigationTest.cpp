@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -110,6 +111,18 @@ protected:
         return QPoint(Rect.left() + 2, Rect.center().y());
     }
 
+    // The colour a line's layout draws the character at Position in, beyond the document's formats; invalid for none.
+    QColor LinkColourAt(int Position) const
+    {
+        const QTextBlock Block = View->document()->findBlock(Position);
+        for (const QTextLayout::FormatRange& Range : Block.layout()->formats()) {
+            const int Offset = Position - Block.position();
+            if (Offset >= Range.start && Offset < Range.start + Range.length)
+                return Range.format.foreground().color();
+        }
+        return {};
+    }
+
     void Click(size_t Index) { QTest::mouseClick(View->viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(Index)); }
 
     QString SelectedTitle() const
@@ -134,8 +147,18 @@ TEST_F(ReferenceNavigationTest, ReferencesAreDrawnInTheLinkColour)
     ASSERT_EQ(Navigation().References().size(), 4u);
     const TTextRange Range = Navigation().Links().Links()[Reference("#section-3.2")];
     EXPECT_EQ(View->document()->toPlainText().mid(Range.Start, Range.Length()), QStringLiteral("Section 3.2"));
-    EXPECT_EQ(View->FormatAt(Range.Start).foreground().color(), View->palette().color(QPalette::Link));
-    EXPECT_NE(View->FormatAt(Range.End).foreground().color(), View->palette().color(QPalette::Link));
+    EXPECT_EQ(LinkColourAt(Range.Start), View->palette().color(QPalette::Link));
+    EXPECT_EQ(LinkColourAt(Range.Start + Range.Length() - 1), View->palette().color(QPalette::Link));
+    EXPECT_FALSE(LinkColourAt(Range.End).isValid());
+    EXPECT_FALSE(LinkColourAt(Range.Start - 1).isValid());
+    // The document's own formats stay.
+    EXPECT_NE(View->FormatAt(Range.Start).foreground().color(), View->palette().color(QPalette::Link));
+
+    // Another palette draws them in its link colour.
+    QPalette Palette = View->palette();
+    Palette.setColor(QPalette::Link, QColor(200, 100, 0));
+    View->setPalette(Palette);
+    EXPECT_EQ(LinkColourAt(Range.Start), QColor(200, 100, 0));
 }
 
 TEST_F(ReferenceNavigationTest, ClickFollowsAnInDocumentLinkAndADragSelects)
@@ -314,7 +337,7 @@ TEST_F(ReferenceNavigationTest, SwitchingAllHeadingsKeepsTheLinks)
     const TTextRange Range = Navigation().Links().Links()[Reference("#section-3.2")];
     Form->findChild<QAction*>(QStringLiteral("ViewAllHeadings"))->trigger();
     ASSERT_EQ(Navigation().Links().Links().size(), 4u);
-    EXPECT_EQ(View->FormatAt(Range.Start).foreground().color(), View->palette().color(QPalette::Link));
+    EXPECT_EQ(LinkColourAt(Range.Start), View->palette().color(QPalette::Link));
     EXPECT_FALSE(Navigation().History().CanGoBack());
 }
 

@@ -126,17 +126,21 @@ struct TBracketed {
 TEST(QtErrors, GuardsPutTheirStateBackWhenAnErrorLeaves)
 {
     int Counter = 5;
+    bool Flag = false;
     TBracketed Object;
     QWidget Widget;
     ASSERT_TRUE(Widget.updatesEnabled());
     TCollector Collector;
     Guarded(nullptr, [&] {
         const TCounterGuard Count(Counter);
+        const TFlagGuard Raised(Flag);
+        const TFlagGuard Again(Flag);
         const TEditBracketGuard<TBracketed> Edit(Object);
         const TEditBracketGuard<TBracketed> Nested(Object);
         const TUpdatesLock Updates(&Widget);
         const TBusyCursor Cursor;
         EXPECT_EQ(Counter, 6);
+        EXPECT_TRUE(Flag);
         EXPECT_EQ(Object.Depth, 2);
         EXPECT_FALSE(Widget.updatesEnabled());
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -145,6 +149,7 @@ TEST(QtErrors, GuardsPutTheirStateBackWhenAnErrorLeaves)
     });
     EXPECT_EQ(Collector.Reports.size(), 1u);
     EXPECT_EQ(Counter, 5);
+    EXPECT_FALSE(Flag);
     EXPECT_EQ(Object.Depth, 0);
     EXPECT_EQ(Object.Opened, 2);
     EXPECT_TRUE(Widget.updatesEnabled());
