@@ -185,29 +185,35 @@ TEST(RFCTextSearch, StopEndsTheSearchAndNoResultFollows)
     std::mutex Mutex;
     std::condition_variable Changed;
     int Calls = 0;
-    size_t LastDone = 0;
+    size_t FirstDone = 0;
+    bool Stopping = false;
     TRFCTextSearch Search;
     Search.Start(Dir.Path(), Files, {u"needle", false, false}, [&](std::vector<TSearchFileResult>&&, size_t Done) {
-        {
-            const std::lock_guard<std::mutex> Lock(Mutex);
-            ++Calls;
-            LastDone = Done;
-        }
+        std::unique_lock<std::mutex> Lock(Mutex);
+        if (++Calls == 1)
+            FirstDone = Done;
         Changed.notify_all();
-        // A slow receiver, so the search is still running when it is stopped.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // The receiver holds the first batch until the search is being
+        // stopped, then lingers, so that Stop meets a running search however
+        // fast the workers are.
+        Changed.wait_for(Lock, std::chrono::seconds(10), [&] { return Stopping; });
+        Lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     });
     {
         std::unique_lock<std::mutex> Lock(Mutex);
         Changed.wait(Lock, [&] { return Calls > 0; });
+        Stopping = true;
     }
+    Changed.notify_all();
     Search.Stop();
     EXPECT_FALSE(Search.IsRunning());
     int CallsAtStop = 0;
     {
         const std::lock_guard<std::mutex> Lock(Mutex);
         CallsAtStop = Calls;
-        EXPECT_LT(LastDone, Files.size());
+        EXPECT_LT(FirstDone, Files.size());
+        EXPECT_EQ(Calls, 1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::lock_guard<std::mutex> Lock(Mutex);

@@ -186,7 +186,9 @@ TEST_F(SearchRFCFormTest, StopCancelsAndNoRowFollows)
     TSearchRFCForm& Form = OpenForm(Dir.Path());
     Form.SearchTextEdit->setText(QStringLiteral("needle"));
     Form.StartSearch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form.Model().rowCount() > 0; }, 10000));
+    // Stopped before the window has taken in any result: however fast the
+    // workers are, the search is still running for the window then.
+    ASSERT_TRUE(Form.IsSearching());
     QTest::mouseClick(Form.StopButton, Qt::LeftButton);
     EXPECT_FALSE(Form.IsSearching());
     EXPECT_TRUE(Form.SearchButton->isEnabled());
