@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/QtText.h"
+#include "platform/Streams.h"
 
 namespace {
 
@@ -105,13 +106,40 @@ TConfigFileLock::~TConfigFileLock()
 IXmlDocument LoadConfigDocument(const std::string& Path)
 {
     IXmlDocument Document = NewConfigDocument({});
-    if (!Path.empty() && FileExists(Path)) {
+    struct stat St;
+    if (!Path.empty() && ::stat(Path.c_str(), &St) == 0 && !S_ISDIR(St.st_mode)) {
+        const std::string CannotLoad = "Cannot load configuration file \"" + PathToAnsi(Path) + "\". ";
+        const std::string TooLarge = "The file is larger than " + std::to_string(CConfigFileMaxBytes) + " bytes.";
+        if (S_ISREG(St.st_mode)) {
+            if (St.st_size > static_cast<int64_t>(CConfigFileMaxBytes))
+                throw EConfigError(CannotLoad + TooLarge);
+        } else if (!S_ISCHR(St.st_mode)) {
+            // A pipe or a socket may never end nor give anything.
+            throw EConfigError(CannotLoad + "It is no regular file.");
+        }
         try {
-            Document->Load(Path);
+            if (S_ISREG(St.st_mode)) {
+                Document->Load(Path);
+            } else {
+                // A device such as /dev/null (empty) or /dev/zero (endless):
+                // read with a bound.
+                TFileStream File(Path, TFileMode::fmOpenRead);
+                std::string Text;
+                std::vector<char> Block(64 * 1024);
+                while (const size_t Count = File.Read(Block.data(), Block.size())) {
+                    Text.append(Block.data(), Count);
+                    if (Text.size() > CConfigFileMaxBytes)
+                        throw EConfigError(CannotLoad + TooLarge);
+                }
+                if (!Text.empty())
+                    Document->LoadXml(Text);
+            }
+        } catch (const EConfigError&) {
+            throw;
         } catch (const EFOpenError&) {
             throw; // already names the file
         } catch (const Exception& Error) {
-            throw EConfigError("Cannot load configuration file \"" + PathToAnsi(Path) + "\". " + Error.Message());
+            throw EConfigError(CannotLoad + Error.Message());
         }
     }
     if (!Document->GetDocumentElement())

@@ -2,6 +2,7 @@
 // saving the document back in one step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,7 +70,10 @@ inline constexpr int CConfigLockWaitMs = 2000;
 // there (anything but a directory), else, as for an empty Path or a file
 // without a root, a new document with a CConfigRootName root. A file that
 // cannot be opened gives the file-open error, one that cannot be read or
-// parsed EConfigError.
+// parsed EConfigError, as does one larger than CConfigFileMaxBytes or one that
+// is neither a regular file nor a character device (a device such as /dev/null
+// is read up to that bound).
+inline constexpr size_t CConfigFileMaxBytes = 64u << 20;
 IXmlDocument LoadConfigDocument(const std::string& Path);
 // Removes every child element of Parent named Name in one pass over the
 // children; the others keep their order.

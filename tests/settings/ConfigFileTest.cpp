@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "platform/CodePage.h"
 #include "settings/MainFormConfigs.h"
@@ -371,6 +373,49 @@ TEST(ConfigFile, FileThatCannotBeLoadedIsLeftUntouched)
     EXPECT_EQ(MessageOf([&] { Config.ConfigRoot(); }), Expected);
     EXPECT_EQ(ReadWholeFile(F.Path), Broken);
     EXPECT_EQ(W.Window.geometry(), QRect(100, 120, 640, 480));
+}
+
+// A configuration that is no ordinary file of a sane size: an endless device
+// is read only up to the bound, a pipe not at all; the file and the device
+// stay as they are, and nothing is stored.
+TEST(ConfigFile, EndlessDevicesPipesAndHugeFilesAreRefused)
+{
+    TConfigFixture F;
+    const std::string TooLarge = "The file is larger than " + std::to_string(CConfigFileMaxBytes) + " bytes.";
+    struct TRow {
+        const char* Name; // also the file's name
+        std::function<void(const std::string&)> Make;
+        std::string Reason;
+    };
+    const TRow Rows[] = {
+        {"link-to-dev-zero", [](const std::string& P) { std::filesystem::create_symlink("/dev/zero", P); },
+         TooLarge},
+        {"named-pipe", [](const std::string& P) { ASSERT_EQ(::mkfifo(P.c_str(), 0600), 0); },
+         "It is no regular file."},
+        {"sparse-file-past-the-bound",
+         [](const std::string& P) {
+             WriteWholeFile(P, "<config/>");
+             std::filesystem::resize_file(P, CConfigFileMaxBytes + 1);
+         },
+         TooLarge},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const std::string Path = TempPath(F.Dir, Row.Name);
+        Row.Make(Path);
+        const std::string Expected = "Cannot load configuration file \"" + Path + "\". " + Row.Reason;
+        TTestWindow W;
+        TMainFormConfig Config(W.Window, *W.ExitItem, Path);
+        EXPECT_EQ(MessageOf([&] { Config.LoadConfig(); }), Expected);
+        EXPECT_EQ(MessageOf([&] { Config.SaveConfig(); }), Expected);
+        EXPECT_EQ(W.Window.geometry(), QRect(100, 120, 640, 480));
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
+    EXPECT_TRUE(std::filesystem::is_fifo(TempPath(F.Dir, "named-pipe")));
+    // A device that ends within the bound is read: /dev/null is empty.
+    const std::string Null = TempPath(F.Dir, "null");
+    std::filesystem::create_symlink("/dev/null", Null);
+    EXPECT_EQ(LoadConfigDocument(Null)->GetDocumentElement()->GetNodeName(), "config");
 }
 
 TEST(ConfigFile, UnwritableLocationGivesTheFileCreationError)
