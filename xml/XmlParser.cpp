@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "xml/XmlChars.h"
 #include "xml/XmlNodes.h"
@@ -141,12 +140,6 @@ unsigned DigitValue(char C)
     throw EXmlError(std::move(Message));
 }
 
-// An element whose end tag is still to come.
-struct TOpenElement {
-    TXmlNodeList* List; // its children list
-    int32_t NameID;
-};
-
 // Puts a new node (no references yet) at the end of List; the list takes the
 // only reference. Should the list fail to grow, the node, which nothing else
 // can reach, is deleted.
@@ -216,13 +209,15 @@ private:
     void SkipDoctype();
     // Reads a start tag; returns the children list to go on with when the
     // element has content, or nullptr when it is empty ("/>").
-    TXmlNodeList* ParseElement(TXmlNodeList& List, int32_t& NameID);
+    TXmlNodeList* ParseElement(TXmlNodeList& List);
 
     TXmlSource& S;
     TXmlNameTable& FNames;
     bool FKeepWhitespace;
     const std::array<unsigned char, 256>& FBits;
-    std::vector<TOpenElement> FOpen;
+    // Elements whose end tag is still to come: the children list being
+    // filled belongs to the innermost, the others are its ancestors.
+    int FDepth = 0;
 };
 
 void TXmlTextParser::SkipBlanks()
@@ -467,8 +462,9 @@ void TXmlTextParser::ParseText(TXmlNodeList& List)
 {
     std::string Text;
     const size_t First = RunUntil('<');
-    if (First < S.WindowSize() && S.Window()[First] == '<') {
-        // The common run: no reference, ended by markup inside the window.
+    if ((First < S.WindowSize() && S.Window()[First] == '<') || (First == S.WindowSize() && S.WindowIsLast())) {
+        // The common run: no reference, ended by markup or by the end of the
+        // input inside the window.
         if (First == 0)
             return;
         if (!FKeepWhitespace && IsBlankText(S.Window(), First)) {
@@ -532,11 +528,11 @@ void TXmlTextParser::SkipDoctype()
     ScanUntil(">");
 }
 
-TXmlNodeList* TXmlTextParser::ParseElement(TXmlNodeList& List, int32_t& NameID)
+TXmlNodeList* TXmlTextParser::ParseElement(TXmlNodeList& List)
 {
-    if (FOpen.size() >= static_cast<size_t>(CMaxXmlNesting))
+    if (FDepth >= CMaxXmlNesting)
         Fail(CMsgNestingTooDeep);
-    NameID = ScanNameID();
+    const int32_t NameID = ScanNameID();
     if (S.IsEnd())
         Fail(CMsgElementUnfinished);
     const char C = S.Current();
@@ -559,7 +555,7 @@ void TXmlTextParser::ParseContent(TXmlNodeList& Top)
     for (;;) {
         if (S.IsEnd()) {
             // The input stops inside an element's content: its end tag is missing.
-            if (!FOpen.empty())
+            if (FDepth != 0)
                 RequireChar('/');
             return;
         }
@@ -571,15 +567,17 @@ void TXmlTextParser::ParseContent(TXmlNodeList& Top)
             continue;
         switch (S.Current()) {
         case '/': {
-            if (FOpen.empty())
+            if (FDepth == 0)
                 return;
-            const TOpenElement Closed = FOpen.back();
+            // List is the children list of the element being closed; its
+            // parent link leads to the list to go on with.
+            const TXmlNode* Closed = List->GetOwnerNode();
             RequireChar('/');
-            RequireString(FNames.GetName(Closed.NameID));
+            RequireString(FNames.GetName(Closed->GetNodeNameID()));
             SkipSpace();
             RequireChar('>');
-            FOpen.pop_back();
-            List = FOpen.empty() ? &Top : FOpen.back().List;
+            --FDepth;
+            List = FDepth == 0 ? &Top : Closed->GetParentObject()->GetExistingChildList();
             break;
         }
         case '?':
@@ -596,9 +594,8 @@ void TXmlTextParser::ParseContent(TXmlNodeList& Top)
                 SkipDoctype();
             break;
         default: {
-            int32_t NameID = -1;
-            if (TXmlNodeList* Children = ParseElement(*List, NameID)) {
-                FOpen.push_back({Children, NameID});
+            if (TXmlNodeList* Children = ParseElement(*List)) {
+                ++FDepth;
                 List = Children;
             }
             break;

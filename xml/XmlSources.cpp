@@ -68,6 +68,7 @@ void TXmlStrSource::Start(std::string_view Text)
     FPos = Text.data();
     FFill = Text.data() + Text.size();
     FCurrent = Text.empty() ? '\0' : *FPos;
+    FLastWindow = true;
 }
 
 bool TXmlStrSource::AtEnd() const
@@ -95,6 +96,7 @@ TXmlStmSource::TXmlStmSource(TStream& Stream, size_t Capacity)
     FUnread = Size > Position ? static_cast<uint64_t>(Size - Position) : 0;
     FPos = FBuffer.get();
     FFill = FBuffer.get();
+    FLastWindow = FUnread == 0;
     if (FUnread != 0) {
         ReadBlock();
         FCurrent = *FPos;
@@ -106,6 +108,7 @@ void TXmlStmSource::ReadBlock()
     const size_t Count = static_cast<size_t>(std::min<uint64_t>(FUnread, FCapacity));
     FStream.ReadBuffer(FBuffer.get(), Count);
     FUnread -= Count;
+    FLastWindow = FUnread == 0;
     FPos = FBuffer.get();
     FFill = FBuffer.get() + Count;
 }

@@ -84,6 +84,8 @@ public:
     // empty at the end.
     const char* Window() const { return FPos; }
     size_t WindowSize() const { return static_cast<size_t>(FFill - FPos); }
+    // True when the window reaches the end of the input (nothing is read after it).
+    bool WindowIsLast() const { return FLastWindow; }
     // Moves Count characters on inside the window (1 <= Count <= WindowSize());
     // leaving the window reads the next block as Advance does. Returns false
     // when the input is exhausted.
@@ -118,6 +120,7 @@ protected:
     const char* FPos = nullptr;
     const char* FFill = nullptr;
     char FCurrent = 0;
+    bool FLastWindow = false; // FFill is the end of the input
 
 private:
     std::vector<std::unique_ptr<TXmlToken>> FTokens;
