@@ -5,6 +5,9 @@ const TNameIndexArray TXmlNameTable::FEmptyBucket;
 
 namespace {
 
+// Names a new table has room for before its arrays first grow.
+constexpr size_t CInitialNames = 32;
+
 // Makes room for one more item, keeping the vector's geometric growth
 // (reserve(size() + 1) would reallocate, and copy, on every new item).
 template <class T>
@@ -19,6 +22,11 @@ void ReserveOneMore(std::vector<T>& Vector)
 TXmlNameTable::TXmlNameTable(int32_t BucketCount) : FBucketCount(static_cast<size_t>(BucketCount < 1 ? 1 : BucketCount))
 {
     FBucketMask = (FBucketCount & (FBucketCount - 1)) == 0 ? static_cast<uint32_t>(FBucketCount - 1) : 0;
+    // Room for the names of a small document at once, instead of growing
+    // the arrays several times while its first names come in.
+    FViews.reserve(CInitialNames);
+    FUsedBuckets.reserve(CInitialNames);
+    FSlots.Reserve(CInitialNames);
     FTextID = GetNameID("#text");
     FCDataSectionID = GetNameID("#cdata-section");
     FCommentID = GetNameID("#comment");
@@ -41,6 +49,15 @@ void TXmlNameTable::TBucketSlots::Place(uint32_t Index, int32_t Slot) noexcept
     while (FEntries[I].Slot >= 0)
         I = (I + 1) & Mask;
     FEntries[I] = {Index, Slot};
+}
+
+void TXmlNameTable::TBucketSlots::Reserve(size_t Count)
+{
+    // Only for a map still empty: a power of two at least twice Count.
+    size_t Size = 16;
+    while (Size < Count * 2)
+        Size *= 2;
+    FEntries.assign(Size, TEntry{0, -1});
 }
 
 void TXmlNameTable::TBucketSlots::Add(uint32_t Index, int32_t Slot)

@@ -111,6 +111,8 @@ private:
         }
         // Bucket Index, which has no slot, gets Slot.
         void Add(uint32_t Index, int32_t Slot);
+        // Room for Count buckets without growing (an empty map only).
+        void Reserve(size_t Count);
 
     private:
         struct TEntry {
