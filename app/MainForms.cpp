@@ -331,6 +331,8 @@ void TMainForm::OpenIndexedRFC(uint32_t Number)
     Target.Series = TDocumentSeries::dsRfc;
     Target.Number = Number;
     FNavigation->Follow(Target);
+    // The click gave the bar's label the keyboard: reading goes on in the text.
+    FTextRichEdit->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<TReferenceTarget> TMainForm::ResolveIndexedSeries(const TReferenceTarget& Target)

@@ -23,6 +23,7 @@
 #include "app/Palettes.h"
 #include "app/RFCInfoBars.h"
 #include "controls/Splitpan.h"
+#include "controls/XRichEdits.h"
 #include "settings/MainFormConfigs.h"
 #include "xml/XmlNodes.h"
 
@@ -160,6 +161,25 @@ TEST_F(RFCInfoBarTest, ShowsAnObsoletedRFCWithLinksThatOpenRFCs)
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc2616.txt"));
     EXPECT_TRUE(Form->StatusMessage().startsWith(QStringLiteral("rfc2068.txt is not in"))) << Form->StatusMessage().toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QStringLiteral("\n")).toStdString();
+}
+
+// A click on a link of the bar gives the label the keyboard; the RFC opened is
+// read on with the keys (Page Down, arrows) in the text, and a bar that goes
+// away with Back does not hand the keyboard to the contents tree.
+TEST_F(RFCInfoBarTest, AFollowedLinkLeavesTheKeyboardInTheText)
+{
+    Form->LoadDocument(In(Folder, "rfc2616.txt"));
+    QApplication::setActiveWindow(Form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QLabel* Obsoleted = Label("RFCInfoObsoletedBy");
+    Obsoleted->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(Obsoleted->hasFocus());
+    emit Obsoleted->linkActivated(QStringLiteral("rfc:7231"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc7231.txt"));
+    EXPECT_TRUE(Form->TextRichEdit()->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "(none)");
+    Form->Navigation().GoBackExecute();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc2616.txt"));
+    EXPECT_TRUE(Form->TextRichEdit()->hasFocus());
 }
 
 TEST_F(RFCInfoBarTest, TheMenuItemHidesTheBarAndIsKept)
