@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -78,17 +79,33 @@ private:
                 return ID;
         return -1;
     }
-    // Byte-for-byte equality; short names (the usual ones) without a library call.
+    // Byte-for-byte equality; short names (the usual ones) without a library
+    // call, as two overlapping words: the first and the last 8 (or 4) bytes.
     static bool SameName(std::string_view A, std::string_view B) noexcept
     {
-        if (A.size() != B.size())
+        const size_t N = A.size();
+        if (N != B.size())
             return false;
-        if (A.size() > 16)
-            return A == B;
-        for (size_t I = 0; I < A.size(); ++I)
-            if (A[I] != B[I])
+        const char* const P = A.data();
+        const char* const Q = B.data();
+        if (N >= 8) {
+            if (N > 16)
+                return A == B;
+            return Word<uint64_t>(P) == Word<uint64_t>(Q) && Word<uint64_t>(P + N - 8) == Word<uint64_t>(Q + N - 8);
+        }
+        if (N >= 4)
+            return Word<uint32_t>(P) == Word<uint32_t>(Q) && Word<uint32_t>(P + N - 4) == Word<uint32_t>(Q + N - 4);
+        for (size_t I = 0; I < N; ++I)
+            if (P[I] != Q[I])
                 return false;
         return true;
+    }
+    template <class W>
+    static W Word(const char* P) noexcept
+    {
+        W Value;
+        std::memcpy(&Value, P, sizeof Value);
+        return Value;
     }
 
     std::deque<std::string> FNames; // a deque keeps references to names stable

@@ -125,6 +125,29 @@ TEST(XmlNameTable, NamesOfOneLengthAndLongNamesAreToldApart)
     }
 }
 
+TEST(XmlNameTable, NamesDifferingInAnyOneByteAreToldApart)
+{
+    // One bucket, so that every look-up compares; every length up to past
+    // the word sizes, a difference at every position.
+    const IXmlNameTable Table = CreateNameTable(1);
+    for (size_t Length = 1; Length <= 20; ++Length) {
+        SCOPED_TRACE(Length);
+        const std::string Base(Length, 'a');
+        const int32_t BaseID = Table->GetNameID(Base);
+        for (size_t At = 0; At < Length; ++At) {
+            SCOPED_TRACE(At);
+            std::string Other = Base;
+            Other[At] = 'b';
+            EXPECT_EQ(Table->FindNameID(Other), -1);
+            const int32_t ID = Table->GetNameID(Other);
+            EXPECT_NE(ID, BaseID);
+            EXPECT_EQ(Table->GetName(ID), Other);
+            EXPECT_EQ(Table->GetNameID(Other), ID);
+        }
+        EXPECT_EQ(Table->GetNameID(Base), BaseID);
+    }
+}
+
 TEST(XmlNameTable, BucketCountBelowOneIsOne)
 {
     const IXmlNameTable Table = CreateNameTable(0);
