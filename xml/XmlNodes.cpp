@@ -595,6 +595,8 @@ void TXmlNode::SetAttribute(std::string_view Name, std::string Text)
 
 void TXmlNode::SetAttribute(int32_t NameID, const char* Text) { EmplaceAttribute(NameID, Text); }
 
+void TXmlNode::SetAttribute(int32_t NameID, std::string_view Text) { EmplaceAttribute(NameID, Text); }
+
 void TXmlNode::SetAttribute(std::string_view Name, const char* Text)
 {
     EmplaceAttribute(FNameTable->GetNameID(Name), Text);

@@ -261,6 +261,7 @@ public:
     void SetAttribute(int32_t NameID, std::string Text);
     void SetAttribute(std::string_view Name, std::string Text);
     void SetAttribute(int32_t NameID, const char* Text);
+    void SetAttribute(int32_t NameID, std::string_view Text);
     void SetAttribute(std::string_view Name, const char* Text);
     bool GetBoolAttribute(int32_t NameID, bool Default) const;
     bool GetBoolAttribute(std::string_view Name, bool Default);

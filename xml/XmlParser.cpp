@@ -197,7 +197,9 @@ private:
     // there are none.
     uint32_t ScanNumber(unsigned Base, const char* NoDigitMessage);
     char ScanReference();
-    std::string ScanQuoted(char Quote);
+    // A quoted value from after its opening quote on, when it holds a
+    // reference or goes on past the window.
+    std::string ScanQuotedRest(char Quote);
     void ScanAttributes(TXmlNode& Node);
     std::string ScanUntil(std::string_view Term);
 
@@ -368,16 +370,8 @@ char TXmlTextParser::ScanReference()
     Fail(CMsgBadEntityName);
 }
 
-std::string TXmlTextParser::ScanQuoted(char Quote)
+std::string TXmlTextParser::ScanQuotedRest(char Quote)
 {
-    S.Next();
-    // The common value: no reference, closed inside the window.
-    const size_t First = RunUntil(Quote);
-    if (First < S.WindowSize() && S.Window()[First] == Quote) {
-        std::string Value(S.Window(), First);
-        S.Skip(First + 1);
-        return Value;
-    }
     S.PushToken();
     while (!S.IsEnd() && S.Current() != Quote) {
         const char C = S.Current();
@@ -410,8 +404,16 @@ void TXmlTextParser::ScanAttributes(TXmlNode& Node)
         const char Quote = S.Current();
         if (Quote != '\'' && Quote != '"')
             Fail(CMsgStringExpected);
-        std::string Value = ScanQuoted(Quote);
-        Node.SetAttribute(NameID, std::move(Value));
+        // The common value (no reference, closed inside the window) goes
+        // from the window into the node without a string in between.
+        S.Next();
+        const size_t First = RunUntil(Quote);
+        if (First < S.WindowSize() && S.Window()[First] == Quote) {
+            Node.SetAttribute(NameID, std::string_view(S.Window(), First));
+            S.Skip(First + 1);
+        } else {
+            Node.SetAttribute(NameID, ScanQuotedRest(Quote));
+        }
         SkipSpace();
     }
 }

@@ -128,6 +128,25 @@ TEST(XmlNodeModel, AttributeValuesSurviveGrowthAndRemoval)
     EXPECT_EQ(E->GetAttribute("again"), std::string(50, 'x'));
 }
 
+TEST(XmlNodeModel, AttributeFromAViewIsAStringKeptInItsPlace)
+{
+    // Only the viewed characters are taken, short and long, and a repeated
+    // name replaces the value where it stands.
+    const IXmlDocument Doc = NewTestDocument();
+    const IXmlElement E = Doc->CreateElement("e");
+    const std::string Source = "short|" + std::string(40, 'L') + "|tail";
+    const int32_t First = E->GetNameTableObject()->GetNameID("first");
+    const int32_t Second = E->GetNameTableObject()->GetNameID("second");
+    E->SetAttribute(First, std::string_view(Source).substr(0, 5));
+    E->SetAttribute(Second, std::string_view(Source).substr(6, 40));
+    E->SetAttribute(First, std::string_view(Source).substr(47));
+    ASSERT_EQ(E->GetAttributeCount(), 2);
+    EXPECT_EQ(E->GetAttributeNameID(0), First);
+    EXPECT_EQ(E->GetAttributeType(First), varString);
+    EXPECT_EQ(E->GetAttribute(First), "tail");
+    EXPECT_EQ(E->GetAttribute(Second), std::string(40, 'L'));
+}
+
 TEST(XmlNodeModel, NodeCannotBecomeItsOwnDescendant)
 {
     const IXmlDocument Doc = NewTestDocument();
