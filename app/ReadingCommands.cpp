@@ -14,10 +14,13 @@
 
 bool ExecuteFontDialog(QFont& Font, QWidget* Parent)
 {
-    QFontDialog Dialog(Font, Parent);
+    QFontDialog Dialog(Parent);
     Dialog.setObjectName(QStringLiteral("TextFontDialog"));
     Dialog.setWindowTitle(QStringLiteral("Font"));
+    // The families are listed when the current font is set: the option first,
+    // or every family is offered.
     Dialog.setOption(QFontDialog::MonospacedFonts);
+    Dialog.setCurrentFont(Font);
     if (Dialog.exec() != QDialog::Accepted)
         return false;
     Font = Dialog.selectedFont();

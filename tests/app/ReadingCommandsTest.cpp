@@ -5,7 +5,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QListView>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -213,6 +215,15 @@ TEST_F(ReadingCommandsTest, FontIsChosenFromFixedPitchFamilies)
         auto* FontDialog = qobject_cast<QFontDialog*>(Dialog);
         ASSERT_NE(FontDialog, nullptr);
         Offered = FontDialog->testOption(QFontDialog::MonospacedFonts);
+        // The families listed (the dialog's first list) are the fixed-pitch ones only.
+        const QList<QListView*> Lists = FontDialog->findChildren<QListView*>();
+        ASSERT_FALSE(Lists.isEmpty());
+        const QAbstractItemModel* Families = Lists.front()->model();
+        EXPECT_GT(Families->rowCount(), 0);
+        for (int Row = 0; Row < Families->rowCount(); ++Row) {
+            const QString Family = Families->index(Row, 0).data().toString();
+            EXPECT_TRUE(QFontDatabase::isFixedPitch(Family)) << Family.toStdString();
+        }
         FontDialog->reject();
     });
     Commands().ViewFont()->trigger();
