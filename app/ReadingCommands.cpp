@@ -23,7 +23,12 @@ bool ExecuteFontDialog(QFont& Font, QWidget* Parent)
     Dialog.setCurrentFont(Font);
     if (Dialog.exec() != QDialog::Accepted)
         return false;
-    Font = Dialog.selectedFont();
+    // The face and the size make the text font (and are kept); a style of the
+    // dialog would slant or embolden the whole text, and its first style is
+    // "Oblique" for some families.
+    const QFont Chosen = Dialog.selectedFont();
+    Font.setFamily(Chosen.family());
+    Font.setPointSizeF(Chosen.pointSizeF());
     return true;
 }
 

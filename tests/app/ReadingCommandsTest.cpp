@@ -230,6 +230,18 @@ TEST_F(ReadingCommandsTest, FontIsChosenFromFixedPitchFamilies)
     EXPECT_TRUE(Offered);
     EXPECT_EQ(View().font().pixelSize(), 15);
 
+    // OK without a change keeps the text upright and of normal weight whatever
+    // style the dialog put first for the family ("Oblique" for DejaVu Sans Mono).
+    QTimer::singleShot(0, [&] {
+        auto* FontDialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(FontDialog, nullptr);
+        FontDialog->accept();
+    });
+    Commands().ViewFont()->trigger();
+    EXPECT_FALSE(View().font().italic());
+    EXPECT_EQ(View().font().weight(), QFont::Normal);
+    EXPECT_EQ(View().font().pixelSize(), 15);
+
     QFont Offer;
     Commands().ChooseFont = [&](QFont& Font, QWidget*) {
         Offer = Font;
