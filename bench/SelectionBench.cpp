@@ -130,7 +130,7 @@ void BM_CacheLoadAsDocument(benchmark::State& State)
     }
     const IXmlDocument Document = CreateXmlDocument();
     Document->Load(CachePath());
-    Document->SaveBinary(Directory + "/" + RFCDirCacheFileName, BinXmlWideNodeStrings);
+    Document->SaveBinary(Directory + "/" + CRFCDirCacheFileName, CBinXmlWideNodeStrings);
     size_t Count = 0;
     for (auto _ : State) {
         State.PauseTiming();

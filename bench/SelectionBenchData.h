@@ -142,7 +142,7 @@ inline const std::string& RFCDirectory()
 // The title cache file of the generated directory.
 inline std::string CachePath()
 {
-    return RFCDirectory() + "/" + RFCDirCacheFileName;
+    return RFCDirectory() + "/" + CRFCDirCacheFileName;
 }
 
 } // namespace SelectionBench

@@ -71,7 +71,7 @@ void Report(benchmark::State& State, double BuildNs, size_t Bytes)
 // The tree with names passed as strings: every call interns its name.
 IXmlDocument BuildByName()
 {
-    IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
+    IXmlDocument Doc(new TXmlDocument(CreateNameTable(CDefaultNameTableBuckets).Get()));
     TXmlElement* const Root = Doc->AppendElement("root").Get(); // held by the document alone
     for (int I = 0; I < ElementCount; ++I) {
         const TValues V(I);
@@ -86,7 +86,7 @@ IXmlDocument BuildByName()
 // The same tree with names interned once; the loop passes ids.
 IXmlDocument BuildByID()
 {
-    IXmlDocument Doc(new TXmlDocument(CreateNameTable(DefaultNameTableBuckets).Get()));
+    IXmlDocument Doc(new TXmlDocument(CreateNameTable(CDefaultNameTableBuckets).Get()));
     TXmlNameTable* Names = Doc->GetNameTableObject();
     const int32_t Item = Names->GetNameID("item"), Id = Names->GetNameID("id"), Size = Names->GetNameID("size"),
                   Mark = Names->GetNameID("mark");
@@ -150,7 +150,7 @@ void BM_XmlModel_DistinctNames(benchmark::State& State)
     for (int I = 0; I < Count; ++I)
         Names.push_back("name" + std::to_string(I));
     for (auto _ : State) {
-        const IXmlNameTable Table = CreateNameTable(DefaultNameTableBuckets);
+        const IXmlNameTable Table = CreateNameTable(CDefaultNameTableBuckets);
         for (const std::string& Name : Names)
             benchmark::DoNotOptimize(Table->GetNameID(Name));
     }

@@ -115,7 +115,7 @@ const std::string& Input(int Which)
 
 IXmlDocument OurParse(const std::string& Text)
 {
-    IXmlDocument Doc = CreateXmlDocument({}, "1.0", "windows-1251", CreateNameTable(DefaultNameTableBuckets));
+    IXmlDocument Doc = CreateXmlDocument({}, "1.0", "windows-1251", CreateNameTable(CDefaultNameTableBuckets));
     ParseXmlString(*Doc->GetChildList(), Text, *Doc->GetNameTableObject(), false);
     return Doc;
 }
@@ -318,7 +318,7 @@ void SmallParseInTurn(benchmark::State& State)
         const double OurTime = MillisecondsOf([&] {
             for (int I = 0; I < CRound; ++I) {
                 IXmlDocument Doc = OwnTable ? CreateXmlDocument({}, "1.0", "windows-1251",
-                                                                CreateNameTable(DefaultNameTableBuckets))
+                                                                CreateNameTable(CDefaultNameTableBuckets))
                                             : CreateXmlDocument({}, "1.0", "windows-1251");
                 Doc->LoadXml(Text);
                 benchmark::DoNotOptimize(Doc.Get());

@@ -49,11 +49,11 @@ template <class LoadInto> TOutcome Run(LoadInto Load)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     std::string Input(reinterpret_cast<const char*>(Data), Size);
-    if (Input.compare(0, BinXmlSignature.size(), BinXmlSignature) != 0)
-        Input.insert(0, BinXmlSignature);
+    if (Input.compare(0, CBinXmlSignature.size(), CBinXmlSignature) != 0)
+        Input.insert(0, CBinXmlSignature);
 
     const TOutcome FromString = Run([&](TXmlDocument& Document) { Document.LoadXml(Input); });
-    if (Input.size() > BinXmlSignature.size()) {
+    if (Input.size() > CBinXmlSignature.size()) {
         const TOutcome FromStream = Run([&](TXmlDocument& Document) {
             TMemoryStream Stream(Input);
             Document.Load(Stream);

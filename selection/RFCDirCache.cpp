@@ -146,11 +146,11 @@ private:
 // signature and starts with it, as the library's loading judges it.
 bool StartsBinary(TStream& Stream)
 {
-    if (Stream.GetSize() <= static_cast<int64_t>(BinXmlSignature.size()))
+    if (Stream.GetSize() <= static_cast<int64_t>(CBinXmlSignature.size()))
         return false;
-    char Head[BinXmlSignature.size()];
+    char Head[CBinXmlSignature.size()];
     Stream.ReadBuffer(Head, sizeof Head);
-    return std::memcmp(Head, BinXmlSignature.data(), sizeof Head) == 0;
+    return std::memcmp(Head, CBinXmlSignature.data(), sizeof Head) == 0;
 }
 
 // A regular file opened for reading without blocking (a FIFO standing at
@@ -223,7 +223,7 @@ uint64_t HashOf(std::string_view Text)
 
 std::string FolderRFCDirCachePath(const std::string& Directory)
 {
-    return Directory + "/" + RFCDirCacheFileName;
+    return Directory + "/" + CRFCDirCacheFileName;
 }
 
 std::string UserRFCDirCachePath(const std::string& Directory)
@@ -254,7 +254,7 @@ std::string UserRFCDirCachePath(const std::string& Directory)
         // whole one.
         Name = Name.substr(0, CMaxEscapedBytes - Tail.size()) + Tail;
     }
-    return Base + "/" + Name + "." + RFCDirCacheFileName;
+    return Base + "/" + Name + "." + CRFCDirCacheFileName;
 }
 
 std::string FindRFCDirCacheToRead(const std::string& Directory)
@@ -314,8 +314,8 @@ void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
         Catalogue.Reserve(static_cast<size_t>(Size));
     const size_t Before = Catalogue.GetCount();
     if (StartsBinary(Stream)) {
-        TStmXmlReader Reader(Stream, BinXmlBlockSize);
-        const IXmlNameTable Table = CreateNameTable(DefaultNameTableBuckets);
+        TStmXmlReader Reader(Stream, CBinXmlBlockSize);
+        const IXmlNameTable Table = CreateNameTable(CDefaultNameTableBuckets);
         Reader.ReadNameTable(*Table);
         TCacheHandler Handler(*Table, Catalogue);
         Reader.ReadNodeBody(Handler, *Table);

@@ -25,7 +25,7 @@ size_t RoundedBlockBytes(size_t Bytes)
 
 void* AllocateCatalogueBlock(size_t Bytes)
 {
-    if (Bytes < LargeBlockBytes)
+    if (Bytes < CLargeBlockBytes)
         return ::operator new(Bytes);
     const size_t Size = RoundedBlockBytes(Bytes);
     if (Size < Bytes || Size + CLargePage < Size)
@@ -50,7 +50,7 @@ void* AllocateCatalogueBlock(size_t Bytes)
 
 void FreeCatalogueBlock(void* Block, size_t Bytes) noexcept
 {
-    if (Bytes < LargeBlockBytes)
+    if (Bytes < CLargeBlockBytes)
         ::operator delete(Block);
     else
         ::munmap(Block, RoundedBlockBytes(Bytes));

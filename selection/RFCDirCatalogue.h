@@ -13,17 +13,17 @@
 class TWordsFilter;
 
 // The title cache's file name inside an RFC directory.
-inline constexpr const char* RFCDirCacheFileName = "RFCDirCache.xml";
+inline constexpr const char* CRFCDirCacheFileName = "RFCDirCache.xml";
 // How many non-blank lines of a file are kept: an RFC's heading, title and
 // abstract start lie within them, and no file is read further than that.
-inline constexpr size_t MaxHeadLines = 50;
+inline constexpr size_t CMaxHeadLines = 50;
 
-// Memory of blocks of at least LargeBlockBytes is mapped on its own and, where
+// Memory of blocks of at least CLargeBlockBytes is mapped on its own and, where
 // the system offers it, backed by large pages: a catalogue's tens of
 // megabytes then come from the system in a few steps instead of one per
 // small page, which is most of the time a new program run spends reading
 // its cache. Smaller blocks come from operator new.
-inline constexpr size_t LargeBlockBytes = size_t(4) << 20;
+inline constexpr size_t CLargeBlockBytes = size_t(4) << 20;
 void* AllocateCatalogueBlock(size_t Bytes);
 void FreeCatalogueBlock(void* Block, size_t Bytes) noexcept;
 

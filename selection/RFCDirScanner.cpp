@@ -266,14 +266,14 @@ int TryReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
         return -1;
     // Every byte is looked at once: the search for a line feed goes on from
     // where the last one stopped, and the bytes read stay in one buffer of
-    // at most MaxHeadBytes.
+    // at most CMaxHeadBytes.
     std::string Data;
     size_t LineStart = 0;
     size_t SearchFrom = 0;
     size_t Kept = 0;
     bool AtEnd = false;
     std::string Cleaned;
-    while (Kept < MaxHeadLines) {
+    while (Kept < CMaxHeadLines) {
         const void* Lf = std::memchr(Data.data() + SearchFrom, '\n', Data.size() - SearchFrom);
         if (Lf != nullptr) {
             const size_t At = static_cast<size_t>(static_cast<const char*>(Lf) - Data.data());
@@ -283,12 +283,12 @@ int TryReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
             continue;
         }
         SearchFrom = Data.size();
-        if (AtEnd || Data.size() >= MaxHeadBytes) {
+        if (AtEnd || Data.size() >= CMaxHeadBytes) {
             TakeLine(Data.data() + LineStart, Data.data() + Data.size(), Cleaned, Kept, Catalogue);
             return 0;
         }
         const size_t Old = Data.size();
-        const size_t Want = std::min(CReadBlock, MaxHeadBytes - Old);
+        const size_t Want = std::min(CReadBlock, CMaxHeadBytes - Old);
         Data.resize(Old + Want);
         errno = 0;
         const size_t Got = ReadHandle(Handle, Data.data() + Old, Want);

@@ -25,11 +25,11 @@ std::vector<std::string> ListRFCDirNames(const std::string& Directory);
 // How many bytes of a file the head lines are looked for in: far more than
 // the head lines of any RFC take, and a bound on the time a file without
 // line feeds costs.
-inline constexpr size_t MaxHeadBytes = size_t(64) << 10;
+inline constexpr size_t CMaxHeadBytes = size_t(64) << 10;
 
 // Reads the head lines of one file into the last entry of Catalogue: lines end
 // at LF (a CR is dropped), byte 26 ends the text, a UTF-8 byte-order mark at
-// the start is not text, and no byte after the first MaxHeadBytes is read
+// the start is not text, and no byte after the first CMaxHeadBytes is read
 // (a line cut there ends there). The file is opened without blocking and read
 // only when it is a regular file: returns 0 when it was read, -1 (nothing
 // added) when it is no regular file, else the errno of the failed open or

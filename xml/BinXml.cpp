@@ -38,7 +38,7 @@ TBinXmlWriter::TBinXmlWriter(uint32_t Options, size_t Capacity)
 
 void TBinXmlWriter::WriteHeader()
 {
-    WriteBytes(BinXmlSignature.data(), BinXmlSignature.size());
+    WriteBytes(CBinXmlSignature.data(), CBinXmlSignature.size());
     WriteInt32(FOptions);
 }
 
@@ -94,7 +94,7 @@ void TBinXmlWriter::WriteWide(std::u16string_view S)
 
 void TBinXmlWriter::WriteNodeString(std::string_view S)
 {
-    if (FOptions & BinXmlWideNodeStrings)
+    if (FOptions & CBinXmlWideNodeStrings)
         WriteWide(AnsiToUtf16(S));
     else
         WriteAnsi(S);
@@ -208,7 +208,7 @@ std::u16string TBinXmlReader::ReadWide()
 
 std::string TBinXmlReader::ReadNodeString()
 {
-    if (FOptions & BinXmlWideNodeStrings)
+    if (FOptions & CBinXmlWideNodeStrings)
         return Utf16ToAnsi(ReadWide());
     return ReadAnsi();
 }
@@ -264,7 +264,7 @@ TStrXmlReader::TStrXmlReader(std::string_view Data)
 {
     FPos = Data.data();
     FEnd = Data.data() + Data.size();
-    char Signature[BinXmlSignature.size()];
+    char Signature[CBinXmlSignature.size()];
     ReadBytes(Signature, sizeof Signature);
     ReadOptions();
 }

@@ -17,17 +17,17 @@ class TXmlNode;
 class TXmlNodeList;
 
 // The 14 bytes that open every binary XML document.
-inline constexpr std::string_view BinXmlSignature{"< binary-xml >", 14};
+inline constexpr std::string_view CBinXmlSignature{"< binary-xml >", 14};
 // Signature and options word: the smallest binary document header.
-inline constexpr size_t BinXmlHeaderSize = 14 + 4;
+inline constexpr size_t CBinXmlHeaderSize = 14 + 4;
 // Buffer capacity of the stream and string readers and writers of documents.
-inline constexpr size_t BinXmlBlockSize = 65536;
+inline constexpr size_t CBinXmlBlockSize = 65536;
 // Option bit: node strings (names, CDATA, comments, instruction data) are UTF-16.
-inline constexpr uint32_t BinXmlWideNodeStrings = 1;
+inline constexpr uint32_t CBinXmlWideNodeStrings = 1;
 // Most hash buckets a stored name table may have. The tables of the library
 // have 4096; the bound keeps damaged data from allocating gigabytes of empty
 // buckets (each costs a few machine words) from a count of five bytes.
-inline constexpr int32_t BinXmlMaxBuckets = 1 << 20;
+inline constexpr int32_t CBinXmlMaxBuckets = 1 << 20;
 
 // The messages of the binary form (Windows-1251).
 extern const char* const SBinXmlDataReadError;      // data ended early or a count is wrong
@@ -109,7 +109,7 @@ private:
 class TStmXmlWriter final : public TBinXmlWriter {
 public:
     // Writes the signature and the options word at once (into the buffer).
-    TStmXmlWriter(TStream& Stream, uint32_t Options, size_t Capacity = BinXmlBlockSize);
+    TStmXmlWriter(TStream& Stream, uint32_t Options, size_t Capacity = CBinXmlBlockSize);
     // Writes out what is still buffered; errors are swallowed here, call Flush to see them.
     ~TStmXmlWriter() override;
 
@@ -126,7 +126,7 @@ private:
 // Builds the binary form in a string. The result is complete only after Flush.
 class TStrXmlWriter final : public TBinXmlWriter {
 public:
-    explicit TStrXmlWriter(uint32_t Options, size_t Capacity = BinXmlBlockSize);
+    explicit TStrXmlWriter(uint32_t Options, size_t Capacity = CBinXmlBlockSize);
 
     // Moves the buffered bytes to the result.
     void Flush();
@@ -233,7 +233,7 @@ public:
     // The same, as a new value.
     Variant ReadNewValue();
     // Replaces the names and buckets of Table by the stored ones, without
-    // hashing. A bucket count below 1 or above BinXmlMaxBuckets, a bucket
+    // hashing. A bucket count below 1 or above CBinXmlMaxBuckets, a bucket
     // index outside the buckets and an id outside the stored names give
     // SBinXmlDataReadError.
     void ReadNameTable(TXmlNameTable& Table);
@@ -275,7 +275,7 @@ private:
 class TStmXmlReader final : public TBinXmlReader {
 public:
     // Reads the options word; the data is what lies between the position and the end.
-    TStmXmlReader(TStream& Stream, size_t Capacity = BinXmlBlockSize);
+    TStmXmlReader(TStream& Stream, size_t Capacity = CBinXmlBlockSize);
 
 protected:
     void ReadSpilled(void* Dest, size_t Count) override;

@@ -16,11 +16,11 @@ namespace {
 
 // Bytes of the smallest record: a type byte and one byte of fields (a text
 // node's empty value, an empty CDATA section or comment).
-constexpr size_t MinNodeRecordBytes = 2;
+constexpr size_t CMinNodeRecordBytes = 2;
 // A name id and the one-byte code of an empty value.
-constexpr size_t MinAttributeBytes = 2;
+constexpr size_t CMinAttributeBytes = 2;
 // A bucket record: its index, its length and one id.
-constexpr size_t MinBucketRecordBytes = 1 + 1 + 4;
+constexpr size_t CMinBucketRecordBytes = 1 + 1 + 4;
 
 // Writes a subtree with an explicit stack of the children lists being written.
 class TTreeWriter {
@@ -123,13 +123,13 @@ public:
 
     void Body(TNode Node)
     {
-        const int32_t AttrCount = FReader.ReadCount(MinAttributeBytes, FOwed);
+        const int32_t AttrCount = FReader.ReadCount(CMinAttributeBytes, FOwed);
         FSink.BeginAttributes(Node, AttrCount);
         for (int32_t I = 0; I < AttrCount; ++I) {
             const int32_t NameID = NameID_();
             FSink.Attribute(Node, NameID, FReader.ReadNewValue());
         }
-        const int32_t ChildCount = FReader.ReadCount(MinNodeRecordBytes, FOwed);
+        const int32_t ChildCount = FReader.ReadCount(CMinNodeRecordBytes, FOwed);
         if (ChildCount > 0)
             Records(FSink.Children(Node, ChildCount), ChildCount, Node);
         else
@@ -139,7 +139,7 @@ public:
     void Records(TList List, int32_t Count, TNode Owner)
     {
         FStack.push_back({List, Owner, Count});
-        FOwed += static_cast<uint64_t>(Count) * MinNodeRecordBytes;
+        FOwed += static_cast<uint64_t>(Count) * CMinNodeRecordBytes;
     }
 
     void Run()
@@ -154,7 +154,7 @@ public:
                 continue;
             }
             --Frame.Left;
-            FOwed -= MinNodeRecordBytes;
+            FOwed -= CMinNodeRecordBytes;
             const TList List = Frame.List;
             switch (FReader.ReadByte()) {
             case ntElement: {
@@ -391,10 +391,10 @@ void TBinXmlReader::ReadNameTable(TXmlNameTable& Table)
         Names.push_back(ReadNodeString());
 
     const int32_t BucketCount = ReadPacked();
-    if (BucketCount < 1 || BucketCount > BinXmlMaxBuckets)
+    if (BucketCount < 1 || BucketCount > CBinXmlMaxBuckets)
         RaiseBinXmlError(SBinXmlDataReadError);
     std::vector<TNameIndexArray> Buckets(static_cast<size_t>(BucketCount));
-    const int32_t Used = ReadCount(MinBucketRecordBytes);
+    const int32_t Used = ReadCount(CMinBucketRecordBytes);
     for (int32_t I = 0; I < Used; ++I) {
         const int32_t Index = ReadPacked();
         if (Index < 0 || Index >= BucketCount)

@@ -12,7 +12,7 @@ namespace {
 
 bool StartsWithSignature(const char* Bytes, size_t Count)
 {
-    return Count >= BinXmlSignature.size() && std::memcmp(Bytes, BinXmlSignature.data(), BinXmlSignature.size()) == 0;
+    return Count >= CBinXmlSignature.size() && std::memcmp(Bytes, CBinXmlSignature.data(), CBinXmlSignature.size()) == 0;
 }
 
 } // namespace
@@ -47,7 +47,7 @@ IXmlElement TXmlDocument::NewDocument(std::string_view Version, std::string_view
 
 std::string TXmlDocument::GetBinaryXml()
 {
-    TStrXmlWriter Writer(0, BinXmlBlockSize);
+    TStrXmlWriter Writer(0, CBinXmlBlockSize);
     Writer.WriteNameTable(*FNameTable);
     Writer.WriteNodeBody(*this);
     Writer.Flush();
@@ -70,7 +70,7 @@ void TXmlDocument::LoadBinaryXml(const std::string& Data)
     RemoveAllChildren();
     RemoveAllAttributes();
     TStrXmlReader Reader(Data);
-    ReplaceNameTable(CreateNameTable(DefaultNameTableBuckets).Get());
+    ReplaceNameTable(CreateNameTable(CDefaultNameTableBuckets).Get());
     Reader.ReadNameTable(*FNameTable);
     Reader.ReadNodeBody(*this);
 }
@@ -82,12 +82,12 @@ void TXmlDocument::Load(TStream& Stream)
     // Only what lies after the position counts: a short text at the end of a
     // larger stream is still parsed as text.
     const int64_t Position = Stream.GetPosition();
-    if (Stream.GetSize() - Position > static_cast<int64_t>(BinXmlSignature.size())) {
-        char Head[BinXmlSignature.size()];
+    if (Stream.GetSize() - Position > static_cast<int64_t>(CBinXmlSignature.size())) {
+        char Head[CBinXmlSignature.size()];
         Stream.ReadBuffer(Head, sizeof Head);
         if (StartsWithSignature(Head, sizeof Head)) {
-            ReplaceNameTable(CreateNameTable(DefaultNameTableBuckets).Get());
-            TStmXmlReader Reader(Stream, BinXmlBlockSize);
+            ReplaceNameTable(CreateNameTable(CDefaultNameTableBuckets).Get());
+            TStmXmlReader Reader(Stream, CBinXmlBlockSize);
             Reader.ReadNameTable(*FNameTable);
             Reader.ReadNodeBody(*this);
             return;
@@ -124,7 +124,7 @@ void TXmlDocument::Save(const std::string& FileName)
 
 void TXmlDocument::SaveBinary(TStream& Stream, uint32_t Options)
 {
-    TStmXmlWriter Writer(Stream, Options, BinXmlBlockSize);
+    TStmXmlWriter Writer(Stream, Options, CBinXmlBlockSize);
     Writer.WriteNameTable(*FNameTable);
     Writer.WriteNodeBody(*this);
     Writer.Flush();

@@ -149,6 +149,6 @@ IXmlNameTable CreateNameTable(int32_t BucketCount) { return new TXmlNameTable(Bu
 
 TXmlNameTable* DefaultNameTable()
 {
-    static const IXmlNameTable Table = CreateNameTable(DefaultNameTableBuckets);
+    static const IXmlNameTable Table = CreateNameTable(CDefaultNameTableBuckets);
     return Table.Get();
 }

@@ -161,7 +161,7 @@ using IXmlNameTable = TXmlPtr<TXmlNameTable>;
 IXmlNameTable CreateNameTable(int32_t BucketCount);
 
 // Buckets of the process-wide table and of every table a binary load creates.
-inline constexpr int32_t DefaultNameTableBuckets = 4096;
+inline constexpr int32_t CDefaultNameTableBuckets = 4096;
 
 // The process-wide table (4096 buckets) shared by documents created without
 // a table of their own; created on first use, released at exit.

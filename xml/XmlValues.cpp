@@ -15,9 +15,9 @@ const char* const SBadFloatPrefix = "\xCD\xE5\xE2\xE5\xF0\xED\xEE\xE5 \xF7\xE8\x
 // "Неверная дата или время"
 const char* const SBadDateTime = "\xCD\xE5\xE2\xE5\xF0\xED\xE0\xFF \xE4\xE0\xF2\xE0 \xE8\xEB\xE8 \xE2\xF0\xE5\xEC\xFF";
 
-constexpr int64_t MSecsPerDay = 86400000;
+constexpr int64_t CMSecsPerDay = 86400000;
 // Days from 0001-01-01 to 1899-12-30, the day number 0.
-constexpr int64_t DateDelta = 693593;
+constexpr int64_t CDateDelta = 693593;
 
 bool IsLeapYear(int Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
 
@@ -72,8 +72,8 @@ TDateTime EncodeXmlDateTime(int Year, int Month, int Day, int Hour, int Minute, 
     if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month) ||
         Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59 || MSec < 0 || MSec > 999)
         throw EXmlError(SBadDateTime);
-    const double Date = static_cast<double>(DaysFromCivil(Year, Month, Day) - DateDelta);
-    const double Time = ((Hour * 3600 + Minute * 60 + Second) * 1000.0 + MSec) / static_cast<double>(MSecsPerDay);
+    const double Date = static_cast<double>(DaysFromCivil(Year, Month, Day) - CDateDelta);
+    const double Time = ((Hour * 3600 + Minute * 60 + Second) * 1000.0 + MSec) / static_cast<double>(CMSecsPerDay);
     // Before 1899-12-30 the time still counts forward from the start of the day.
     return Date < 0 ? Date - Time : Date + Time;
 }
@@ -81,15 +81,15 @@ TDateTime EncodeXmlDateTime(int Year, int Month, int Day, int Hour, int Minute, 
 void DecodeXmlDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Minute, int& Second,
                        int& MSec)
 {
-    if (!std::isfinite(Value) || Value < -DateDelta - 1.0 || Value > 2958466.0)
+    if (!std::isfinite(Value) || Value < -CDateDelta - 1.0 || Value > 2958466.0)
         throw EXmlError(SBadDateTime);
     double Whole = std::trunc(Value);
-    int64_t MSecs = std::llround(std::fabs(Value - Whole) * static_cast<double>(MSecsPerDay));
-    if (MSecs >= MSecsPerDay) {
-        MSecs -= MSecsPerDay;
+    int64_t MSecs = std::llround(std::fabs(Value - Whole) * static_cast<double>(CMSecsPerDay));
+    if (MSecs >= CMSecsPerDay) {
+        MSecs -= CMSecsPerDay;
         Whole += Value < 0 ? -1 : 1;
     }
-    int64_t Days = static_cast<int64_t>(Whole) + DateDelta;
+    int64_t Days = static_cast<int64_t>(Whole) + CDateDelta;
     if (Days < 0)
         Days = 0;
     CivilFromDays(Days, Year, Month, Day);

@@ -438,7 +438,7 @@ TEST_F(MainFormSettings, ADirectoryWhoseCacheCannotBeWrittenReportsOnceThenOpens
     const std::string Rfcs = MakeRfcDirectory("rfcs");
     // A directory where the cache file must go stops its writing even for
     // root, and a file where the user's cache directory must go.
-    fs::create_directory(Rfcs + "/" + RFCDirCacheFileName);
+    fs::create_directory(Rfcs + "/" + CRFCDirCacheFileName);
     WriteWholeFile(Path("cache"), "");
     WriteWholeFile(ConfigPath, "<config RFCDirectory=\"" + Rfcs + "\"/>");
     auto Form = Start();
@@ -452,7 +452,7 @@ TEST_F(MainFormSettings, ADirectoryWhoseCacheCannotBeWrittenReportsOnceThenOpens
     // The first attempt reports the write error; the dialog does not appear.
     Form->FileSelect()->trigger();
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains(QLatin1String(RFCDirCacheFileName))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(QLatin1String(CRFCDirCacheFileName))) << Messages[0].toStdString();
     EXPECT_FALSE(Shown);
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
     EXPECT_TRUE(Form->Config().RecentFiles().empty());

@@ -102,7 +102,7 @@ TCacheView ReadByCatalogue(const std::string& Directory)
         // The cache file's entries as read (a program run then compares
         // them with the directory's listing); a directory without one is
         // scanned and gets one.
-        const std::string CachePath = Directory + "/" + RFCDirCacheFileName;
+        const std::string CachePath = Directory + "/" + CRFCDirCacheFileName;
         TRFCDirCatalogue Read;
         const TRFCDirCatalogue* Catalogue = &Read;
         if (std::filesystem::exists(CachePath))
@@ -290,11 +290,11 @@ protected:
         // No cache yet: the directory is scanned and the cache written.
         ScanView = ReadByCatalogue(Source.Path());
         ResetRFCDirCatalogue();
-        Scanned = ReadFileBytes(Source / RFCDirCacheFileName);
+        Scanned = ReadFileBytes(Source / CRFCDirCacheFileName);
     }
     void TearDown() override { ResetRFCDirCatalogue(); }
 
-    std::string CachePath() const { return Cases / RFCDirCacheFileName; }
+    std::string CachePath() const { return Cases / CRFCDirCacheFileName; }
 
     // The scanned cache loaded as a document.
     IXmlDocument ScannedDocument() const
@@ -317,7 +317,7 @@ protected:
     // the document shows; false when it does not.
     bool ExpectSameView(const std::string& Bytes, const std::string& Label)
     {
-        Cases.Write(RFCDirCacheFileName, Bytes);
+        Cases.Write(CRFCDirCacheFileName, Bytes);
         const TCacheView Expected = ReadAsDocument(CachePath());
         const TCacheView Got = ReadByCatalogue(Cases.Path());
         EXPECT_EQ(Got, Expected) << Label;

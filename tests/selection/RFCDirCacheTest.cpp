@@ -28,7 +28,7 @@ protected:
     void SetUp() override { ResetRFCDirCatalogue(); }
     void TearDown() override { ResetRFCDirCatalogue(); }
 
-    std::string CachePath() const { return Dir / RFCDirCacheFileName; }
+    std::string CachePath() const { return Dir / CRFCDirCacheFileName; }
 
     // The catalogue as the next program run sees it.
     const TRFCDirCatalogue& NextRun(const std::string& Directory)
@@ -130,7 +130,7 @@ TEST_F(RFCDirCache, CacheCopiedFromAnotherDirectoryListsThisDirectorysFiles)
     TTempDir Other;
     Other.Write("x.txt", "X\n");
     GetRFCDirCatalogue(Other.Path());
-    fs::copy_file(Other / RFCDirCacheFileName, CachePath());
+    fs::copy_file(Other / CRFCDirCacheFileName, CachePath());
     Dir.Write("a.txt", "A\n");
     const TRFCDirCatalogue& Catalogue = NextRun(Dir.Path());
     ASSERT_EQ(Catalogue.GetCount(), 1u);
@@ -174,7 +174,7 @@ TEST_F(RFCDirCache, HandWrittenTextCacheWithAnotherRoot)
     // is kept.
     for (const char* Name : {"z.txt", "a.txt", "m.txt"})
         Dir.Write(Name, "never read\n");
-    Dir.Write(RFCDirCacheFileName,
+    Dir.Write(CRFCDirCacheFileName,
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
         "<titles>\r\n"
         "  <file name=\"z.txt\" size=\"1\">one&#13;&#10;two&#10;three&#13;four&#13;&#10;</file>\r\n"
@@ -194,20 +194,20 @@ TEST_F(RFCDirCache, HandWrittenTextCacheWithAnotherRoot)
 
 TEST_F(RFCDirCache, FileElementWithoutNameFailsEveryTime)
 {
-    Dir.Write(RFCDirCacheFileName, "<RFCCache><file name=\"a.txt\">A</file><file>B</file></RFCCache>");
+    Dir.Write(CRFCDirCacheFileName, "<RFCCache><file name=\"a.txt\">A</file><file>B</file></RFCCache>");
     ExpectFailsTwice<Exception>(Dir.Path(), "\xCD\xE5 \xE7\xE0\xE4\xE0\xED \xE0\xF2\xF0\xE8\xE1\xF3\xF2 \"name\"");
 }
 
 TEST_F(RFCDirCache, CacheWithoutDocumentElementFailsEveryTime)
 {
-    Dir.Write(RFCDirCacheFileName, "<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n");
+    Dir.Write(CRFCDirCacheFileName, "<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n");
     ExpectFailsTwice<ERFCDirCacheError>(Dir.Path(), "Cache file \"" + CachePath() + "\" has no document element");
 }
 
 TEST_F(RFCDirCache, MalformedCacheFailsEveryTimeWithTheLoadError)
 {
     Dir.Write("a.txt", "A\n");
-    Dir.Write(RFCDirCacheFileName, "<RFCCache><file name=\"a.txt\">A</fil></RFCCache>");
+    Dir.Write(CRFCDirCacheFileName, "<RFCCache><file name=\"a.txt\">A</fil></RFCCache>");
     std::string LoadError;
     try {
         CreateXmlDocument()->Load(CachePath());

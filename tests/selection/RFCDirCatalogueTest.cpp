@@ -146,7 +146,7 @@ TEST_F(RFCDirCatalogue, UnreadableFilesAreLeftOutReportedAndTriedAgain)
         EXPECT_EQ(Catalogue.GetUnreadable()[1].FileName, "loop.txt");
         EXPECT_EQ(Catalogue.GetUnreadable()[1].Reason, "Too many levels of symbolic links");
         EXPECT_EQ(Catalogue.GetUnreadableReport(), "2 files could not be read: bad.txt (No such file or directory)");
-        EXPECT_TRUE(fs::is_regular_file(Dir / RFCDirCacheFileName));
+        EXPECT_TRUE(fs::is_regular_file(Dir / CRFCDirCacheFileName));
     }
     fs::remove(Dir / "bad.txt");
     Dir.Write("bad.txt", "Mended\n");
@@ -164,7 +164,7 @@ TEST_F(RFCDirCatalogue, FifosAndDevicesAreLeftOutWithoutBlocking)
 {
     Dir.Write("a.txt", "A\n");
     ASSERT_EQ(::mkfifo((Dir / "rfc1.txt").c_str(), 0644), 0);
-    ASSERT_EQ(::mkfifo((Dir / RFCDirCacheFileName).c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((Dir / CRFCDirCacheFileName).c_str(), 0644), 0);
     fs::create_symlink("/dev/zero", Dir / "zero.txt");
     EXPECT_EQ(ListRFCDirNames(Dir.Path()), std::vector<std::string>{"a.txt"});
     for (const char* Name : {"rfc1.txt", "zero.txt"}) {
@@ -178,18 +178,18 @@ TEST_F(RFCDirCatalogue, FifosAndDevicesAreLeftOutWithoutBlocking)
     EXPECT_EQ(Catalogue.GetFileName(0), "a.txt");
     EXPECT_EQ(Catalogue.GetUnreadableReport(), "");
     // The FIFO stays; the cache went to the user's cache directory.
-    EXPECT_TRUE(fs::is_fifo(Dir / RFCDirCacheFileName));
+    EXPECT_TRUE(fs::is_fifo(Dir / CRFCDirCacheFileName));
     EXPECT_TRUE(fs::is_regular_file(UserRFCDirCachePath(Dir.Path())));
     EXPECT_EQ(FindRFCDirCacheToRead(Dir.Path()), UserRFCDirCachePath(Dir.Path()));
 }
 
-// The head lines come from the first MaxHeadBytes bytes, however large the
+// The head lines come from the first CMaxHeadBytes bytes, however large the
 // file: a sparse file of 4 GiB without line feeds would take hours if every
 // block searched the unterminated line again, and seconds to read through.
 TEST_F(RFCDirCatalogue, HeadLinesReadABoundedStartOfAFile)
 {
     const std::string Long = Dir / "long.txt";
-    Dir.Write("long.txt", "Title\n" + std::string(MaxHeadBytes, 'x'));
+    Dir.Write("long.txt", "Title\n" + std::string(CMaxHeadBytes, 'x'));
     const std::string Sparse = Dir / "sparse.txt";
     Dir.Write("sparse.txt", "Title\ny");
     fs::resize_file(Sparse, uintmax_t(4) << 30);
@@ -202,7 +202,7 @@ TEST_F(RFCDirCatalogue, HeadLinesReadABoundedStartOfAFile)
         EXPECT_EQ(Catalogue.GetHeadLine(0, 0), "Title");
         // A line cut at the bound ends there; the NUL bytes of the sparse
         // file are blanks and trimmed.
-        EXPECT_EQ(Catalogue.GetHeadLine(0, 1), Path == Long ? std::string(MaxHeadBytes - 6, 'x') : "y");
+        EXPECT_EQ(Catalogue.GetHeadLine(0, 1), Path == Long ? std::string(CMaxHeadBytes - 6, 'x') : "y");
     }
 }
 

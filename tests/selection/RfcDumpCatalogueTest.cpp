@@ -52,7 +52,7 @@ protected:
             fs::copy_file(fs::path(LEXTANT_RFC_DIR) / Name, Dir / Name);
     }
 
-    std::string CachePath() const { return Dir / RFCDirCacheFileName; }
+    std::string CachePath() const { return Dir / CRFCDirCacheFileName; }
 
     TUserCacheGuard UserCache;
     TTempDir Dir;
@@ -63,7 +63,7 @@ TEST_F(RfcDumpCatalogue, EachEntryWithItsFirstHeadLineInCatalogueOrder)
 {
     CopyRfcs({"rfc1149.txt", "rfc2324.txt", "rfc867.txt", "rfcxx00.txt"});
     Dir.Write("bom.txt", "\xEF\xBB\xBF\r\n   Title after a byte-order mark   \r\n");
-    const fs::path SharedCache = fs::path(LEXTANT_RFC_DIR) / RFCDirCacheFileName;
+    const fs::path SharedCache = fs::path(LEXTANT_RFC_DIR) / CRFCDirCacheFileName;
     const bool SharedCacheBefore = fs::exists(SharedCache);
     const TRun Result = Run({"--catalogue", Dir.Path()});
     EXPECT_EQ(Result.Status, 0);
@@ -120,7 +120,7 @@ TEST_F(RfcDumpCatalogue, AnExistingCacheIsTheCatalogue)
     // The cache's names are the directory's: the files are not read.
     Dir.Write("a.txt", "File A\n");
     Dir.Write("b.txt", "File B\n");
-    Dir.Write(RFCDirCacheFileName,
+    Dir.Write(CRFCDirCacheFileName,
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
         "<titles>\r\n"
         "  <file name=\"b.txt\">one&#13;&#10;Two words&#13;&#10;</file>\r\n"

@@ -47,8 +47,8 @@ private:
 // catalogue of D fail; returns the error's text.
 QString WriteBrokenCache(const TTempDir& D)
 {
-    D.Write(RFCDirCacheFileName, "<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n");
-    return QStringLiteral("Cache file \"%1\" has no document element").arg(QString::fromStdString(D / RFCDirCacheFileName));
+    D.Write(CRFCDirCacheFileName, "<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n");
+    return QStringLiteral("Cache file \"%1\" has no document element").arg(QString::fromStdString(D / CRFCDirCacheFileName));
 }
 
 class SelectRFCForm : public testing::Test {
@@ -418,7 +418,7 @@ TEST_F(SelectRFCForm, UnwritableCacheFailsOnceThenTheDialogOpens)
 {
     // Permissions stop no write for root, so a directory takes the file's
     // place, and a file the place of the user's cache directory.
-    const std::string CachePath = Dir / RFCDirCacheFileName;
+    const std::string CachePath = Dir / CRFCDirCacheFileName;
     fs::create_directory(CachePath);
     UserCache.Dir().Write("lextant", "");
     const TShowCounter Shows;
@@ -447,7 +447,7 @@ TEST_F(SelectRFCForm, UnwritableCacheFailsOnceThenTheDialogOpens)
 // the dialog, and the cache lands in the user's cache directory.
 TEST_F(SelectRFCForm, UnwritableFolderOpensTheDialogAtOnce)
 {
-    fs::create_directory(Dir / RFCDirCacheFileName);
+    fs::create_directory(Dir / CRFCDirCacheFileName);
     const TShowCounter Shows;
     std::string Directory = Dir.Path();
     std::string FileName;

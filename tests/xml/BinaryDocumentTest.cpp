@@ -211,12 +211,12 @@ TEST(BinaryDocumentTest, DataEndingAnywhereGivesTheReadError)
     Root->AppendElement("b")->SetOwnValue(Variant::FromByteArray("xyz"));
     Root->AppendComment("c");
     const std::string Data = Document->GetBinaryXml();
-    for (size_t Length = BinXmlSignature.size(); Length < Data.size(); ++Length) {
+    for (size_t Length = CBinXmlSignature.size(); Length < Data.size(); ++Length) {
         SCOPED_TRACE(Length);
         const IXmlDocument Loaded = CreateXmlDocument();
         EXPECT_EQ(ErrorOf([&] { Loaded->LoadXml(Data.substr(0, Length)); }), DataReadError);
         TMemoryStream Stream(Data.substr(0, Length));
-        if (Length > BinXmlSignature.size()) {
+        if (Length > CBinXmlSignature.size()) {
             EXPECT_EQ(ErrorOf([&] { Loaded->Load(Stream); }), DataReadError);
         }
     }
@@ -303,7 +303,7 @@ TEST(BinaryDocumentTest, BucketCountAtTheBoundIsAccepted)
         Table.substr(0, 0x41) + HexBytes("FF 00 00 10 00 01 00 01 05 00 00 00 00 00");
     const IXmlDocument Document = CreateXmlDocument();
     Document->LoadXml(Data);
-    EXPECT_EQ(Document->GetNameTableObject()->GetBucketCount(), BinXmlMaxBuckets);
+    EXPECT_EQ(Document->GetNameTableObject()->GetBucketCount(), CBinXmlMaxBuckets);
 }
 
 // A chain of Depth nested "r" elements (id 5) in binary form.

@@ -37,7 +37,7 @@ std::string TraceOf(const std::string& Data)
 {
     try {
         TStrXmlReader Reader(Data);
-        const IXmlNameTable Table = CreateNameTable(DefaultNameTableBuckets);
+        const IXmlNameTable Table = CreateNameTable(CDefaultNameTableBuckets);
         Reader.ReadNameTable(*Table);
         TTraceHandler Handler(*Table);
         Reader.ReadNodeBody(Handler, *Table);
@@ -88,7 +88,7 @@ TEST(BinaryHandler, HandsOutTheRecordsInDocumentOrder)
 TEST(BinaryHandler, TruncatedDataFailsAsTheDocumentDoes)
 {
     const std::string Whole = SampleBinary();
-    for (size_t Length = BinXmlHeaderSize; Length < Whole.size(); ++Length) {
+    for (size_t Length = CBinXmlHeaderSize; Length < Whole.size(); ++Length) {
         SCOPED_TRACE(Length);
         const std::string Part = Whole.substr(0, Length);
         std::string DocumentError;

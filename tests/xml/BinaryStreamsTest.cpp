@@ -20,7 +20,7 @@ template <typename F> std::string Written(F&& Write, uint32_t Options = 0)
     TStrXmlWriter Writer(Options);
     Write(Writer);
     Writer.Flush();
-    return Writer.Result().substr(BinXmlHeaderSize);
+    return Writer.Result().substr(CBinXmlHeaderSize);
 }
 
 // A string reader over Body preceded by the signature and the options word.
@@ -158,7 +158,7 @@ TEST(BinaryStreamsTest, StreamWriterBuffersAndBypassesTheBuffer)
                 At += Piece;
             }
             // Nothing beyond what overflowed the buffer has reached the stream yet.
-            EXPECT_LE(Stream.Data().size(), Payload.size() + BinXmlHeaderSize);
+            EXPECT_LE(Stream.Data().size(), Payload.size() + CBinXmlHeaderSize);
         }
         EXPECT_EQ(Stream.Data(), Header + HexBytes("04 03 02 01") + Payload);
     }
@@ -230,7 +230,7 @@ TEST(BinaryStreamsTest, StreamFailuresSurfaceAsStreamErrors)
         TFailingStream Stream(Limit);
         EXPECT_EQ(ErrorOf([&] {
                       TStmXmlWriter Writer(Stream, 0, 16);
-                      Writer.WriteBytes(Data.data() + BinXmlHeaderSize, 30);
+                      Writer.WriteBytes(Data.data() + CBinXmlHeaderSize, 30);
                       Writer.Flush();
                   }),
                   "Stream write error");

@@ -159,7 +159,7 @@ TEST(LoadDocumentTest, TextLoadKeepsTheTableAndBinaryLoadGivesANewOne)
 
 TEST(LoadDocumentTest, SignatureDecidesBetweenTextAndBinary)
 {
-    const std::string Signature(BinXmlSignature);
+    const std::string Signature(CBinXmlSignature);
     const IXmlDocument Document = CreateXmlDocument();
     // Shorter than signature and options word: binary, and cut short.
     for (size_t Extra : {0u, 1u, 3u}) {
@@ -301,7 +301,7 @@ TEST(LoadDocumentTest, InterruptedBinarySaveWritesOutWhatWasBuffered)
     TMemoryStream Stream;
     EXPECT_EQ(ErrorOf([&] { Document->SaveBinary(Stream, 0); }),
               Utf8ToAnsi("Ошибка записи двоичного XML: некорректный тип узла"));
-    EXPECT_EQ(Stream.Data().substr(0, BinXmlSignature.size()), BinXmlSignature);
+    EXPECT_EQ(Stream.Data().substr(0, CBinXmlSignature.size()), CBinXmlSignature);
     EXPECT_NE(Stream.Data().find("rfc791.txt"), std::string::npos);
     EXPECT_EQ(Stream.Data().find("rfc792.txt"), std::string::npos);
 }
