@@ -305,6 +305,7 @@ void TMainForm::LoadDocument(const std::string& Path)
         // Headings and links are formatted in one edit bracket: one layout pass for both.
         const TEditBracket Formatting(*this);
         BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
+        FRFCInformation->DocumentLoaded(FullPath(Path), KnownRFCDirectory());
         FNavigation->DocumentLoaded(FullPath(Path), std::move(Left));
     }
     FTextRichEdit->ScrollRangeToTop({0, 0});
@@ -312,7 +313,6 @@ void TMainForm::LoadDocument(const std::string& Path)
     FReadingCommands->SetDocumentName(QFileInfo(PathToQString(Path)).fileName());
     FConfig->AddRecentFile(FullPath(Path));
     FDocumentPath = Path;
-    FRFCInformation->DocumentLoaded(Path, KnownRFCDirectory());
 }
 
 std::string TMainForm::KnownRFCDirectory() const

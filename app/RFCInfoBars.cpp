@@ -228,21 +228,29 @@ void TRFCInformation::Store(const IXmlElement& Root) const
 void TRFCInformation::DocumentLoaded(const std::string& Path, const std::string& RFCDirectory)
 {
     FIndex.reset();
+    FDocumentFile = Path;
+    FDocumentRFCDirectory = RFCDirectory;
+    FDocumentIndex = GetRFCIndexCache().Find({FolderOf(Path), RFCDirectory});
     const std::optional<uint32_t> Number = RFCNumberOfFileName(std::filesystem::path(Path).filename().string());
-    if (Number) {
-        std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Find({FolderOf(Path), RFCDirectory});
-        if (const TRFCIndexEntry* Entry = Index ? Index->Find(*Number) : nullptr) {
-            FBar->SetEntry(*Entry);
-            FIndex = std::move(Index);
-        }
+    if (const TRFCIndexEntry* Entry = Number && FDocumentIndex ? FDocumentIndex->Find(*Number) : nullptr) {
+        FBar->SetEntry(*Entry);
+        FIndex = FDocumentIndex;
     }
     UpdateVisibility();
+}
+
+std::shared_ptr<const TRFCIndex> TRFCInformation::IndexFor(const std::string& File,
+                                                           const std::string& RFCDirectory) const
+{
+    if (File == FDocumentFile && RFCDirectory == FDocumentRFCDirectory)
+        return FDocumentIndex;
+    return GetRFCIndexCache().Find({FolderOf(File), RFCDirectory});
 }
 
 std::vector<TReference> TRFCInformation::FindSeriesLinks(const std::string& File, const std::string& RFCDirectory,
                                                          const TDocumentLines& Lines) const
 {
-    const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Find({FolderOf(File), RFCDirectory});
+    const std::shared_ptr<const TRFCIndex> Index = IndexFor(File, RFCDirectory);
     if (Index == nullptr)
         return {};
     std::vector<TReference> Links = FindSeriesReferences(Lines);
@@ -259,7 +267,7 @@ std::optional<TReferenceTarget> TRFCInformation::ResolveSeries(const TReferenceT
 {
     Others.clear();
     const std::optional<TDocSeries> Series = IndexSeries(Target.Series);
-    const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Find({FolderOf(File), RFCDirectory});
+    const std::shared_ptr<const TRFCIndex> Index = IndexFor(File, RFCDirectory);
     if (!Series || Index == nullptr)
         return std::nullopt;
     std::vector<uint32_t> Members = Index->FindMembers({*Series, Target.Number});

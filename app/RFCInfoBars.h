@@ -102,8 +102,9 @@ public:
     void Restore(const IXmlElement& Root);
     void Store(const IXmlElement& Root) const;
 
-    // Looks up the RFC of Path (a file the window has opened) in the index
-    // of its folder, then of RFCDirectory, and shows its entry or hides the bar.
+    // Looks up the index of Path's folder, then of RFCDirectory, once for the
+    // document the window has just opened (the series links and their
+    // targets use it too), and shows the entry of Path's RFC or hides the bar.
     void DocumentLoaded(const std::string& Path, const std::string& RFCDirectory);
 
     // The STD, BCP and FYI references of Lines (the text of File) whose
@@ -124,7 +125,15 @@ public:
 private:
     void UpdateVisibility();
 
+    // The index for File and RFCDirectory: the one found for the open
+    // document when they are its own, else looked up.
+    std::shared_ptr<const TRFCIndex> IndexFor(const std::string& File, const std::string& RFCDirectory) const;
+
     TRFCInfoBar* FBar = nullptr;
     QAction* FViewRFCInformation = nullptr;
     std::shared_ptr<const TRFCIndex> FIndex;
+    // The open document, the RFC directory of its load and the index found then.
+    std::string FDocumentFile;
+    std::string FDocumentRFCDirectory;
+    std::shared_ptr<const TRFCIndex> FDocumentIndex;
 };
