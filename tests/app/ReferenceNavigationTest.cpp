@@ -23,6 +23,7 @@
 #include "controls/TextLinks.h"
 #include "controls/XRichEdits.h"
 #include "settings/MainFormConfigs.h"
+#include "tests/app/MainWindowFixture.h"
 
 namespace {
 
@@ -60,18 +61,12 @@ TLines Rfc200()
 constexpr int CTargetLine = 41;     // "3.2.  Target" after normalisation
 constexpr int CFarAwayLine = 65;    // "2.  Far away" after normalisation
 
-class ReferenceNavigationTest : public testing::Test {
+class ReferenceNavigationTest : public TMainWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
+        TMainWindowFixture::SetUp();
         ASSERT_TRUE(Other.isValid());
-        Form = std::make_unique<TMainForm>();
-        Form->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        View = Form->TextRichEdit();
-        Tree = Form->ContentTreeView();
         First = WriteFile(Folder, "rfc100.txt", Rfc100());
         Second = WriteFile(Folder, "RFC200.TXT", Rfc200());
     }
@@ -131,14 +126,9 @@ protected:
         return Node == nullptr ? QStringLiteral("(none)") : TContentTreeView::ItemOf(*Node)->text(0);
     }
 
-    QTemporaryDir Folder;
     QTemporaryDir Other;
     std::string First;
     std::string Second;
-    std::unique_ptr<TMainForm> Form;
-    TXRichEdit* View = nullptr;
-    TContentTreeView* Tree = nullptr;
-    std::vector<QString> Messages;
 };
 
 TEST_F(ReferenceNavigationTest, ReferencesAreDrawnInTheLinkColour)
