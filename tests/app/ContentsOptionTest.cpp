@@ -16,35 +16,14 @@
 #include "app/MainForms.h"
 #include "controls/XRichEdits.h"
 #include "document/Contents.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 namespace {
 
-std::string RfcPath(const char* Name)
-{
-    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
-}
-
-class ContentsOptionTest : public testing::Test {
+class ContentsOptionTest : public TConfiguredWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Folder.isValid());
-        ConfigPath = TempPath(Folder, "lextant.config");
-        Form = Start();
-    }
-
-    std::unique_ptr<TMainForm> Start()
-    {
-        auto Started = std::make_unique<TMainForm>(ConfigPath, [this](QWidget*, const QString& Text) {
-            Messages.push_back(Text);
-        });
-        Started->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
-        Started->resize(900, 600);
-        Started->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(Started.get()));
-        return Started;
-    }
+    ContentsOptionTest() { StartSize = QSize(900, 600); }
 
     void Close()
     {
@@ -71,10 +50,6 @@ protected:
         return View().FormatAt(Block.position() + 1).fontWeight() == QFont::Bold;
     }
 
-    QTemporaryDir Folder;
-    std::string ConfigPath;
-    QStringList Messages;
-    std::unique_ptr<TMainForm> Form;
 };
 
 TEST_F(ContentsOptionTest, OffByDefaultTheTreeIsTheNumberedSections)

@@ -1,7 +1,10 @@
 // A main window on the screen for a test, its messages collected instead of
-// shown, and a temporary folder for the files a test writes.
+// shown, and a temporary folder for the files a test writes; or such a
+// window with a configuration file of its own in that folder.
 #pragma once
 
+#include <QSize>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,4 +48,36 @@ protected:
     std::unique_ptr<TMainForm> Form;
     TXRichEdit* View = nullptr;
     TContentTreeView* Tree = nullptr;
+};
+
+// A main window with its configuration file "lextant.config" in the
+// temporary folder; Start makes a new one on the same file, as a new run of
+// the program. A valid StartSize is the size each new window gets.
+class TConfiguredWindowFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        ConfigPath = Folder.filePath(QStringLiteral("lextant.config")).toStdString();
+        Form = Start();
+    }
+
+    std::unique_ptr<TMainForm> Start()
+    {
+        auto Started = std::make_unique<TMainForm>(ConfigPath, [this](QWidget*, const QString& Text) {
+            Messages.push_back(Text);
+        });
+        Started->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
+        if (StartSize.isValid())
+            Started->resize(StartSize);
+        Started->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Started.get()));
+        return Started;
+    }
+
+    QSize StartSize;
+    QTemporaryDir Folder;
+    std::string ConfigPath;
+    QStringList Messages;
+    std::unique_ptr<TMainForm> Form;
 };

@@ -33,14 +33,10 @@
 #include "app/ReadingCommands.h"
 #include "app/ZoomControl.h"
 #include "controls/XRichEdits.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 namespace {
-
-std::string RfcPath(const char* Name)
-{
-    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
-}
 
 // The number of pages of a PDF file as Qt writes it: one "/Type /Page" object each.
 int PdfPageCount(const std::string& Path)
@@ -50,25 +46,8 @@ int PdfPageCount(const std::string& Path)
     return static_cast<int>(std::distance(std::sregex_iterator(Bytes.begin(), Bytes.end(), Page), std::sregex_iterator()));
 }
 
-class ReadingCommandsTest : public testing::Test {
+class ReadingCommandsTest : public TConfiguredWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Folder.isValid());
-        ConfigPath = TempPath(Folder, "lextant.config");
-        Form = Start();
-    }
-
-    std::unique_ptr<TMainForm> Start()
-    {
-        auto Started = std::make_unique<TMainForm>(ConfigPath, [this](QWidget*, const QString& Text) {
-            Messages.push_back(Text);
-        });
-        Started->ShowMessage = [this](QWidget*, const QString& Text) { Messages.push_back(Text); };
-        Started->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(Started.get()));
-        return Started;
-    }
 
     TReadingCommands& Commands() const { return Form->ReadingCommands(); }
     TXRichEdit& View() const { return *Form->TextRichEdit(); }
@@ -104,10 +83,6 @@ protected:
         Form.reset();
     }
 
-    QTemporaryDir Folder;
-    std::string ConfigPath;
-    QStringList Messages;
-    std::unique_ptr<TMainForm> Form;
 };
 
 TEST_F(ReadingCommandsTest, ZoomGoesInTenPercentStepsBetweenItsLimits)
