@@ -113,6 +113,8 @@ private:
     bool ScanSection(TTextPoint& P);
 
     void Add(TTextPoint Start, TTextPoint End, TReferenceTarget Target, uint32_t SectionRfc);
+    // Adds a reference to RFC Number from Start to End and moves Start to End.
+    void AddRfc(TTextPoint& Start, TTextPoint End, uint32_t Number);
 
     const std::vector<std::string>& FLines;
     const IContentsTree& FTree;
@@ -341,17 +343,22 @@ void TScanner::Add(TTextPoint Start, TTextPoint End, TReferenceTarget Target, ui
     FLastRfc = SectionRfc;
 }
 
+void TScanner::AddRfc(TTextPoint& Start, TTextPoint End, uint32_t Number)
+{
+    TReferenceTarget Target;
+    Target.Series = TDocumentSeries::dsRfc;
+    Target.Number = Number;
+    Add(Start, End, std::move(Target), Number);
+    Start = End;
+}
+
 bool TScanner::ScanRfc(TTextPoint& P)
 {
     TTextPoint End = P;
     uint32_t Number = 0;
     if (!MatchRfc(End, Number))
         return false;
-    TReferenceTarget Target;
-    Target.Series = TDocumentSeries::dsRfc;
-    Target.Number = Number;
-    Add(P, End, std::move(Target), Number);
-    P = End;
+    AddRfc(P, End, Number);
     return true;
 }
 
@@ -385,11 +392,7 @@ bool TScanner::ScanCitation(TTextPoint& P)
     const uint32_t Rfc = TagRfc(Tag);
     if (Rfc == 0)
         return false;
-    TReferenceTarget Target;
-    Target.Series = TDocumentSeries::dsRfc;
-    Target.Number = Rfc;
-    Add(P, End, std::move(Target), Rfc);
-    P = End;
+    AddRfc(P, End, Rfc);
     return true;
 }
 
