@@ -4,62 +4,99 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Streams.h"
 
 namespace {
 
-// The first Byte at or after P, or End when there is none.
-const char* FindByte(const char* P, const char* End, char Byte)
+// How many bytes the line split looks at in one step.
+constexpr size_t CSplitBlock = 16;
+
+// Bit I set where byte I of the Count (at most CSplitBlock) bytes at At is a
+// CR or an LF; sixteen bytes in one step where the processor allows.
+unsigned LineBreakBits(const char* At, size_t Count)
 {
-    const void* Found = std::memchr(P, Byte, static_cast<size_t>(End - P));
-    return Found ? static_cast<const char*>(Found) : End;
+#if defined(__SSE2__)
+    if (Count == CSplitBlock) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+        const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')),
+                                            _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')));
+        return static_cast<unsigned>(_mm_movemask_epi8(Breaks));
+    }
+#endif
+    unsigned Bits = 0;
+    for (size_t I = 0; I < Count; ++I)
+        if (At[I] == '\r' || At[I] == '\n')
+            Bits |= 1u << I;
+    return Bits;
 }
 
-// Splits text without NUL bytes into lines. Line ends are found with block
-// searches: the next LF, then a CR before it (a lone CR ends a line too, CR
-// LF ends one line). The LF found is kept until the lines before it are
-// taken, so text of lone CRs stays linear.
-std::vector<std::string> SplitLines(std::string_view Bytes)
+// Splits text without NUL bytes into lines, added to Lines: CR LF, a lone LF
+// and a lone CR each end a line. The line breaks are found block by block
+// (all CRs and LFs of sixteen bytes at once), so the text is looked at once
+// whatever its line ends.
+template <class TLine>
+void SplitLines(std::string_view Bytes, std::vector<TLine>& Lines)
 {
-    std::vector<std::string> Lines;
-    Lines.reserve(static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1);
-
-    const char* P = Bytes.data();
-    const char* const End = P + Bytes.size();
-    const char* Lf = FindByte(P, End, '\n');
-    while (P < End) {
-        if (Lf < P)
-            Lf = FindByte(P, End, '\n');
-        const char* const Cr = FindByte(P, Lf, '\r');
-        Lines.emplace_back(P, Cr);
-        if (Cr + 1 < Lf || (Cr < Lf && Lf == End)) {
-            // A lone CR: before the next LF (not right before it), or with no LF after it.
-            P = Cr + 1;
-        } else if (Lf == End) {
-            break;
-        } else {
-            P = Lf + 1;
+    const char* const Data = Bytes.data();
+    const size_t Size = Bytes.size();
+    // Where the line being read starts; a break before it is the LF of a CR LF taken already.
+    size_t Start = 0;
+    for (size_t Block = 0; Block < Size; Block += CSplitBlock) {
+        for (unsigned Bits = LineBreakBits(Data + Block, std::min(CSplitBlock, Size - Block)); Bits != 0;
+             Bits &= Bits - 1) {
+            const size_t Break = Block + static_cast<size_t>(__builtin_ctz(Bits));
+            if (Break < Start)
+                continue;
+            Lines.emplace_back(Data + Start, Break - Start);
+            Start = Break + (Data[Break] == '\r' && Break + 1 < Size && Data[Break + 1] == '\n' ? 2 : 1);
         }
     }
-    return Lines;
+    // A text that does not end in a line break ends in a line without one.
+    if (Start < Size)
+        Lines.emplace_back(Data + Start, Size - Start);
+}
+
+// The text of Bytes that is split into lines: without a byte-order mark at
+// the start and without NUL bytes; when there are NUL bytes (rare), the text
+// is copied into Storage without them, run by run.
+std::string_view TextToSplit(std::string_view Bytes, std::string& Storage)
+{
+    if (Bytes.starts_with(CUtf8Bom))
+        Bytes.remove_prefix(CUtf8Bom.size());
+    if (Bytes.empty() || std::memchr(Bytes.data(), '\0', Bytes.size()) == nullptr)
+        return Bytes;
+    Storage.clear();
+    Storage.reserve(Bytes.size());
+    for (size_t Start = 0; Start < Bytes.size();) {
+        const size_t Nul = std::min(Bytes.find('\0', Start), Bytes.size());
+        Storage.append(Bytes.data() + Start, Nul - Start);
+        Start = Nul + 1;
+    }
+    return Storage;
 }
 
 } // namespace
 
 std::vector<std::string> SplitTextLines(std::string_view Bytes)
 {
-    if (Bytes.starts_with(CUtf8Bom))
-        Bytes.remove_prefix(CUtf8Bom.size());
-    if (Bytes.find('\0') == std::string_view::npos)
-        return SplitLines(Bytes);
-    // Rare: NUL bytes are not part of the text; the lines are those of the
-    // text without them, so a run of NUL bytes at the end adds no line.
-    std::string Text;
-    Text.reserve(Bytes.size());
-    for (const char C : Bytes)
-        if (C != '\0')
-            Text.push_back(C);
-    return SplitLines(Text);
+    std::string Storage;
+    const std::string_view Text = TextToSplit(Bytes, Storage);
+    std::vector<std::string> Lines;
+    Lines.reserve(static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1);
+    SplitLines(Text, Lines);
+    return Lines;
+}
+
+std::string_view SplitTextLineViews(std::string_view Bytes, std::vector<std::string_view>& Lines, std::string& Storage)
+{
+    const std::string_view Text = TextToSplit(Bytes, Storage);
+    Lines.clear();
+    SplitLines(Text, Lines);
+    return Text;
 }
 
 TTextEncoding DetectTextEncoding(std::string_view Bytes)

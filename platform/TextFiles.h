@@ -18,6 +18,13 @@ inline constexpr std::string_view CUtf8Bom = "\xEF\xBB\xBF";
 // A UTF-8 byte-order mark at the very start is not part of the text.
 std::vector<std::string> SplitTextLines(std::string_view Bytes);
 
+// The lines SplitTextLines makes of Bytes, as views instead of copies: views
+// of Bytes, or, when Bytes hold NUL bytes, of Storage, which then receives the
+// text without them. Lines' old content is replaced (its room is kept).
+// Returns the text the lines are views of (Bytes without a byte-order mark at
+// the start, or Storage).
+std::string_view SplitTextLineViews(std::string_view Bytes, std::vector<std::string_view>& Lines, std::string& Storage);
+
 // UTF-8 when Bytes start with the byte-order mark, or are valid UTF-8 holding
 // at least one byte above 127; Windows-1251 otherwise.
 TTextEncoding DetectTextEncoding(std::string_view Bytes);

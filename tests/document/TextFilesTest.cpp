@@ -50,10 +50,27 @@ TEST(SplitTextLines, LineRules)
         {"lone CRs inside a line ended by LF", "a\rb\rc\nd", {"a", "b", "c", "d"}},
         {"lone CRs after the last LF", "a\nb\rc\r", {"a", "b", "c"}},
         {"CR LF after lone CRs", "\r\r\n", {"", ""}},
+        // Line ends on both sides of sixteen-byte steps of the split.
+        {"CR LF across the sixteenth byte", std::string(15, 'a') + "\r\nb", {std::string(15, 'a'), "b"}},
+        {"lone CR as the sixteenth byte", std::string(15, 'a') + "\rb", {std::string(15, 'a'), "b"}},
+        {"LF as the seventeenth byte", std::string(16, 'a') + "\n\n", {std::string(16, 'a'), ""}},
+        {"long line without an end", std::string(40, 'a'), {std::string(40, 'a')}},
+        {"sixteen empty lines", std::string(16, '\n'), std::vector<std::string>(16)},
+        {"CR LF pairs across steps", std::string(7, 'a') + "\r\n\r\n\r\n\r\n\r\n", {std::string(7, 'a'), "", "", "", ""}},
+        {"NUL bytes between CR and LF across a step", std::string(15, 'a') + "\r"s + std::string(3, '\0') + "\nb",
+         {std::string(15, 'a'), "b"}},
     };
     for (const TSplitRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
         EXPECT_EQ(SplitTextLines(Row.Bytes), Row.Lines);
+        // The views of the same lines, and the text they are views of.
+        std::vector<std::string_view> Views = {"old"};
+        std::string Storage;
+        const std::string_view Text = SplitTextLineViews(Row.Bytes, Views, Storage);
+        EXPECT_EQ(std::vector<std::string>(Views.begin(), Views.end()), Row.Lines);
+        for (const std::string_view View : Views)
+            EXPECT_TRUE(View.data() >= Text.data() && View.data() + View.size() <= Text.data() + Text.size());
+        EXPECT_EQ(Text.find('\0'), std::string_view::npos);
     }
 }
 
