@@ -15,6 +15,12 @@ void TDocumentLines::LoadFromBytes(std::string_view Bytes)
     FLooksLikeText = File.LooksLikeText;
 }
 
+void TDocumentLineViews::LoadFromBytes(std::string_view Bytes)
+{
+    FEncoding = DetectTextEncoding(Bytes);
+    FText = SplitTextLineViews(Bytes, FLines, FWithoutNuls);
+}
+
 void TDocumentLines::Assign(std::vector<std::string> Lines, TTextEncoding Encoding)
 {
     FLines = std::move(Lines);

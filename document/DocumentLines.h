@@ -52,3 +52,38 @@ private:
     TTextEncoding FEncoding = TTextEncoding::teAnsi;
     bool FLooksLikeText = true;
 };
+
+// The lines of a document read from bytes as TDocumentLines reads them, held
+// as views instead of copies: for passes over a document that keep none of
+// its lines (the directory search). The views point into the bytes loaded,
+// or into a text of the object's own when the bytes hold NUL bytes (Text());
+// they stay valid while those bytes live and until the next load. The
+// normalisation works on both kinds of line list (document/Normalisation.h).
+class TDocumentLineViews final {
+public:
+    TDocumentLineViews() = default;
+    TDocumentLineViews(const TDocumentLineViews&) = delete;
+    TDocumentLineViews& operator=(const TDocumentLineViews&) = delete;
+
+    // Replaces the list by the lines of Bytes and decides their encoding, by
+    // the rules of TDocumentLines::LoadFromBytes (whether the bytes look
+    // like text is not decided).
+    void LoadFromBytes(std::string_view Bytes);
+
+    size_t GetCount() const { return FLines.size(); }
+    std::string_view operator[](size_t Index) const { return FLines[Index]; }
+    const std::vector<std::string_view>& Lines() const { return FLines; }
+    // The lines for operations that edit the list in place.
+    std::vector<std::string_view>& Lines() { return FLines; }
+    // The text every line is a view of, in order: the bytes loaded (without a
+    // byte-order mark), or their copy without NUL bytes.
+    std::string_view Text() const { return FText; }
+
+    TTextEncoding GetEncoding() const { return FEncoding; }
+
+private:
+    std::vector<std::string_view> FLines;
+    std::string FWithoutNuls;
+    std::string_view FText;
+    TTextEncoding FEncoding = TTextEncoding::teAnsi;
+};

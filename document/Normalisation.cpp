@@ -14,21 +14,13 @@ constexpr size_t CMaxHeaderLines = 3;
 
 constexpr char CFormFeed = '\f';
 
-// Blank for the page-break walks: empty or only spaces and tabs.
-bool IsLayoutBlank(std::string_view Line)
-{
-    return Line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-bool IsPageBreakLine(std::string_view Line)
-{
-    return Line.find(CFormFeed) != std::string_view::npos;
-}
-
 // Text: anything but spaces, tabs and form feeds.
 bool HasText(std::string_view Line)
 {
-    return Line.find_first_not_of(" \t\f") != std::string_view::npos;
+    for (const char C : Line)
+        if (C != ' ' && C != '\t' && C != CFormFeed)
+            return true;
+    return false;
 }
 
 // Text (anything but spaces, tabs and form feeds) before a form feed of the
@@ -36,13 +28,13 @@ bool HasText(std::string_view Line)
 // feeds counts on both sides.
 bool HasTextBeforeFormFeed(std::string_view Line)
 {
-    return Line.substr(0, Line.rfind(CFormFeed)).find_first_not_of(" \t\f") != std::string_view::npos;
+    return HasText(Line.substr(0, Line.rfind(CFormFeed)));
 }
 
 // Text after a form feed of the line: the line then starts the header run below it.
 bool HasTextAfterFormFeed(std::string_view Line)
 {
-    return Line.substr(Line.find(CFormFeed) + 1).find_first_not_of(" \t\f") != std::string_view::npos;
+    return HasText(Line.substr(Line.find(CFormFeed) + 1));
 }
 
 // One side of a page-break block: the index where the block starts (footer
@@ -53,22 +45,28 @@ struct TBlockSide {
     bool KeepsBreakLine = false;
 };
 
-// Compacts the list in one pass. The lines handed on so far sit at the front
+// Compacts the list in one pass, the same way for lines of their own
+// (std::string) and for views of a document's bytes (std::string_view). The lines handed on so far sit at the front
 // of the vector (indices below FKept); the lines still to be scanned are
 // those from FNext on. Indices in the walks are indices of the list as it
 // would be after the deletions made so far: the kept lines, then the rest.
+template <class TLine>
 class TPageBreakRemover final {
 public:
-    explicit TPageBreakRemover(std::vector<std::string>& Lines)
-        : FLines(Lines), FCount(Lines.size()), FFurniture(Lines)
+    // FormFeeds: the lines holding a form feed (FormFeedLines).
+    TPageBreakRemover(std::vector<TLine>& Lines, std::vector<size_t> FormFeeds)
+        : FLines(Lines), FCount(Lines.size()), FFormFeeds(std::move(FormFeeds)), FFurniture(Lines, FFormFeeds)
     {
         FBlankFrom.resize(FCount);
     }
 
     void Run()
     {
+        size_t Feed = 0;
         while (FNext < FCount) {
-            if (!IsPageBreakLine(FLines[FNext])) {
+            while (Feed < FFormFeeds.size() && FFormFeeds[Feed] < FNext)
+                ++Feed;
+            if (Feed == FFormFeeds.size() || FFormFeeds[Feed] != FNext) {
                 KeepNext();
                 continue;
             }
@@ -97,7 +95,7 @@ private:
     size_t CurrentCount() const { return FKept + (FCount - FNext); }
 
     // A line at or after the scan position, by its index in the current list.
-    const std::string& Ahead(size_t Index) const { return FLines[FNext + (Index - FKept)]; }
+    const TLine& Ahead(size_t Index) const { return FLines[FNext + (Index - FKept)]; }
 
     bool KeptBlank(size_t Index) const { return FBlankFrom[Index] <= Index; }
 
@@ -145,7 +143,7 @@ private:
     // line, or no text at all (only further form feeds).
     bool FooterHoldsFurniture(size_t S, size_t Break, bool OwnText) const
     {
-        const std::string& BreakLine = Ahead(Break);
+        const std::string_view BreakLine = Ahead(Break);
         if (OwnText && FFurniture.IsFooterLine(std::string_view(BreakLine).substr(0, BreakLine.rfind(CFormFeed))))
             return true;
         bool Text = OwnText;
@@ -184,7 +182,7 @@ private:
     // no text at all.
     bool HeaderHoldsFurniture(size_t Break, size_t E, bool OwnText) const
     {
-        const std::string& BreakLine = Ahead(Break);
+        const std::string_view BreakLine = Ahead(Break);
         if (OwnText && FFurniture.IsHeaderLine(std::string_view(BreakLine).substr(BreakLine.find(CFormFeed) + 1)))
             return true;
         bool Text = OwnText;
@@ -198,7 +196,7 @@ private:
         return !Text;
     }
 
-    std::vector<std::string>& FLines;
+    std::vector<TLine>& FLines;
     const size_t FCount;
     size_t FKept = 0;
     size_t FNext = 0;
@@ -206,20 +204,16 @@ private:
     // (its own index + 1 when it is not blank), so that a walk up passes a
     // long blank run in one step and the whole pass stays linear.
     std::vector<size_t> FBlankFrom;
+    // The lines holding a form feed, by their index before any is moved.
+    const std::vector<size_t> FFormFeeds;
     // Learnt from the lines before any is moved.
     const TPageFurniture FFurniture;
 };
 
-} // namespace
-
-void RemovePageBreaks(TDocumentLines& Lines)
+// Reduces every run of blank lines to its first line.
+template <class TLine>
+void CollapseBlankRuns(std::vector<TLine>& L)
 {
-    TPageBreakRemover(Lines.Lines()).Run();
-}
-
-void CollapseBlankLines(TDocumentLines& Lines)
-{
-    std::vector<std::string>& L = Lines.Lines();
     size_t Kept = 0;
     for (size_t I = 0; I < L.size(); ++I) {
         if (IsBlankLine(L[I]) && Kept > 0 && IsBlankLine(L[Kept - 1]))
@@ -231,7 +225,35 @@ void CollapseBlankLines(TDocumentLines& Lines)
     L.erase(L.begin() + static_cast<std::ptrdiff_t>(Kept), L.end());
 }
 
+} // namespace
+
+void RemovePageBreaks(TDocumentLines& Lines)
+{
+    TPageBreakRemover(Lines.Lines(), FormFeedLines(Lines.Lines())).Run();
+}
+
+void RemovePageBreaks(TDocumentLineViews& Lines)
+{
+    TPageBreakRemover(Lines.Lines(), FormFeedLines(Lines.Text(), Lines.Lines())).Run();
+}
+
+void CollapseBlankLines(TDocumentLines& Lines)
+{
+    CollapseBlankRuns(Lines.Lines());
+}
+
+void CollapseBlankLines(TDocumentLineViews& Lines)
+{
+    CollapseBlankRuns(Lines.Lines());
+}
+
 void NormaliseDocument(TDocumentLines& Lines)
+{
+    RemovePageBreaks(Lines);
+    CollapseBlankLines(Lines);
+}
+
+void NormaliseDocument(TDocumentLineViews& Lines)
 {
     RemovePageBreaks(Lines);
     CollapseBlankLines(Lines);

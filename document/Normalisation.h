@@ -1,6 +1,8 @@
 // Removal of the print layout of an RFC text: page breaks with their footer
 // and header, and runs of blank lines. Both passes compact the list in place in
-// time linear in its length.
+// time linear in its length. Each works alike on a document's own lines
+// (TDocumentLines) and on views of its bytes (TDocumentLineViews): the same
+// lines stay.
 #pragma once
 
 #include "document/DocumentLines.h"
@@ -16,9 +18,12 @@
 // (the header's first) line. The first line after a deleted block is not
 // examined for a form feed.
 void RemovePageBreaks(TDocumentLines& Lines);
+void RemovePageBreaks(TDocumentLineViews& Lines);
 
 // Reduces every run of blank (empty) lines to its first line.
 void CollapseBlankLines(TDocumentLines& Lines);
+void CollapseBlankLines(TDocumentLineViews& Lines);
 
 // Both passes in their order: page breaks first, then blank runs.
 void NormaliseDocument(TDocumentLines& Lines);
+void NormaliseDocument(TDocumentLineViews& Lines);

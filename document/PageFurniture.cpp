@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <functional>
 #include <utility>
 
 #include "platform/CodePage.h"
@@ -33,9 +35,13 @@ struct TWord {
     std::string_view GapBefore;
 };
 
-std::vector<TWord> SplitWords(std::string_view Line)
+// The words of Line, in a list of the thread's own that the next call
+// replaces (a page-edge line is examined several times per page break; the
+// list is not made anew each time).
+const std::vector<TWord>& SplitWords(std::string_view Line)
 {
-    std::vector<TWord> Words;
+    thread_local std::vector<TWord> Words;
+    Words.clear();
     size_t P = 0;
     while (P < Line.size()) {
         const size_t GapStart = P;
@@ -226,24 +232,70 @@ bool HasText(std::string_view S)
     return false;
 }
 
-// Blank for the page-break walks: empty or only spaces and tabs.
-bool IsLayoutBlank(std::string_view Line)
+// Writes the signature of Line (PageEdgeSignature) to Out, which has room
+// for Line.size() bytes; returns its length.
+size_t WriteSignature(std::string_view Line, char* Out)
 {
-    return Line.find_first_not_of(" \t") == std::string_view::npos;
+    size_t Size = 0;
+    bool Gap = false;
+    for (const char C : Line) {
+        if (IsDigit(C))
+            continue;
+        if (IsSpace(C)) {
+            Gap = true;
+            continue;
+        }
+        if (Gap && Size > 0)
+            Out[Size++] = ' ';
+        Gap = false;
+        Out[Size++] = C;
+    }
+    return Size;
 }
 
-void Count(std::unordered_map<std::string, size_t>& Counts, std::string_view Line)
+// The signature of a line, written into a buffer on the stack for lines of
+// ordinary length.
+class TSignature final {
+public:
+    explicit TSignature(std::string_view Line)
+    {
+        char* Out = FShort;
+        if (Line.size() > sizeof FShort) {
+            FLong.resize(Line.size());
+            Out = FLong.data();
+        }
+        FText = std::string_view(Out, WriteSignature(Line, Out));
+    }
+    TSignature(const TSignature&) = delete;
+    TSignature& operator=(const TSignature&) = delete;
+
+    std::string_view Text() const { return FText; }
+
+private:
+    char FShort[256];
+    std::string FLong;
+    std::string_view FText;
+};
+
+template <class TCounts>
+void Count(TCounts& Counts, std::string_view Line)
 {
-    std::string Signature = PageEdgeSignature(Line);
-    if (HasLetter(Signature))
-        ++Counts[std::move(Signature)];
+    const TSignature Signature(Line);
+    if (!HasLetter(Signature.Text()))
+        return;
+    const auto Found = Counts.find(Signature.Text());
+    if (Found != Counts.end())
+        ++Found->second;
+    else
+        Counts.emplace(Signature.Text(), 1);
 }
 
 // A running header or footer stands on most pages; text that happens to
 // recur at page edges ("6.1.3  Procedure", "6.4.2  Procedure") on a few.
-bool IsRepeated(const std::unordered_map<std::string, size_t>& Counts, size_t Pages, std::string_view Line)
+template <class TCounts>
+bool IsRepeated(const TCounts& Counts, size_t Pages, std::string_view Line)
 {
-    const auto Found = Counts.find(PageEdgeSignature(Line));
+    const auto Found = Counts.find(TSignature(Line).Text());
     return Found != Counts.end() && Found->second >= 2 && Found->second * CRepeatedShare >= Pages;
 }
 
@@ -251,7 +303,7 @@ bool IsRepeated(const std::unordered_map<std::string, size_t>& Counts, size_t Pa
 
 bool IsPageNumberLine(std::string_view Line)
 {
-    const std::vector<TWord> Words = SplitWords(Line);
+    const std::vector<TWord>& Words = SplitWords(Line);
     if (Words.empty())
         return false;
     if (Words.size() == 1 && IsPageNumber(StripPunctuation(Words[0].Text)))
@@ -277,30 +329,100 @@ bool IsPageHeaderLine(std::string_view Line)
 
 std::string PageEdgeSignature(std::string_view Line)
 {
-    std::string Signature;
-    bool Gap = false;
-    for (const char C : Line) {
-        if (IsDigit(C))
-            continue;
-        if (IsSpace(C)) {
-            Gap = true;
-            continue;
-        }
-        if (Gap && !Signature.empty())
-            Signature += ' ';
-        Gap = false;
-        Signature += C;
-    }
+    std::string Signature(Line.size(), '\0');
+    Signature.resize(WriteSignature(Line, Signature.data()));
     return Signature;
+}
+
+namespace {
+
+template <class TLine>
+std::vector<size_t> FormFeedLinesOneByOne(const std::vector<TLine>& Lines)
+{
+    std::vector<size_t> FormFeeds;
+    for (size_t I = 0; I < Lines.size(); ++I)
+        if (Lines[I].find(CFormFeed) != TLine::npos)
+            FormFeeds.push_back(I);
+    return FormFeeds;
+}
+
+// True when every line is a view of Text and each starts after the one before ends.
+bool AreOrderedViews(std::string_view Text, const std::vector<std::string_view>& Lines)
+{
+    const std::less_equal<const char*> NotAfter;
+    const char* Reached = Text.data();
+    for (const std::string_view Line : Lines) {
+        if (!NotAfter(Reached, Line.data()) || !NotAfter(Line.data() + Line.size(), Text.data() + Text.size()))
+            return false;
+        Reached = Line.data() + Line.size();
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<size_t> FormFeedLines(const std::vector<std::string>& Lines)
+{
+    return FormFeedLinesOneByOne(Lines);
+}
+
+std::vector<size_t> FormFeedLines(const std::vector<std::string_view>& Lines)
+{
+    return FormFeedLinesOneByOne(Lines);
+}
+
+std::vector<size_t> FormFeedLines(std::string_view Text, const std::vector<std::string_view>& Lines)
+{
+    if (Lines.empty() || !AreOrderedViews(Text, Lines))
+        return FormFeedLinesOneByOne(Lines);
+    // Every form feed from the current line's start on is found by one search;
+    // the lines that end before it are passed by their places.
+    std::vector<size_t> FormFeeds;
+    const char* const Last = Lines.back().data() + Lines.back().size();
+    size_t I = 0;
+    while (I < Lines.size()) {
+        const char* const From = Lines[I].data();
+        const void* Found = std::memchr(From, CFormFeed, static_cast<size_t>(Last - From));
+        if (Found == nullptr)
+            break;
+        const char* const Feed = static_cast<const char*>(Found);
+        // Feed lies before the end of the last line, so some line ends after it.
+        while (Lines[I].data() + Lines[I].size() <= Feed)
+            ++I;
+        if (Lines[I].data() <= Feed) {
+            FormFeeds.push_back(I);
+            ++I;
+        }
+    }
+    return FormFeeds;
 }
 
 TPageFurniture::TPageFurniture(const std::vector<std::string>& Lines)
 {
-    for (size_t I = 0; I < Lines.size(); ++I) {
+    Learn(Lines, FormFeedLines(Lines));
+}
+
+TPageFurniture::TPageFurniture(const std::vector<std::string_view>& Lines)
+{
+    Learn(Lines, FormFeedLines(Lines));
+}
+
+TPageFurniture::TPageFurniture(const std::vector<std::string>& Lines, const std::vector<size_t>& FormFeeds)
+{
+    Learn(Lines, FormFeeds);
+}
+
+TPageFurniture::TPageFurniture(const std::vector<std::string_view>& Lines, const std::vector<size_t>& FormFeeds)
+{
+    Learn(Lines, FormFeeds);
+}
+
+template <class TLine>
+void TPageFurniture::Learn(const std::vector<TLine>& Lines, const std::vector<size_t>& FormFeeds)
+{
+    for (const size_t I : FormFeeds) {
         const std::string_view Line = Lines[I];
         const size_t First = Line.find(CFormFeed);
-        if (First == std::string_view::npos)
-            continue;
         ++FPages;
         const std::string_view Before = Line.substr(0, Line.rfind(CFormFeed));
         if (HasText(Before)) {
@@ -309,7 +431,7 @@ TPageFurniture::TPageFurniture(const std::vector<std::string>& Lines)
             size_t J = I;
             while (J > 0 && IsLayoutBlank(Lines[J - 1]))
                 --J;
-            if (J > 0 && Lines[J - 1].find(CFormFeed) == std::string::npos)
+            if (J > 0 && Lines[J - 1].find(CFormFeed) == TLine::npos)
                 Count(FFooterCounts, Lines[J - 1]);
         }
         const std::string_view After = Line.substr(First + 1);
@@ -319,7 +441,7 @@ TPageFurniture::TPageFurniture(const std::vector<std::string>& Lines)
             size_t J = I + 1;
             while (J < Lines.size() && IsLayoutBlank(Lines[J]))
                 ++J;
-            if (J < Lines.size() && Lines[J].find(CFormFeed) == std::string::npos)
+            if (J < Lines.size() && Lines[J].find(CFormFeed) == TLine::npos)
                 Count(FHeaderCounts, Lines[J]);
         }
     }

@@ -4,6 +4,7 @@
 // line, so a page without a footer or header keeps its first and last lines.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +28,24 @@ bool IsPageHeaderLine(std::string_view Line);
 // page number have the same signature.
 std::string PageEdgeSignature(std::string_view Line);
 
+// Blank for the page-break walks: empty or only spaces and tabs.
+inline bool IsLayoutBlank(std::string_view Line)
+{
+    for (const char C : Line)
+        if (C != ' ' && C != '\t')
+            return false;
+    return true;
+}
+
+// The indices of the lines holding a form feed (the page breaks), in order.
+std::vector<size_t> FormFeedLines(const std::vector<std::string>& Lines);
+std::vector<size_t> FormFeedLines(const std::vector<std::string_view>& Lines);
+// The same for lines that are views of Text in the order of their places (a
+// split document's lines): the form feeds are found by block searches over
+// Text rather than line by line. Lines that are not such views are searched
+// one by one.
+std::vector<size_t> FormFeedLines(std::string_view Text, const std::vector<std::string_view>& Lines);
+
 // What the page-break walks of one document accept as a footer or header
 // line: a page number, an RFC number or date, or a line whose signature (with
 // a letter in it) is that of the first header line (last footer line) of at
@@ -36,6 +55,11 @@ public:
     // Learns the first line of text after every form feed and the last line
     // of text before it; Lines are the document's lines before any is removed.
     explicit TPageFurniture(const std::vector<std::string>& Lines);
+    // The same for a document's lines as views of its bytes.
+    explicit TPageFurniture(const std::vector<std::string_view>& Lines);
+    // The same when the form-feed lines are known (FormFeedLines(Lines)).
+    TPageFurniture(const std::vector<std::string>& Lines, const std::vector<size_t>& FormFeeds);
+    TPageFurniture(const std::vector<std::string_view>& Lines, const std::vector<size_t>& FormFeeds);
 
     // True when Line may be removed as part of a page footer.
     bool IsFooterLine(std::string_view Line) const;
@@ -43,8 +67,18 @@ public:
     bool IsHeaderLine(std::string_view Line) const;
 
 private:
-    std::unordered_map<std::string, size_t> FHeaderCounts;
-    std::unordered_map<std::string, size_t> FFooterCounts;
+    template <class TLine>
+    void Learn(const std::vector<TLine>& Lines, const std::vector<size_t>& FormFeeds);
+
+    // Signatures are looked up without a string of their own.
+    struct TSignatureHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view Text) const { return std::hash<std::string_view>()(Text); }
+    };
+    using TSignatureCounts = std::unordered_map<std::string, size_t, TSignatureHash, std::equal_to<>>;
+
+    TSignatureCounts FHeaderCounts;
+    TSignatureCounts FFooterCounts;
     // The number of form-feed lines.
     size_t FPages = 0;
 };
