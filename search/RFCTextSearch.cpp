@@ -102,18 +102,24 @@ std::string ReadSearchFile(const std::string& Path, std::string& Bytes)
 
 void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result)
 {
-    TDocumentLines Lines;
+    // The lines the viewer would show, as views of Bytes: no line is copied
+    // but the hit lines, into the result's one text block.
+    TDocumentLineViews Lines;
     Lines.LoadFromBytes(Bytes);
     NormaliseDocument(Lines);
     Result.Encoding = Lines.GetEncoding();
+    std::vector<TLinesMatch> Matches;
+    Matcher.FindInLines(Lines.Text(), Lines.Lines(), Result.Encoding, Matches);
+    size_t TextSize = 0;
+    for (const TLinesMatch& Match : Matches)
+        TextSize += Lines[Match.Line].size();
     Result.Hits.clear();
+    Result.Hits.reserve(Matches.size());
     Result.HitText.clear();
-    for (size_t I = 0; I < Lines.GetCount(); ++I) {
-        const std::string& Line = Lines[I];
-        const TLineMatch Match = Matcher.FindInLine(Line, Result.Encoding);
-        if (!Match.IsFound())
-            continue;
-        Result.Hits.push_back({I, Result.HitText.size(), Line.size(), Match.Position, Match.Length});
+    Result.HitText.reserve(TextSize);
+    for (const TLinesMatch& Match : Matches) {
+        const std::string_view Line = Lines[Match.Line];
+        Result.Hits.push_back({Match.Line, Result.HitText.size(), Line.size(), Match.Match.Position, Match.Match.Length});
         Result.HitText += Line;
     }
 }

@@ -224,6 +224,53 @@ TLineMatch TQueryMatcher::FindInLine(std::string_view Line, TTextEncoding Encodi
     }
 }
 
+void TQueryMatcher::FindInLines(std::string_view Text, const std::vector<std::string_view>& Lines,
+                                TTextEncoding Encoding, std::vector<TLinesMatch>& Hits) const
+{
+    Hits.clear();
+    if (FBlank || Lines.empty())
+        return;
+    // Folding keeps every byte offset, and a line's bytes fold in Text as in
+    // the line alone: the bytes around a line are line breaks (ASCII).
+    std::string Folded;
+    std::string_view Searched = Text;
+    if (Encoding == TTextEncoding::teUtf8 && !FQuery.MatchCase) {
+        Folded = FoldUtf8Text(Text);
+        Searched = Folded;
+    }
+    const auto StartOf = [&](size_t Line) { return static_cast<size_t>(Lines[Line].data() - Text.data()); };
+    size_t Line = 0;
+    size_t From = StartOf(0);
+    while (Line < Lines.size()) {
+        const TLineMatch Found = FindBytes(Searched, Encoding, From);
+        if (!Found.IsFound())
+            return;
+        const size_t Position = Found.Position;
+        // Lines that end before the bytes found hold no hit.
+        while (Line < Lines.size() && StartOf(Line) + Lines[Line].size() < Position)
+            ++Line;
+        if (Line == Lines.size())
+            return;
+        const size_t Start = StartOf(Line);
+        if (Position < Start) {
+            // Found in a line break or in lines the normalisation removed.
+            From = Start;
+            continue;
+        }
+        if (Position + Found.Length <= Start + Lines[Line].size()) {
+            const TLineMatch Match{Position - Start, Found.Length};
+            if (FQuery.WholeWord && !IsWordBoundary(Lines[Line], Encoding, Match)) {
+                From = Position + 1;
+                continue;
+            }
+            Hits.push_back({Line, Match});
+        }
+        // Past the line's end: any later start in the line would be too.
+        if (++Line < Lines.size())
+            From = StartOf(Line);
+    }
+}
+
 bool TQueryMatcher::MayContain(std::string_view Bytes) const
 {
     if (FBlank)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "selection/ByteSearch.h"
@@ -27,6 +28,12 @@ struct TLineMatch {
     bool IsFound() const { return Position != std::string_view::npos; }
 };
 
+// A line of a list that holds a hit, by its index, with its first hit.
+struct TLinesMatch {
+    size_t Line = 0;
+    TLineMatch Match;
+};
+
 // The query in the bytes of both encodings. Without Match case, letters match
 // regardless of case: ASCII letters, and the code page's letters (Cyrillic
 // among them) both in Windows-1251 and in UTF-8 text. A query character a
@@ -44,6 +51,14 @@ public:
     // The first hit in Line (text in Encoding) at or after From that keeps
     // the whole-word rule; not found when there is none.
     TLineMatch FindInLine(std::string_view Line, TTextEncoding Encoding, size_t From = 0) const;
+
+    // Every line of Lines that holds a hit, with its first hit as FindInLine
+    // gives it, in line order, into Hits (its old content replaced). Lines
+    // are views of Text (a text in Encoding) in the order of their places and
+    // without overlaps, as a document's split and normalised lines are: the
+    // query's bytes are looked for in Text as a whole, not line by line.
+    void FindInLines(std::string_view Text, const std::vector<std::string_view>& Lines, TTextEncoding Encoding,
+                     std::vector<TLinesMatch>& Hits) const;
 
     // False only when no line of a document read from Bytes (a whole file)
     // can hold a hit: the query's bytes occur nowhere in Bytes. Line breaks,

@@ -8,11 +8,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "document/DocumentLines.h"
+#include "document/Normalisation.h"
 #include "search/RFCTextSearch.h"
 #include "tests/selection/TempDir.h"
 
@@ -258,6 +262,107 @@ TEST(RFCTextSearch, HitAcrossNulBytes)
     TTempDir Dir;
     Dir.Write("n.txt", std::string("first line\nspl\0\0it word\n", 25));
     EXPECT_EQ(Found(Dir.Path(), {"n.txt"}, {u"split", true, true}), std::vector<std::string>{"n.txt:1:0"});
+}
+
+// The hits of a document as the viewer's lines give them: every line of
+// TDocumentLines after NormaliseDocument searched on its own, as "LINE:POSITION:LENGTH:TEXT".
+std::vector<std::string> LineByLineHits(std::string_view Bytes, const TQueryMatcher& Matcher)
+{
+    TDocumentLines Lines;
+    Lines.LoadFromBytes(Bytes);
+    NormaliseDocument(Lines);
+    std::vector<std::string> Hits;
+    for (size_t I = 0; I < Lines.GetCount(); ++I) {
+        const TLineMatch Match = Matcher.FindInLine(Lines[I], Lines.GetEncoding());
+        if (Match.IsFound())
+            Hits.push_back(std::to_string(I) + ":" + std::to_string(Match.Position) + ":" +
+                           std::to_string(Match.Length) + ":" + Lines[I]);
+    }
+    return Hits;
+}
+
+std::vector<std::string> DocumentHits(std::string_view Bytes, const TQueryMatcher& Matcher)
+{
+    TSearchFileResult Result;
+    SearchDocumentBytes(Bytes, Matcher, Result);
+    std::vector<std::string> Hits;
+    for (const TSearchHit& Hit : Result.Hits)
+        Hits.push_back(std::to_string(Hit.Line) + ":" + std::to_string(Hit.Position) + ":" +
+                       std::to_string(Hit.Length) + ":" + std::string(Result.LineText(Hit)));
+    return Hits;
+}
+
+const TTextQuery COracleQueries[] = {
+    {u"the", true, false},
+    {u"THE", false, false},
+    {u"the", false, true},
+    {u"Page", false, true},
+    {u"RFC", true, false},
+    {u"e", true, false},
+    {u"ü", false, false},
+    {u"ПРИВЕТ", false, false},
+    {u"кириллица", false, true},
+    // Never in a line: its bytes may stand across a line break in the file.
+    {u"the\nthe", true, false},
+    {u".\n", true, false},
+};
+
+// The search places the hits of every sample file on the lines the viewer
+// shows, as a line-by-line search of those lines finds them.
+TEST(RFCTextSearch, HitsAreThoseOfTheViewersLinesOnEverySampleFile)
+{
+    std::vector<fs::path> Files;
+    for (const auto& Entry : fs::directory_iterator(LEXTANT_RFC_DIR))
+        if (Entry.is_regular_file())
+            Files.push_back(Entry.path());
+    for (const auto& Entry : fs::recursive_directory_iterator(LEXTANT_TEST_DATA))
+        if (Entry.is_regular_file() && Entry.path().extension() == ".txt")
+            Files.push_back(Entry.path());
+    ASSERT_GT(Files.size(), 40u);
+    for (const TTextQuery& Query : COracleQueries) {
+        const TQueryMatcher Matcher(Query);
+        SCOPED_TRACE(Utf16ToUtf8(Query.Text) + (Query.MatchCase ? " match case" : "") +
+                     (Query.WholeWord ? " whole word" : ""));
+        for (const fs::path& Path : Files) {
+            SCOPED_TRACE(Path.filename().string());
+            std::ifstream In(Path, std::ios::binary);
+            std::string Bytes(std::istreambuf_iterator<char>(In), {});
+            EXPECT_EQ(DocumentHits(Bytes, Matcher), LineByLineHits(Bytes, Matcher));
+            // NUL bytes in the file: the lines are views of a copy without them.
+            Bytes.insert(Bytes.size() / 2, std::string(3, '\0'));
+            EXPECT_EQ(DocumentHits(Bytes, Matcher), LineByLineHits(Bytes, Matcher)) << "with NUL bytes";
+        }
+    }
+}
+
+// Places where a search of the whole text meets line breaks, removed page
+// furniture and hits that fail the whole-word rule.
+TEST(RFCTextSearch, HitsAtTheEdgesOfLines)
+{
+    struct TRow {
+        const char* Name;
+        std::string Bytes;
+        TTextQuery Query;
+    };
+    const std::string Page = "text\n\nAuthor                  [Page 1]\n\f\nRFC 1   Title   May 1990\n\n";
+    const TRow Rows[] = {
+        {"hit at the end of the last line", "a\nxx the", {u"the", true, false}},
+        {"hit across a line break", "at\nhe\nthe", {u"the", true, false}},
+        {"hit across a CR LF", "xt\r\nhe\r\n", {u"the", true, false}},
+        {"the query's bytes span a line break", "the\nthe\n", {u"the\nthe", true, false}},
+        {"hits in removed furniture only", Page + "more text\n", {u"Page", true, false}},
+        {"hit right after removed furniture", Page + "Page one\n", {u"Page", true, false}},
+        {"hit in the line before the furniture", "a Page\n" + Page, {u"page", false, false}},
+        {"whole word fails, a later hit on the line counts", "count_x count\n", {u"count", true, true}},
+        {"whole word fails at the line's end, next line holds it", "xcount\ncount\n", {u"count", true, true}},
+        {"case folded hits in UTF-8", "Привет\nпривет ПРИВЕТ\n", {u"привет", false, false}},
+        {"empty lines and blank runs", "\n\n\nthe\n\n\n\nthe\n", {u"the", true, false}},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const TQueryMatcher Matcher(Row.Query);
+        EXPECT_EQ(DocumentHits(Row.Bytes, Matcher), LineByLineHits(Row.Bytes, Matcher));
+    }
 }
 
 } // namespace
