@@ -25,6 +25,17 @@ constexpr size_t CInitialBufferBytes = size_t(4) << 20;
 constexpr size_t CKeptBufferBytes = size_t(8) << 20;
 // How much a read buffer grows when a file is longer than its size said.
 constexpr size_t CReadGrowth = size_t(64) << 10;
+// The most bytes of results found and not yet handed over before the workers
+// wait for the receiver: a common word gives a text block of most lines of
+// every file, faster than a receiver that prints them takes them.
+constexpr size_t CMaxPendingBytes = size_t(16) << 20;
+
+// The memory a result holds.
+size_t ResultBytes(const TSearchFileResult& Result)
+{
+    return sizeof Result + Result.HitText.capacity() + Result.Hits.capacity() * sizeof(TSearchHit) +
+           Result.FileName.capacity() + Result.Error.capacity();
+}
 
 std::string ReadError(const std::string& Path, const std::string& Reason)
 {
@@ -141,9 +152,13 @@ struct TRFCTextSearch::TRun {
 
     // Guarded by Mutex: which files are done, the first not yet done, the
     // results of files done after it, the results not yet handed over, the
-    // progress last handed over, and whether a worker is handing over (only
-    // one at a time, so the calls of OnBatch come in order).
+    // progress last handed over, whether a worker is handing over (only
+    // one at a time, so the calls of OnBatch come in order), and the memory
+    // of the results not yet handed over (also read without the lock).
+    // Drained wakes workers that wait for results to be handed over.
     std::mutex Mutex;
+    std::condition_variable Drained;
+    std::atomic<size_t> Pending{0};
     std::vector<unsigned char> Done;
     size_t Frontier = 0;
     std::map<size_t, TSearchFileResult> Waiting;
@@ -181,8 +196,13 @@ void TRFCTextSearch::Wait()
 
 void TRFCTextSearch::Stop()
 {
-    if (FRun)
-        FRun->Stopped = true;
+    if (FRun) {
+        {
+            const std::lock_guard<std::mutex> Lock(FRun->Mutex);
+            FRun->Stopped = true;
+        }
+        FRun->Drained.notify_all();
+    }
     Wait();
     FRun.reset();
 }
@@ -198,6 +218,12 @@ void TRFCTextSearch::Work(TRun& Run)
     Buffer.reserve(CInitialBufferBytes);
     const std::string Prefix = Run.Directory.empty() ? std::string() : Run.Directory + "/";
     while (!Run.Stopped) {
+        if (Run.Pending > CMaxPendingBytes) {
+            std::unique_lock<std::mutex> Lock(Run.Mutex);
+            Run.Drained.wait(Lock, [&] { return Run.Stopped || Run.Pending <= CMaxPendingBytes; });
+            if (Run.Stopped)
+                break;
+        }
         const size_t Index = Run.Next++;
         if (Index >= Run.FileNames.size())
             break;
@@ -225,8 +251,10 @@ void TRFCTextSearch::Deliver(TRun& Run, size_t Index, TSearchFileResult* Result)
 {
     std::unique_lock<std::mutex> Lock(Run.Mutex);
     Run.Done[Index] = 1;
-    if (Result != nullptr)
+    if (Result != nullptr) {
+        Run.Pending += ResultBytes(*Result);
         Run.Waiting.emplace(Index, std::move(*Result));
+    }
     const size_t Count = Run.FileNames.size();
     while (Run.Frontier < Count && Run.Done[Run.Frontier]) {
         const auto Found = Run.Waiting.find(Run.Frontier);
@@ -250,10 +278,15 @@ void TRFCTextSearch::Deliver(TRun& Run, size_t Index, TSearchFileResult* Result)
         std::vector<TSearchFileResult> Batch;
         Batch.swap(Run.Batch);
         const size_t Reported = Run.Reported;
+        size_t BatchBytes = 0;
+        for (const TSearchFileResult& Done : Batch)
+            BatchBytes += ResultBytes(Done);
         Lock.unlock();
         Run.OnBatch(std::move(Batch), Reported);
         Batch.clear();
         Lock.lock();
+        Run.Pending -= BatchBytes;
+        Run.Drained.notify_all();
         if (AllDone)
             Run.Finished = true;
     }

@@ -224,6 +224,36 @@ TEST(RFCTextSearch, StopEndsTheSearchAndNoResultFollows)
     EXPECT_EQ(Calls, CallsAtStop);
 }
 
+// A receiver slower than the workers: while it holds the first batch, the
+// workers stop taking files once a bounded amount of results waits for it
+// (some megabytes), rather than holding the results of every file.
+TEST(RFCTextSearch, ResultsWaitingForASlowReceiverStayBounded)
+{
+    TTempDir Dir;
+    std::vector<std::string> Files;
+    const std::string Line = "needle " + std::string(size_t(1) << 20, 'x') + "\n";
+    for (int I = 0; I < 60; ++I) {
+        Files.push_back("f" + std::to_string(I) + ".txt");
+        Dir.Write(Files.back(), Line);
+    }
+    std::vector<size_t> BatchSizes;
+    SearchRFCFiles(Dir.Path(), Files, {u"needle", true, false},
+                   [&](std::vector<TSearchFileResult>&& Results, size_t) {
+                       BatchSizes.push_back(Results.size());
+                       // Time for the workers to search every other file meanwhile.
+                       if (BatchSizes.size() == 1)
+                           std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                   },
+                   8);
+    ASSERT_GE(BatchSizes.size(), 2u);
+    // At most 16 MB of results and one more per worker.
+    EXPECT_LE(BatchSizes[1], 16u + 8u);
+    size_t Total = 0;
+    for (const size_t Size : BatchSizes)
+        Total += Size;
+    EXPECT_EQ(Total, Files.size());
+}
+
 TEST(RFCTextSearch, NewStartStopsTheRunningSearch)
 {
     TTempDir Dir;
