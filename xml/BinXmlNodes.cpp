@@ -213,21 +213,24 @@ private:
     uint64_t FOwed = 0; // least bytes of the records not yet begun in the open lists
 };
 
-// Builds the nodes read on a name table; a node is in its list before its
-// value is read, so the nodes read before an error stay in the tree.
+// Builds the nodes read on a name table, in a store; a node is in its list
+// before its value is read, so the nodes read before an error stay in the tree.
 class TNodeSink {
 public:
     using TNode = TXmlNode*;
     using TList = TXmlNodeList*;
 
-    explicit TNodeSink(TXmlNameTable& Table) : FTable(Table) {}
+    TNodeSink(TXmlNameTable& Table, TXmlStore& Store) : FTable(Table), FStore(Store) {}
 
     void BeginAttributes(TNode Node, int32_t Count)
     {
         Node->RemoveAllAttributes();
         Node->SetAttrCapacity(Count);
     }
-    void Attribute(TNode Node, int32_t NameID, Variant Value) { Node->AppendAttribute(NameID, std::move(Value)); }
+    void Attribute(TNode Node, int32_t NameID, Variant Value)
+    {
+        Node->AppendAttribute(NameID, Stored(Node, std::move(Value)));
+    }
     TList Children(TNode Node, int32_t Count)
     {
         TXmlNodeList* List = Node->GetChildList();
@@ -238,30 +241,51 @@ public:
     template <class TRead>
     TNode Element(TList List, int32_t NameID, const TRead& ReadValue)
     {
-        const IXmlElement Element = new TXmlElement(&FTable, NameID);
-        List->Add(Element.Get());
-        Element->SetOwnValue(ReadValue());
-        return Element.Get();
+        auto* Element = New<TXmlElement>(NameID);
+        List->AddNew(Element);
+        Element->SetOwnValue(Stored(Element, ReadValue()));
+        return Element;
     }
     template <class TRead>
     void Text(TList List, const TRead& ReadValue)
     {
-        const IXmlText Text = new TXmlText(&FTable, Variant());
-        List->Add(Text.Get());
-        Text->SetValue(ReadValue());
+        auto* Text = New<TXmlText>(Variant());
+        List->AddNew(Text);
+        Text->SetValue(Stored(Text, ReadValue()));
     }
-    void CDATASection(TList List, std::string Data) { List->Add(IXmlCDATASection(new TXmlCDATASection(&FTable, std::move(Data))).Get()); }
-    void Comment(TList List, std::string Data) { List->Add(IXmlComment(new TXmlComment(&FTable, std::move(Data))).Get()); }
+    void CDATASection(TList List, std::string Data) { List->AddNew(New<TXmlCDATASection>(StoredText(Data))); }
+    void Comment(TList List, std::string Data) { List->AddNew(New<TXmlComment>(StoredText(Data))); }
     TNode Instruction(TList List, int32_t TargetID, std::string Data)
     {
-        const IXmlProcessingInstruction Instruction = new TXmlProcessingInstruction(&FTable, TargetID, std::move(Data));
-        List->Add(Instruction.Get());
-        return Instruction.Get();
+        auto* Instruction = New<TXmlProcessingInstruction>(TargetID, StoredText(Data));
+        List->AddNew(Instruction);
+        return Instruction;
     }
     void End(TNode) {}
 
 private:
+    template <class T, class... A>
+    T* New(A&&... Args)
+    {
+        return ::new (FStore.Allocate(sizeof(T))) T(&FStore, &FTable, std::forward<A>(Args)...);
+    }
+    Variant StoredText(const std::string& Text)
+    {
+        return Variant::FromStoredText(varString, FStore.CopyText(Text.data(), Text.size()));
+    }
+    // Value for Node: a string or bytes moved into the store when Node is
+    // one of its nodes (a node of its own keeps its own text).
+    Variant Stored(const TXmlNode* Node, Variant Value)
+    {
+        const int32_t Type = Value.VarType();
+        if (Node->GetStore() != &FStore || (Type != varString && Type != varByteArray))
+            return Value;
+        const std::string_view Text = Type == varString ? Value.StringValue() : Value.ByteArrayValue();
+        return Variant::FromStoredText(Type, FStore.CopyText(Text.data(), Text.size()));
+    }
+
     TXmlNameTable& FTable;
+    TXmlStore& FStore;
 };
 
 // Hands what is read to a handler. A node is true for an element or an
@@ -322,7 +346,7 @@ void TBinXmlWriter::WriteValue(const Variant& Value)
         WritePacked(Code);
         WriteAnsi(Value.StringValue());
     } else if (Code == varByteArray) {
-        const std::string& Bytes = Value.ByteArrayValue();
+        const std::string_view Bytes = Value.ByteArrayValue();
         WritePacked(Code);
         WriteCount(Bytes.size());
         WriteBytes(Bytes.data(), Bytes.size());
@@ -425,7 +449,8 @@ void TBinXmlWriter::WriteNodeRecords(const TXmlNodeList& List) { TTreeWriter(*th
 void TBinXmlReader::ReadNodeBody(TXmlNode& Node)
 {
     TXmlNameTable& Table = *Node.GetNameTableObject();
-    TNodeSink Sink(Table);
+    const TXmlStoreHold Store(TXmlStore::Create(&Table));
+    TNodeSink Sink(Table, *Store);
     TTreeReader<TNodeSink> Tree(*this, Table.GetNameCount(), Sink);
     Tree.Body(&Node);
     Tree.Run();
@@ -443,7 +468,8 @@ void TBinXmlReader::ReadNodeRecords(TXmlNodeList& List, int32_t Count)
 {
     TXmlNode* Owner = List.GetOwnerNode();
     TXmlNameTable& Table = Owner ? *Owner->GetNameTableObject() : *DefaultNameTable();
-    TNodeSink Sink(Table);
+    const TXmlStoreHold Store(TXmlStore::Create(&Table));
+    TNodeSink Sink(Table, *Store);
     TTreeReader<TNodeSink> Tree(*this, Table.GetNameCount(), Sink);
     List.Clear();
     List.SetCapacity(Count);

@@ -32,7 +32,7 @@ std::string Describe(const Variant& V)
     case varNull:
         return "{{null}}";
     case varString:
-        return V.StringValue();
+        return std::string(V.StringValue());
     case varOleStr:
         return Utf16ToAnsi(V.WideValue());
     case varByteArray:
@@ -113,8 +113,8 @@ Variant::Variant(Variant&& Other) noexcept : FType(varEmpty)
 Variant& Variant::operator=(const Variant& Other)
 {
     if (this != &Other) {
-        if (Other.FType == varString && FType == varString) {
-            FString = Other.FString;
+        if (Other.FType == varString && HoldsString() && FType == varString) {
+            FString = Other.Chars();
         } else {
             Variant Copy(Other);
             Clear();
@@ -136,8 +136,8 @@ Variant& Variant::operator=(Variant&& Other) noexcept
 void Variant::CopyFrom(const Variant& Other)
 {
     // *this is empty here.
-    if (Other.HoldsString())
-        new (&FString) std::string(Other.FString);
+    if (Other.FType == varString || Other.FType == varByteArray)
+        new (&FString) std::string(Other.Chars());
     else if (Other.FType == varOleStr)
         new (&FWide) std::u16string(Other.FWide);
     else
@@ -148,7 +148,11 @@ void Variant::CopyFrom(const Variant& Other)
 void Variant::MoveFrom(Variant& Other) noexcept
 {
     // *this is empty here; Other is left empty.
-    if (Other.HoldsString()) {
+    if (Other.FStored) {
+        FView = Other.FView;
+        FStored = true;
+        Other.FStored = false;
+    } else if (Other.HoldsString()) {
         new (&FString) std::string(std::move(Other.FString));
         Other.FString.~basic_string();
     } else if (Other.FType == varOleStr) {
@@ -276,10 +280,9 @@ bool Variant::IsNumber() const noexcept
     }
 }
 
-const std::string& Variant::StringValue() const noexcept
+std::string_view Variant::StringValue() const noexcept
 {
-    static const std::string Empty;
-    return FType == varString ? FString : Empty;
+    return FType == varString ? Chars() : std::string_view();
 }
 
 const std::u16string& Variant::WideValue() const noexcept
@@ -288,10 +291,9 @@ const std::u16string& Variant::WideValue() const noexcept
     return FType == varOleStr ? FWide : Empty;
 }
 
-const std::string& Variant::ByteArrayValue() const noexcept
+std::string_view Variant::ByteArrayValue() const noexcept
 {
-    static const std::string Empty;
-    return FType == varByteArray ? FString : Empty;
+    return FType == varByteArray ? Chars() : std::string_view();
 }
 
 std::string Variant::ToString() const
@@ -303,11 +305,11 @@ std::string Variant::ToString() const
     case varBoolean:
         return FBits != 0 ? "True" : "False";
     case varString:
-        return FString;
+        return std::string(Chars());
     case varOleStr:
         return Utf16ToAnsi(FWide);
     case varByteArray:
-        return Base64Encode(FString.data(), FString.size(), 0);
+        return Base64Encode(Chars().data(), Chars().size(), 0);
     default:
         return VariantToXmlText(*this);
     }
@@ -441,11 +443,11 @@ bool Variant::SameValue(const Variant& Other) const
         return false;
     if (IsText() && Other.IsText()) {
         if (FType == varString && Other.FType == varString)
-            return FString == Other.FString;
+            return Chars() == Other.Chars();
         return ToString() == Other.ToString();
     }
     if (FType == varByteArray || Other.FType == varByteArray)
-        return FType == Other.FType && FString == Other.FString;
+        return FType == Other.FType && Chars() == Other.Chars();
     if (FType == varBoolean && Other.FType == varBoolean)
         return (FBits != 0) == (Other.FBits != 0);
     if (FType == varBoolean || Other.FType == varBoolean)

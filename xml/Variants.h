@@ -65,6 +65,18 @@ public:
     static Variant FromCurrency(int64_t Scaled) noexcept;
     static Variant FromDateTime(TDateTime Value) noexcept;
     static Variant FromByteArray(std::string Bytes) noexcept;
+    // A varString or varByteArray (VType) whose characters are Text's, kept
+    // elsewhere (the store of a parsed document) and not owned: moving the
+    // value keeps it so, a copy owns its characters.
+    static Variant FromStoredText(int32_t VType, std::string_view Text) noexcept
+    {
+        Variant V;
+        V.FType = VType == varByteArray ? varByteArray : varString;
+        V.FStored = true;
+        V.FView.Data = Text.data();
+        V.FView.Size = Text.size();
+        return V;
+    }
     // A value of a fixed-size kind (codes 0-7, 11, 16-20) from its payload
     // bytes, little-endian in the low bytes of Bits; other codes give empty.
     static Variant FromRawBits(int32_t VType, uint64_t Bits) noexcept;
@@ -85,12 +97,15 @@ public:
 
     // The payload of a fixed-size kind as raw bits (zero-extended).
     uint64_t RawBits() const noexcept { return IsFixedSize(FType) ? FBits : 0; }
-    // The held text of a varString; empty string for any other kind.
-    const std::string& StringValue() const noexcept;
+    // The held text of a varString; empty for any other kind.
+    std::string_view StringValue() const noexcept;
     // The held text of a varOleStr; empty for any other kind.
     const std::u16string& WideValue() const noexcept;
     // The bytes of a varByteArray; empty for any other kind.
-    const std::string& ByteArrayValue() const noexcept;
+    std::string_view ByteArrayValue() const noexcept;
+    // True when the value owns memory outside itself (text that is not
+    // stored elsewhere).
+    bool OwnsText() const noexcept { return HoldsString() || FType == varOleStr; }
 
     // General conversions; a value that cannot be converted (a string that
     // does not read as the kind, null to a number, out of range) throws
@@ -121,18 +136,31 @@ public:
 private:
     void CopyFrom(const Variant& Other);
     void MoveFrom(Variant& Other) noexcept;
-    bool HoldsString() const noexcept { return FType == varString || FType == varByteArray; }
+    // True for a varString or varByteArray owning its std::string.
+    bool HoldsString() const noexcept { return (FType == varString || FType == varByteArray) && !FStored; }
+    // The text of a varString or varByteArray, owned or stored.
+    std::string_view Chars() const noexcept
+    {
+        return FStored ? std::string_view(FView.Data, FView.Size) : std::string_view(FString);
+    }
     // Ends the life of the held text, if any (FType is left as it is).
     void DestroyText() noexcept
     {
-        if (HoldsString())
+        if (FStored)
+            FStored = false;
+        else if (HoldsString())
             FString.~basic_string();
         else if (FType == varOleStr)
             FWide.~basic_string();
     }
 
     int32_t FType;
+    bool FStored = false; // the text is FView, not FString
     union {
+        struct {
+            const char* Data;
+            size_t Size;
+        } FView;                  // stored varString, varByteArray
         uint64_t FBits;
         int64_t FInt64;
         double FDouble;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -102,3 +103,115 @@ void TXmlBase::Destroy(TXmlBase* Object) noexcept
 void* XmlAllocate(size_t Size) { return ::operator new(Size); }
 
 void XmlFree(void* Block, size_t Size) noexcept { ::operator delete(Block, Size); }
+
+// ----------------------------------------------------------------- stores
+
+namespace {
+
+// The store's own object and its first block are one allocation: a small
+// document needs no other. Later blocks double up to CMaxStoreBlock.
+constexpr size_t CFirstStoreBlock = 8192 - 256;
+constexpr size_t CMaxStoreBlock = size_t(1) << 20;
+
+} // namespace
+
+TXmlStore* TXmlStore::Create(TXmlBase* NameTable)
+{
+    void* Memory = std::malloc(sizeof(TXmlStore) + CFirstStoreBlock);
+    if (!Memory)
+        throw std::bad_alloc();
+    auto* Store = new (Memory) TXmlStore;
+    Store->FNext = static_cast<char*>(Memory) + sizeof(TXmlStore);
+    Store->FEnd = Store->FNext + CFirstStoreBlock;
+    Store->FBlockSize = CFirstStoreBlock;
+    Store->FNameTable = NameTable;
+    NameTable->AddRef();
+    return Store;
+}
+
+void* TXmlStore::NewBlock(size_t Size)
+{
+    const size_t Header = (sizeof(TBlock) + 15) & ~size_t(15);
+    size_t BlockSize = std::min(FBlockSize * 2, CMaxStoreBlock);
+    // What does not fit a usual block gets one of its own, and the block
+    // being carved goes on.
+    if (Size + Header > BlockSize / 4 && Size + Header > 4096) {
+        auto* Block = static_cast<TBlock*>(std::malloc(Header + Size));
+        if (!Block)
+            throw std::bad_alloc();
+        if (FBlocks) {
+            Block->Next = FBlocks->Next;
+            FBlocks->Next = Block;
+        } else {
+            Block->Next = nullptr;
+            FBlocks = Block;
+        }
+        return reinterpret_cast<char*>(Block) + Header;
+    }
+    auto* Block = static_cast<TBlock*>(std::malloc(BlockSize));
+    if (!Block)
+        throw std::bad_alloc();
+    Block->Next = FBlocks;
+    FBlocks = Block;
+    FBlockSize = BlockSize;
+    char* P = reinterpret_cast<char*>(Block) + Header;
+    FNext = P + Size;
+    FEnd = reinterpret_cast<char*>(Block) + BlockSize;
+    return P;
+}
+
+void* TXmlStore::AllocateLocked(size_t Size, size_t Align)
+{
+    const std::lock_guard<std::mutex> Guard(FLock);
+    return Carve(Size, Align);
+}
+
+std::string_view TXmlStore::CopyTextSlowly(const char* Text, size_t Size)
+{
+    if (Size == 0)
+        return {};
+    void* Chars = FOpen ? Carve(Size, 1) : AllocateLocked(Size, 1);
+    std::memcpy(Chars, Text, Size);
+    return {static_cast<const char*>(Chars), Size};
+}
+
+void TXmlStore::Keep(TXmlBase* Object) noexcept
+{
+    if (Object->FKept)
+        return;
+    if (FOpen) {
+        KeepLocked(Object);
+        return;
+    }
+    const std::lock_guard<std::mutex> Guard(FLock);
+    if (!Object->FKept)
+        KeepLocked(Object);
+}
+
+void TXmlStore::KeepLocked(TXmlBase* Object) noexcept
+{
+    if (FKeptCount == FKeptCapacity) {
+        const size_t Capacity = FKeptCapacity ? FKeptCapacity * 2 : 16;
+        void* Items = std::realloc(FKept, Capacity * sizeof(TXmlBase*));
+        if (!Items)
+            std::abort(); // as the destruction queue: called where nothing may throw
+        FKept = static_cast<TXmlBase**>(Items);
+        FKeptCapacity = Capacity;
+    }
+    FKept[FKeptCount++] = Object;
+    Object->FKept = true;
+}
+
+void TXmlStore::Destroy(TXmlStore* Store) noexcept
+{
+    // Only the kept objects hold anything outside the store; the others end
+    // with their blocks.
+    for (size_t I = 0; I < Store->FKeptCount; ++I)
+        Store->FKept[I]->~TXmlBase();
+    std::free(Store->FKept);
+    Store->FNameTable->Release();
+    for (TBlock* Block = Store->FBlocks; Block;)
+        std::free(std::exchange(Block, Block->Next));
+    Store->~TXmlStore();
+    std::free(Store);
+}

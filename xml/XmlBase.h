@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -27,11 +30,125 @@ inline constexpr size_t CXmlMaxSmallBlock = 512;
 void* XmlAllocate(size_t Size);
 void XmlFree(void* Block, size_t Size) noexcept;
 
+class TXmlBase;
+
+// The memory of the nodes one load builds (the text parser's, the binary
+// reader's): their objects, attribute and item arrays and the characters of
+// their strings are carved from a few large blocks, freed together when the
+// store goes. The objects of a store are counted through it: a handle to any
+// of them holds the store, and links between objects of one store (a parent's
+// list holding a child) hold nothing. So the last handle to a loaded tree
+// frees it without visiting its nodes. What an object of the store holds
+// outside it (a node of another store or of the heap in its children, a value
+// set after the load owning its text) is released by that object's destructor:
+// such objects are kept on the store's list, and only they are visited when it
+// goes.
+class TXmlStore {
+public:
+    // A store holding a reference to NameTable, the name table of its nodes;
+    // open (see SetOpen) and with no references yet.
+    static TXmlStore* Create(TXmlBase* NameTable);
+    TXmlStore(const TXmlStore&) = delete;
+    TXmlStore& operator=(const TXmlStore&) = delete;
+
+    void AddRef() noexcept { FRefCount.fetch_add(1, std::memory_order_relaxed); }
+    // The last reference frees the store: the kept objects' destructors run,
+    // then the blocks go.
+    void Release() noexcept
+    {
+        if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Destroy(this);
+    }
+    int32_t GetRefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
+
+    // Size bytes aligned for any of the library's objects, freed with the store.
+    void* Allocate(size_t Size)
+    {
+        if (!FOpen)
+            return AllocateLocked(Size, 8);
+        return Carve(Size, 8);
+    }
+    // A copy of Text in the store.
+    std::string_view CopyText(const char* Text, size_t Size)
+    {
+        if (!FOpen || Size > static_cast<size_t>(FEnd - FNext))
+            return CopyTextSlowly(Text, Size);
+        char* Chars = FNext;
+        FNext += Size;
+        std::memcpy(Chars, Text, Size);
+        return {Chars, Size};
+    }
+    // While a store is open only the load filling it can reach it, so it
+    // allocates and keeps without a lock; a finished load closes it, and
+    // edits made later (from any thread) take the store's lock.
+    void SetOpen(bool Open) noexcept { FOpen = Open; }
+    // Puts Object, an object of this store that now holds something outside
+    // it, on the list of objects whose destructors run when the store goes
+    // (once: later calls do nothing).
+    void Keep(TXmlBase* Object) noexcept;
+    // Number of kept objects (for tests and diagnostics).
+    size_t GetKeptCount() const noexcept { return FKeptCount; }
+
+private:
+    TXmlStore() = default;
+    ~TXmlStore() = default;
+    static void Destroy(TXmlStore* Store) noexcept;
+    void* Carve(size_t Size, size_t Align)
+    {
+        char* P = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(FNext) + (Align - 1)) & ~uintptr_t(Align - 1));
+        if (static_cast<size_t>(FEnd - P) < Size)
+            return NewBlock(Size);
+        FNext = P + Size;
+        return P;
+    }
+    void* AllocateLocked(size_t Size, size_t Align);
+    std::string_view CopyTextSlowly(const char* Text, size_t Size);
+    // Starts a new block and carves Size bytes from it.
+    void* NewBlock(size_t Size);
+    void KeepLocked(TXmlBase* Object) noexcept;
+
+    struct TBlock {
+        TBlock* Next;
+    };
+
+    std::atomic<int32_t> FRefCount{0};
+    bool FOpen = true;
+    char* FNext = nullptr;
+    char* FEnd = nullptr;
+    TBlock* FBlocks = nullptr; // the blocks after the first, newest first
+    size_t FBlockSize = 0;     // the size of the newest block
+    TXmlBase** FKept = nullptr;
+    size_t FKeptCount = 0;
+    size_t FKeptCapacity = 0;
+    TXmlBase* FNameTable = nullptr;
+    std::mutex FLock;
+};
+
+// The reference of a load to the store it fills: closes the store and drops
+// the reference when the load ends, however it ends.
+class TXmlStoreHold {
+public:
+    explicit TXmlStoreHold(TXmlStore* Store) noexcept : FStore(Store) { FStore->AddRef(); }
+    TXmlStoreHold(const TXmlStoreHold&) = delete;
+    TXmlStoreHold& operator=(const TXmlStoreHold&) = delete;
+    ~TXmlStoreHold()
+    {
+        FStore->SetOpen(false);
+        FStore->Release();
+    }
+    TXmlStore& operator*() const noexcept { return *FStore; }
+    TXmlStore* Get() const noexcept { return FStore; }
+
+private:
+    TXmlStore* FStore;
+};
+
 // A reference-counted library object. A new object has the count 0; the first
 // handle that takes it raises the count to 1. When the count falls back to 0
 // the object is destroyed; objects whose destruction is set off by another
 // destruction are queued and destroyed one after the other, so freeing a
-// deeply nested tree does not recurse once per level.
+// deeply nested tree does not recurse once per level. An object of a store
+// (GetStore) is counted through its store instead and never deleted alone.
 class TXmlBase {
 public:
     TXmlBase() = default;
@@ -47,10 +164,20 @@ public:
     // The object itself (what a handle of any of the library's types leads to).
     TXmlBase* GetObject() noexcept { return this; }
 
-    void AddRef() noexcept { FRefCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() noexcept
+    {
+        if (FStore)
+            FStore->AddRef();
+        else
+            FRefCount.fetch_add(1, std::memory_order_relaxed);
+    }
     // Drops one reference; the last one destroys the object.
     void Release() noexcept
     {
+        if (FStore) {
+            FStore->Release();
+            return;
+        }
         // The last reference: nobody else can reach the object to add one,
         // so no atomic change is needed (the acquire load orders the other
         // holders' earlier releases before the destruction).
@@ -61,8 +188,14 @@ public:
             Destroy(this);
         }
     }
-    // The current count (for tests and diagnostics).
-    int32_t GetRefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
+    // The current count (for tests and diagnostics); the store's for an
+    // object of a store.
+    int32_t GetRefCount() const noexcept
+    {
+        return FStore ? FStore->GetRefCount() : FRefCount.load(std::memory_order_relaxed);
+    }
+    // The store holding the object, nullptr for one of its own on the heap.
+    TXmlStore* GetStore() const noexcept { return FStore; }
 
 protected:
     // Gives a new object, which nothing else can reach yet, Count references
@@ -92,11 +225,15 @@ private:
         }
     }
 
+    friend class TXmlStore;
+
     static void Destroy(TXmlBase* Object) noexcept;
     // Drops Count references at once (during a running destruction).
     static void ReleaseMany(TXmlBase* Object, int32_t Count) noexcept;
 
     std::atomic<int32_t> FRefCount{0};
+    bool FKept = false; // on its store's list of kept objects
+    TXmlStore* FStore = nullptr;
 };
 
 // A counted handle to a library object: copying adds a reference, destroying

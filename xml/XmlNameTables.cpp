@@ -113,16 +113,8 @@ int32_t TXmlNameTable::FindNameID(std::string_view Name) const noexcept
 
 int32_t TXmlNameTable::GetNameID(std::string_view Name) { return GetNameID(Name, HashName(Name)); }
 
-int32_t TXmlNameTable::GetNameID(std::string_view Name, uint32_t Hash)
+int32_t TXmlNameTable::AddName(std::string_view Name, uint32_t Index)
 {
-    if (Name.empty())
-        return -1;
-    const auto Index = static_cast<uint32_t>(BucketOf(Hash));
-    if (const TNameIndexArray* Existing = FindBucket(Index)) {
-        const int32_t Found = FindInBucket(*Existing, Name);
-        if (Found >= 0)
-            return Found;
-    }
     const auto ID = static_cast<int32_t>(FNames.size());
     // Room first: once the name is stored, nothing below can fail.
     ReserveOneMore(FViews);

@@ -22,7 +22,18 @@ public:
     // The id of Name, interned if new; the empty name gives -1 and interns nothing.
     int32_t GetNameID(std::string_view Name);
     // The same, given Hash = HashName(Name) already computed.
-    int32_t GetNameID(std::string_view Name, uint32_t Hash);
+    int32_t GetNameID(std::string_view Name, uint32_t Hash)
+    {
+        if (Name.empty())
+            return -1;
+        const auto Index = static_cast<uint32_t>(BucketOf(Hash));
+        if (const TNameIndexArray* Existing = FindBucket(Index)) {
+            const int32_t Found = FindInBucket(*Existing, Name);
+            if (Found >= 0)
+                return Found;
+        }
+        return AddName(Name, Index);
+    }
     // The name of an id; "" for an id below 0 or one the table never issued.
     // The reference stays valid for the table's life.
     const std::string& GetName(int32_t ID) const noexcept
@@ -68,6 +79,8 @@ private:
         const int32_t Slot = FSlots.Find(Index);
         return Slot < 0 ? nullptr : &FUsedBuckets[static_cast<size_t>(Slot)];
     }
+    // Interns Name, which is not in bucket Index, and gives its new id.
+    int32_t AddName(std::string_view Name, uint32_t Index);
     // The ids of bucket Index, made when it is empty.
     TNameIndexArray& UseBucket(uint32_t Index);
     void SetBuckets(std::vector<TNameIndexArray>&& Buckets);

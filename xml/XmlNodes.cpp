@@ -98,7 +98,14 @@ int32_t XmlGrowCapacity(int32_t C) noexcept
 TXmlNodeList::~TXmlNodeList()
 {
     Clear();
-    FreeArray(FItems, static_cast<size_t>(FCapacity) * sizeof(TXmlNode*));
+    // The items of a list of a store are in the store.
+    if (!FStore)
+        FreeArray(FItems, static_cast<size_t>(FCapacity) * sizeof(TXmlNode*));
+}
+
+bool TXmlNodeList::CountsLink(const TXmlNode* Node) const noexcept
+{
+    return !FStore || Node->GetStore() != FStore;
 }
 
 IXmlNode TXmlNodeList::GetItem(int32_t Index) const
@@ -115,7 +122,12 @@ void TXmlNodeList::SetCapacity(int32_t Capacity)
     const size_t OldBytes = static_cast<size_t>(FCapacity) * sizeof(TXmlNode*);
     const size_t Bytes = static_cast<size_t>(Capacity) * sizeof(TXmlNode*);
     void* Items;
-    if (OldBytes > CXmlMaxSmallBlock) {
+    if (FStore) {
+        // The old items stay in the store until it goes.
+        Items = FStore->Allocate(Bytes);
+        if (FCount > 0)
+            std::memcpy(Items, FItems, static_cast<size_t>(FCount) * sizeof(TXmlNode*));
+    } else if (OldBytes > CXmlMaxSmallBlock) {
         Items = std::realloc(FItems, Bytes);
         if (!Items)
             throw std::bad_alloc();
@@ -144,7 +156,11 @@ void TXmlNodeList::Insert(TXmlNode* Node, int32_t Index)
     FItems[Index] = Node;
     ++FCount;
     if (Node) {
-        Node->AddRef();
+        if (CountsLink(Node)) {
+            Node->AddRef();
+            if (FStore)
+                FStore->Keep(this);
+        }
         if (FOwnerNode)
             Node->SetParentObject(FOwnerNode);
     }
@@ -158,6 +174,8 @@ void TXmlNodeList::Unlink(TXmlNode* Node) noexcept
 
 void TXmlNodeList::AddReserved(TXmlNode* Node) noexcept
 {
+    if (FStore && CountsLink(Node))
+        FStore->Keep(this);
     FItems[FCount++] = Node;
     if (FOwnerNode)
         Node->SetParentObject(FOwnerNode);
@@ -169,11 +187,16 @@ void TXmlNodeList::AddNew(TXmlNode* Node)
         try {
             Grow();
         } catch (...) {
-            delete Node;
+            // A node of a store stays there until the store goes.
+            if (!Node->GetStore())
+                delete Node;
             throw;
         }
     }
-    Node->SetNewRefCount(1);
+    if (!Node->GetStore())
+        Node->SetNewRefCount(1);
+    else if (CountsLink(Node))
+        Node->AddRef();
     AddReserved(Node);
 }
 
@@ -185,7 +208,8 @@ void TXmlNodeList::Delete(int32_t Index) noexcept
         std::memmove(FItems + Index, FItems + Index + 1, static_cast<size_t>(FCount - Index) * sizeof(TXmlNode*));
     if (Node) {
         Unlink(Node);
-        Node->Release();
+        if (CountsLink(Node))
+            Node->Release();
     }
 }
 
@@ -210,12 +234,16 @@ void TXmlNodeList::SetItem(int32_t Index, TXmlNode* Node) noexcept
     TXmlNode* Old = FItems[Index];
     if (Old == Node)
         return;
-    if (Node)
+    if (Node && CountsLink(Node)) {
         Node->AddRef();
+        if (FStore)
+            FStore->Keep(this);
+    }
     FItems[Index] = Node;
     if (Old) {
         Unlink(Old);
-        Old->Release();
+        if (CountsLink(Old))
+            Old->Release();
     }
     if (Node && FOwnerNode)
         Node->SetParentObject(FOwnerNode);
@@ -235,7 +263,8 @@ void TXmlNodeList::Clear() noexcept
             // Every node the same way: a destruction that is running (this
             // list's owner going) queues the node, so a deep tree is taken
             // down without recursion.
-            Node->Release();
+            if (CountsLink(Node))
+                Node->Release();
         }
     }
 }
@@ -246,6 +275,14 @@ TXmlNode::TXmlNode(TXmlNameTable* NameTable) noexcept : FNameTable(NameTable) { 
 
 TXmlNode::~TXmlNode()
 {
+    if (FStore) {
+        // A kept node of a store going with it: its children list is an
+        // object of the store (kept itself when it holds what is not), the
+        // store holds the name table.
+        for (int32_t I = 0; I < FAttrCount; ++I)
+            FAttrs[I].~TXmlAttrData();
+        return;
+    }
     if (FChildList) {
         // A caller may still hold the list: it must not keep pointing here,
         // nor keep children whose parent links point here.
@@ -270,10 +307,25 @@ IXmlNodeList TXmlNode::GetChildNodes() { return GetChildList(); }
 TXmlNodeList* TXmlNode::GetChildList()
 {
     if (!FChildList) {
-        FChildList = new TXmlNodeList(this);
-        FChildList->SetNewRefCount(1);
+        if (FStore) {
+            FChildList = ::new (FStore->Allocate(sizeof(TXmlNodeList))) TXmlNodeList(this);
+            FChildList->FStore = FStore;
+        } else {
+            FChildList = new TXmlNodeList(this);
+            FChildList->SetNewRefCount(1);
+        }
     }
     return FChildList;
+}
+
+template <class T, class... A>
+T* TXmlNode::MakeNode(A&&... Args)
+{
+    if (!FStore)
+        return new T(FNameTable, std::forward<A>(Args)...);
+    T* Node = ::new (FStore->Allocate(sizeof(T))) T(FStore, FNameTable, std::forward<A>(Args)...);
+    FStore->Keep(Node); // it may come to hold text of its own
+    return Node;
 }
 
 bool TXmlNode::HasChildNodes() const noexcept { return FChildList && FChildList->GetCount() > 0; }
@@ -366,7 +418,12 @@ TXmlPtr<T> TXmlNode::AppendNew(A&&... Args)
 {
     TXmlNodeList* List = GetChildList();
     List->Reserve();
-    auto* Node = new T(FNameTable, std::forward<A>(Args)...);
+    T* Node = MakeNode<T>(std::forward<A>(Args)...);
+    if (Node->GetStore()) {
+        // A link within the store: only the handle returned counts.
+        List->AddReserved(Node);
+        return TXmlPtr<T>(Node);
+    }
     Node->SetNewRefCount(2); // the list's reference and the one returned
     List->AddReserved(Node);
     return TXmlPtr<T>::Adopt(Node);
@@ -465,15 +522,33 @@ void TXmlNode::DestroyAttrs(TXmlAttrData* Attrs, int32_t Count, int32_t Capacity
     FreeArray(Attrs, static_cast<size_t>(Capacity) * sizeof(TXmlAttrData));
 }
 
+void TXmlNode::SetStoredAttribute(int32_t NameID, std::string_view Text)
+{
+    if (TXmlAttrData* Attr = FindAttribute(NameID)) {
+        Attr->Value = Variant::FromStoredText(varString, Text);
+        return;
+    }
+    // Built in its record.
+    new (NewAttrSlot()) TXmlAttrData{NameID, Variant::FromStoredText(varString, Text)};
+    ++FAttrCount;
+}
+
 void TXmlNode::SetAttrCapacity(int32_t Capacity)
 {
     // Only the records in use are constructed; the spare ones are raw memory.
     if (Capacity <= FAttrCapacity)
         return;
-    auto* Attrs = static_cast<TXmlAttrData*>(NewArray(static_cast<size_t>(Capacity) * sizeof(TXmlAttrData)));
+    const size_t Bytes = static_cast<size_t>(Capacity) * sizeof(TXmlAttrData);
+    auto* Attrs = static_cast<TXmlAttrData*>(FStore ? FStore->Allocate(Bytes) : NewArray(Bytes));
     for (int32_t I = 0; I < FAttrCount; ++I)
         new (&Attrs[I]) TXmlAttrData{FAttrs[I].NameID, std::move(FAttrs[I].Value)};
-    DestroyAttrs(FAttrs, FAttrCount, FAttrCapacity);
+    if (FStore) {
+        // The old records stay in the store until it goes.
+        for (int32_t I = 0; I < FAttrCount; ++I)
+            FAttrs[I].~TXmlAttrData();
+    } else {
+        DestroyAttrs(FAttrs, FAttrCount, FAttrCapacity);
+    }
     FAttrs = Attrs;
     FAttrCapacity = Capacity;
 }
@@ -487,6 +562,7 @@ TXmlAttrData* TXmlNode::NewAttrSlot()
 
 void TXmlNode::AppendAttribute(int32_t NameID, Variant Value)
 {
+    EditedBy(Value);
     new (NewAttrSlot()) TXmlAttrData{NameID, std::move(Value)};
     ++FAttrCount;
 }
@@ -539,6 +615,7 @@ Variant TXmlNode::GetVariantAttribute(std::string_view Name, const Variant& Defa
 
 void TXmlNode::SetVariantAttribute(int32_t NameID, Variant Value)
 {
+    EditedBy(Value);
     if (TXmlAttrData* Attr = FindAttribute(NameID))
         Attr->Value = std::move(Value);
     else
@@ -578,6 +655,7 @@ template <class T>
 void TXmlNode::EmplaceAttribute(int32_t NameID, T&& Source)
 {
     // The value is built once, in its record: no moves of the text.
+    Edited();
     if (TXmlAttrData* Attr = FindAttribute(NameID)) {
         Attr->Value = Variant(std::forward<T>(Source));
         return;
@@ -755,7 +833,7 @@ TXmlNodeList* TXmlElement::GetChildList()
     if (!FValue.IsEmptyOrNull()) {
         Variant Value(std::move(FValue));
         FValue.Clear();
-        List->AddNew(new TXmlText(FNameTable, std::move(Value)));
+        List->AddNew(MakeNode<TXmlText>(std::move(Value)));
     }
     return List;
 }
@@ -769,6 +847,7 @@ std::string TXmlElement::GetText()
 
 void TXmlElement::SetText(std::string Text)
 {
+    Edited();
     RemoveAllChildren();
     FValue = Variant(std::move(Text));
 }
@@ -787,6 +866,7 @@ Variant TXmlElement::GetValue()
 
 void TXmlElement::SetValue(Variant Value)
 {
+    EditedBy(Value);
     RemoveAllChildren();
     FValue = std::move(Value);
 }
@@ -798,10 +878,10 @@ void TXmlElement::SetTextAsCDATA(std::string_view Text)
     for (;;) {
         const size_t End = Text.find("]]>");
         if (End == std::string_view::npos) {
-            List->AddNew(new TXmlCDATASection(FNameTable, std::string(Text)));
+            List->AddNew(MakeNode<TXmlCDATASection>(std::string(Text)));
             return;
         }
-        List->AddNew(new TXmlCDATASection(FNameTable, std::string(Text.substr(0, End + 1))));
+        List->AddNew(MakeNode<TXmlCDATASection>(std::string(Text.substr(0, End + 1))));
         Text.remove_prefix(End + 1);
     }
 }
@@ -810,7 +890,7 @@ void TXmlElement::SetTextAsBase64(const void* Bytes, size_t Count, int LineLengt
 {
     RemoveTextChildren();
     TXmlNodeList* List = GetChildList();
-    List->AddNew(new TXmlText(FNameTable, Variant(Base64Encode(Bytes, Count, LineLength))));
+    List->AddNew(MakeNode<TXmlText>(Variant(Base64Encode(Bytes, Count, LineLength))));
 }
 
 std::string TXmlElement::GetTextFromBase64() { return Base64Decode(GetText()); }
@@ -819,14 +899,15 @@ std::string TXmlElement::GetTextFromBase64() { return Base64Decode(GetText()); }
 
 std::string TXmlCharacterData::GetText()
 {
+    const std::string_view Data = GetData();
     if (GetOwnerKeepWhitespace())
-        return FData;
-    size_t Begin = 0, End = FData.size();
-    while (Begin < End && static_cast<unsigned char>(FData[Begin]) <= 32)
+        return std::string(Data);
+    size_t Begin = 0, End = Data.size();
+    while (Begin < End && static_cast<unsigned char>(Data[Begin]) <= 32)
         ++Begin;
-    while (End > Begin && static_cast<unsigned char>(FData[End - 1]) <= 32)
+    while (End > Begin && static_cast<unsigned char>(Data[End - 1]) <= 32)
         --End;
-    return FData.substr(Begin, End - Begin);
+    return std::string(Data.substr(Begin, End - Begin));
 }
 
 std::string TXmlText::GetText() { return VariantToXmlText(FValue); }

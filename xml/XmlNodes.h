@@ -20,6 +20,12 @@
 // each holds one counted reference. Parents own their children through the
 // children list; a child's parent link does not own. Raw pointers returned
 // by the low-level members below are borrowed (no reference taken).
+//
+// Nodes made by the API (CreateElement, AppendElement on a node of its own,
+// ...) are each counted and freed alone. The nodes a load builds (text
+// parser, binary reader) live in a TXmlStore (XmlBase.h) and are counted
+// through it: any handle to one keeps the whole loaded tree, and the last
+// one frees it at once. Nodes appended to a node of a store join its store.
 #pragma once
 
 #include <cstdint>
@@ -131,6 +137,9 @@ public:
     void SetCapacity(int32_t Capacity);
     // Drops the owner link (used when the owner goes away).
     void DetachOwner() noexcept { FOwnerNode = nullptr; }
+    // True when the list holds a reference to Node while it is an item:
+    // always, but between two objects of one store.
+    bool CountsLink(const TXmlNode* Node) const noexcept;
 
     // Parses XML text from Source, appending the nodes to this list until the
     // input ends or an end tag "</" is reached (text parser).
@@ -326,9 +335,30 @@ public:
     void SetAttrCapacity(int32_t Capacity);
     // Appends a record without looking for an existing one of that id.
     void AppendAttribute(int32_t NameID, Variant Value);
+    // Sets the attribute to a string whose characters Text lie in the
+    // node's store (a load's own values; nothing is copied).
+    void SetStoredAttribute(int32_t NameID, std::string_view Text);
 
 protected:
     explicit TXmlNode(TXmlNameTable* NameTable) noexcept;
+    // A node of Store (which holds the name table for its nodes).
+    TXmlNode(TXmlStore* Store, TXmlNameTable* NameTable) noexcept : FNameTable(NameTable) { FStore = Store; }
+    // A node of a store now holds something outside it: the store keeps it.
+    void Edited() noexcept
+    {
+        if (FStore)
+            FStore->Keep(this);
+    }
+    // Edited, for a value given to the node.
+    void EditedBy(const Variant& Value) noexcept
+    {
+        if (FStore && Value.OwnsText())
+            FStore->Keep(this);
+    }
+    // A new T(name table, Args...) in this node's store when it has one,
+    // else on the heap; no reference is taken.
+    template <class T, class... A>
+    T* MakeNode(A&&... Args);
     // The joined text of element and document children.
     std::string GetChildrenText();
     // Takes the node behind a handle argument; a null one throws EXmlError.
@@ -351,7 +381,7 @@ protected:
     TXmlPtr<T> AppendNew(A&&... Args);
 
     TXmlNode* FParentNode = nullptr;
-    TXmlNameTable* FNameTable; // counted
+    TXmlNameTable* FNameTable; // counted, but by a node of a store
     int32_t FAttrCount = 0;
     int32_t FAttrCapacity = 0;
     TXmlAttrData* FAttrs = nullptr;
@@ -363,6 +393,10 @@ protected:
 class TXmlElement final : public TXmlNode {
 public:
     TXmlElement(TXmlNameTable* NameTable, int32_t NameID) noexcept : TXmlNode(NameTable), FNameID(NameID) {}
+    TXmlElement(TXmlStore* Store, TXmlNameTable* NameTable, int32_t NameID) noexcept
+        : TXmlNode(Store, NameTable), FNameID(NameID)
+    {
+    }
 
     int32_t GetNodeNameID() const noexcept override { return FNameID; }
     int32_t GetNodeType() const noexcept override { return ntElement; }
@@ -392,7 +426,11 @@ public:
     // The element's own value (empty when it has children or none).
     const Variant& GetOwnValue() const noexcept { return FValue; }
     // Stores a value without touching the children (binary reader).
-    void SetOwnValue(Variant Value) noexcept { FValue = std::move(Value); }
+    void SetOwnValue(Variant Value) noexcept
+    {
+        EditedBy(Value);
+        FValue = std::move(Value);
+    }
 
 private:
     int32_t FNameID;
@@ -405,24 +443,42 @@ public:
     // The data, without leading and trailing characters of code 32 or below
     // unless the owner document keeps whitespace.
     std::string GetText() override;
-    void SetText(std::string Text) override { FData = std::move(Text); }
+    void SetText(std::string Text) override
+    {
+        Edited();
+        FData = Variant(std::move(Text));
+    }
     // The data as stored.
-    const std::string& GetData() const noexcept { return FData; }
-    void SetData(std::string Data) noexcept { FData = std::move(Data); }
+    std::string_view GetData() const noexcept { return FData.StringValue(); }
+    void SetData(std::string Data) noexcept
+    {
+        Edited();
+        FData = Variant(std::move(Data));
+    }
 
 protected:
     TXmlCharacterData(TXmlNameTable* NameTable, std::string Data) noexcept
         : TXmlNode(NameTable), FData(std::move(Data))
     {
     }
+    // Data is a string value (stored, or owning its text).
+    TXmlCharacterData(TXmlStore* Store, TXmlNameTable* NameTable, Variant Data) noexcept
+        : TXmlNode(Store, NameTable), FData(std::move(Data))
+    {
+        EditedBy(FData);
+    }
 
-    std::string FData;
+    Variant FData; // always a string
 };
 
 class TXmlCDATASection final : public TXmlCharacterData {
 public:
     TXmlCDATASection(TXmlNameTable* NameTable, std::string Data) noexcept
         : TXmlCharacterData(NameTable, std::move(Data))
+    {
+    }
+    TXmlCDATASection(TXmlStore* Store, TXmlNameTable* NameTable, Variant Data) noexcept
+        : TXmlCharacterData(Store, NameTable, std::move(Data))
     {
     }
     int32_t GetNodeNameID() const noexcept override { return FNameTable->GetCDataSectionID(); }
@@ -436,6 +492,10 @@ public:
     TXmlComment(TXmlNameTable* NameTable, std::string Data) noexcept : TXmlCharacterData(NameTable, std::move(Data))
     {
     }
+    TXmlComment(TXmlStore* Store, TXmlNameTable* NameTable, Variant Data) noexcept
+        : TXmlCharacterData(Store, NameTable, std::move(Data))
+    {
+    }
     int32_t GetNodeNameID() const noexcept override { return FNameTable->GetCommentID(); }
     int32_t GetNodeType() const noexcept override { return ntComment; }
     std::string GetXml() override;
@@ -445,15 +505,28 @@ public:
 class TXmlText final : public TXmlNode {
 public:
     TXmlText(TXmlNameTable* NameTable, Variant Value) noexcept : TXmlNode(NameTable), FValue(std::move(Value)) {}
+    TXmlText(TXmlStore* Store, TXmlNameTable* NameTable, Variant Value) noexcept
+        : TXmlNode(Store, NameTable), FValue(std::move(Value))
+    {
+        EditedBy(FValue);
+    }
 
     int32_t GetNodeNameID() const noexcept override { return FNameTable->GetTextID(); }
     int32_t GetNodeType() const noexcept override { return ntText; }
     // VariantToXmlText of the value.
     std::string GetText() override;
-    void SetText(std::string Text) override { FValue = Variant(std::move(Text)); }
+    void SetText(std::string Text) override
+    {
+        Edited();
+        FValue = Variant(std::move(Text));
+    }
     int32_t GetValueType() const override { return FValue.VarType(); }
     Variant GetValue() override { return FValue; }
-    void SetValue(Variant Value) override { FValue = std::move(Value); }
+    void SetValue(Variant Value) override
+    {
+        EditedBy(Value);
+        FValue = std::move(Value);
+    }
     std::string GetXml() override;
     IXmlText AsText() noexcept override { return this; }
 
@@ -469,21 +542,36 @@ public:
         : TXmlNode(NameTable), FTargetID(TargetID), FData(std::move(Data))
     {
     }
+    TXmlProcessingInstruction(TXmlStore* Store, TXmlNameTable* NameTable, int32_t TargetID, Variant Data) noexcept
+        : TXmlNode(Store, NameTable), FTargetID(TargetID), FData(std::move(Data))
+    {
+        EditedBy(FData);
+    }
 
     int32_t GetNodeNameID() const noexcept override { return FTargetID; }
     int32_t GetNodeType() const noexcept override { return ntProcessingInstruction; }
-    std::string GetText() override { return FData; }
-    void SetText(std::string Text) override { FData = std::move(Text); }
+    std::string GetText() override { return std::string(GetData()); }
+    void SetText(std::string Text) override
+    {
+        Edited();
+        FData = Variant(std::move(Text));
+    }
     std::string GetXml() override;
     IXmlProcessingInstruction AsProcessingInstruction() noexcept override { return this; }
 
     int32_t GetTargetID() const noexcept { return FTargetID; }
-    const std::string& GetData() const noexcept { return FData; }
-    void SetData(std::string Data) noexcept { FData = std::move(Data); }
+    std::string_view GetData() const noexcept { return FData.StringValue(); }
+    void SetData(std::string Data) noexcept
+    {
+        Edited();
+        FData = Variant(std::move(Data));
+    }
+    // Sets the data to Text, whose characters lie in the node's store.
+    void SetStoredData(std::string_view Text) noexcept { FData = Variant::FromStoredText(varString, Text); }
 
 private:
     int32_t FTargetID;
-    std::string FData;
+    Variant FData; // always a string
 };
 
 class TXmlDocument final : public TXmlNode {

@@ -140,15 +140,14 @@ unsigned DigitValue(char C)
     throw EXmlError(std::move(Message));
 }
 
-// Puts a new node (no references yet) at the end of List; the list takes the
-// only reference. Should the list fail to grow, the node, which nothing else
-// can reach, is deleted.
+// Puts a new node of the store at the end of List (a list of another store or
+// of the heap holds a reference to the store).
 void Append(TXmlNodeList& List, TXmlNode* Node) { List.AddNew(Node); }
 
 class TXmlTextParser {
 public:
-    TXmlTextParser(TXmlSource& Source, TXmlNameTable& NameTable, bool KeepWhitespace)
-        : S(Source), FNames(NameTable), FKeepWhitespace(KeepWhitespace), FBits(CharClasses().Bits)
+    TXmlTextParser(TXmlSource& Source, TXmlNameTable& NameTable, TXmlStore& Store, bool KeepWhitespace)
+        : S(Source), FNames(NameTable), FStore(Store), FKeepWhitespace(KeepWhitespace), FBits(CharClasses().Bits)
     {
     }
 
@@ -156,6 +155,17 @@ public:
 
 private:
     bool Is(char C, unsigned char Class) const { return (FBits[static_cast<unsigned char>(C)] & Class) != 0; }
+    // A new node of the store.
+    template <class T, class... A>
+    T* New(A&&... Args)
+    {
+        return ::new (FStore.Allocate(sizeof(T))) T(&FStore, &FNames, std::forward<A>(Args)...);
+    }
+    // A string value of the characters [Text, Text + Size), copied into the store.
+    Variant StoredText(const char* Text, size_t Size)
+    {
+        return Variant::FromStoredText(varString, FStore.CopyText(Text, Size));
+    }
     // Length of the run of characters in the window before the first "<",
     // "&" or Stop.
     size_t RunUntil(char Stop) const
@@ -215,6 +225,7 @@ private:
 
     TXmlSource& S;
     TXmlNameTable& FNames;
+    TXmlStore& FStore;
     bool FKeepWhitespace;
     const std::array<unsigned char, 256>& FBits;
     // Elements whose end tag is still to come: the children list being
@@ -409,10 +420,11 @@ void TXmlTextParser::ScanAttributes(TXmlNode& Node)
         S.Next();
         const size_t First = RunUntil(Quote);
         if (First < S.WindowSize() && S.Window()[First] == Quote) {
-            Node.SetAttribute(NameID, std::string_view(S.Window(), First));
+            Node.SetStoredAttribute(NameID, FStore.CopyText(S.Window(), First));
             S.Skip(First + 1);
         } else {
-            Node.SetAttribute(NameID, ScanQuotedRest(Quote));
+            const std::string Value = ScanQuotedRest(Quote);
+            Node.SetStoredAttribute(NameID, FStore.CopyText(Value.data(), Value.size()));
         }
         SkipSpace();
     }
@@ -473,9 +485,8 @@ void TXmlTextParser::ParseText(TXmlNodeList& List)
             S.Skip(First);
             return;
         }
-        Text.assign(S.Window(), First);
+        Append(List, New<TXmlText>(StoredText(S.Window(), First)));
         S.Skip(First);
-        Append(List, new TXmlText(&FNames, Variant(std::move(Text))));
         return;
     } else {
         S.PushToken();
@@ -494,34 +505,37 @@ void TXmlTextParser::ParseText(TXmlNodeList& List)
     }
     if (!FKeepWhitespace && IsBlankText(Text.data(), Text.size()))
         return;
-    Append(List, new TXmlText(&FNames, Variant(std::move(Text))));
+    Append(List, New<TXmlText>(StoredText(Text.data(), Text.size())));
 }
 
 void TXmlTextParser::ParseInstruction(TXmlNodeList& List)
 {
     S.Next();
     const int32_t Target = ScanNameID();
-    auto* Instruction = new TXmlProcessingInstruction(&FNames, Target, std::string());
+    auto* Instruction = New<TXmlProcessingInstruction>(Target, Variant(std::string()));
     Append(List, Instruction);
     if (Target == FNames.GetXmlID()) {
         ScanAttributes(*Instruction);
         RequireString("?>");
     } else {
         SkipSpace();
-        Instruction->SetData(ScanUntil("?>"));
+        const std::string Data = ScanUntil("?>");
+        Instruction->SetStoredData(FStore.CopyText(Data.data(), Data.size()));
     }
 }
 
 void TXmlTextParser::ParseComment(TXmlNodeList& List)
 {
     RequireString("--");
-    Append(List, new TXmlComment(&FNames, ScanUntil("-->")));
+    const std::string Data = ScanUntil("-->");
+    Append(List, New<TXmlComment>(StoredText(Data.data(), Data.size())));
 }
 
 void TXmlTextParser::ParseCData(TXmlNodeList& List)
 {
     RequireString("[CDATA[");
-    Append(List, new TXmlCDATASection(&FNames, ScanUntil("]]>")));
+    const std::string Data = ScanUntil("]]>");
+    Append(List, New<TXmlCDATASection>(StoredText(Data.data(), Data.size())));
 }
 
 void TXmlTextParser::SkipDoctype()
@@ -540,7 +554,7 @@ TXmlNodeList* TXmlTextParser::ParseElement(TXmlNodeList& List)
     const char C = S.Current();
     if (!Is(C, ccBlank) && C != '/' && C != '>')
         Fail(CMsgBadElementNameChar);
-    auto* Element = new TXmlElement(&FNames, NameID);
+    auto* Element = New<TXmlElement>(NameID);
     Append(List, Element);
     ScanAttributes(*Element);
     if (S.Current() == '/' && !S.IsEnd()) {
@@ -610,6 +624,9 @@ void TXmlTextParser::ParseContent(TXmlNodeList& Top)
 
 void ParseContent(TXmlNodeList& List, TXmlSource& Source, TXmlNameTable& NameTable, bool KeepWhitespace)
 {
-    TXmlTextParser Parser(Source, NameTable, KeepWhitespace);
+    // The nodes built go into a store of their own; the nodes put in List
+    // hold it, and it goes at once when nothing did.
+    const TXmlStoreHold Store(TXmlStore::Create(&NameTable));
+    TXmlTextParser Parser(Source, NameTable, *Store, KeepWhitespace);
     Parser.ParseContent(List);
 }

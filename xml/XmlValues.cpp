@@ -129,9 +129,9 @@ std::string VariantToXmlText(const Variant& Value)
     case varBoolean:
         return Bits != 0 ? "1" : "0";
     case varString:
-        return Value.StringValue();
+        return std::string(Value.StringValue());
     case varByteArray: {
-        const std::string& Bytes = Value.ByteArrayValue();
+        const std::string_view Bytes = Value.ByteArrayValue();
         return Base64Encode(Bytes.data(), Bytes.size(), 0);
     }
     default:

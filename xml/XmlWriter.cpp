@@ -134,7 +134,7 @@ private:
     void Attributes(const TXmlNode& Node);
     void Indent() { FOut.append(FIndentLevel, '\t'); }
 
-    void CData(const std::string& Data);
+    void CData(std::string_view Data);
     void Instruction(const TXmlProcessingInstruction& Node);
     // Writes a leaf node, or the start of an element or document with children
     // (then pushes its frame).
@@ -184,7 +184,7 @@ void TXmlTextWriter::Attributes(const TXmlNode& Node)
     }
 }
 
-void TXmlTextWriter::CData(const std::string& Text)
+void TXmlTextWriter::CData(std::string_view Text)
 {
     // A section cannot hold "]]>": it is cut after the first "]" of each one,
     // and the next section starts with the "]>".

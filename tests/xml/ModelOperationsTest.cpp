@@ -294,7 +294,7 @@ std::vector<std::string> CDataTexts(const IXmlElement& E)
     std::vector<std::string> Result;
     for (TXmlNode* Child : *E->GetChildList())
         if (Child->GetNodeType() == ntCDATASection)
-            Result.push_back(static_cast<TXmlCDATASection*>(Child)->GetData());
+            Result.emplace_back(static_cast<TXmlCDATASection*>(Child)->GetData());
     return Result;
 }
 

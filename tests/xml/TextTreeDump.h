@@ -72,15 +72,15 @@ inline void DumpNode(std::string& Out, const TXmlNode& Node)
         Out += "'" + VariantToXmlText(static_cast<const TXmlText&>(Node).GetValueRef()) + "'";
         break;
     case ntCDATASection:
-        Out += "<[" + static_cast<const TXmlCDATASection&>(Node).GetData() + "]>";
+        Out += "<[" + std::string(static_cast<const TXmlCDATASection&>(Node).GetData()) + "]>";
         break;
     case ntComment:
-        Out += "<!" + static_cast<const TXmlComment&>(Node).GetData() + ">";
+        Out += "<!" + std::string(static_cast<const TXmlComment&>(Node).GetData()) + ">";
         break;
     case ntProcessingInstruction:
         Out += "<?" + Node.GetNodeName();
         Attrs();
-        Out += "{" + static_cast<const TXmlProcessingInstruction&>(Node).GetData() + "}>";
+        Out += "{" + std::string(static_cast<const TXmlProcessingInstruction&>(Node).GetData()) + "}>";
         break;
     default:
         Out += "#?";

@@ -1,0 +1,254 @@
+// The nodes a load builds live in a store: handles keep them whatever becomes
+// of their document, they move between documents, take edits, and the last
+// handle frees them all (the name table's count shows the store going).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ModelTestSupport.h"
+#include "xml/XmlNodes.h"
+
+namespace {
+
+const char* const CText = "<?xml version=\"1.0\"?>\r\n"
+                          "<root a=\"a first value long enough to own its text\">"
+                          "<item n=\"1\">the text of the first item, longer than a short string</item>"
+                          "<item n=\"2\"><deep><deeper k=\"v\">deep text</deeper></deep></item>"
+                          "<!-- a comment long enough to own its text -->"
+                          "<![CDATA[character data <kept> as it is]]>"
+                          "</root>";
+
+// A document loaded from CText as text or in its binary form.
+struct TLoader {
+    const char* Name;
+    std::function<IXmlDocument()> Load;
+};
+
+IXmlDocument LoadText()
+{
+    const IXmlDocument Doc = NewTestDocument();
+    Doc->LoadXml(CText);
+    return Doc;
+}
+
+IXmlDocument LoadBinary()
+{
+    const std::string Binary = LoadText()->GetBinaryXml();
+    const IXmlDocument Doc = NewTestDocument();
+    Doc->LoadBinaryXml(Binary);
+    return Doc;
+}
+
+const std::vector<TLoader>& Loaders()
+{
+    static const std::vector<TLoader> Rows = {{"text", LoadText}, {"binary", LoadBinary}};
+    return Rows;
+}
+
+IXmlNode Child(const IXmlNode& Parent, int32_t Index) { return Parent->GetChildNodes()->GetItem(Index); }
+
+} // namespace
+
+TEST(XmlStore, LoadedNodesOutliveTheirDocumentAsOneTree)
+{
+    for (const TLoader& Loader : Loaders()) {
+        SCOPED_TRACE(Loader.Name);
+        IXmlNameTable Table;
+        IXmlNode Deeper;
+        IXmlNodeList Items;
+        std::string RootXml;
+        {
+            const IXmlDocument Doc = Loader.Load();
+            Table = Doc->GetNameTable();
+            const IXmlElement Root = Doc->GetDocumentElement();
+            RootXml = Root->GetXml();
+            Deeper = Child(Child(Child(Root, 1), 0), 0);
+            Items = Root->GetChildNodes();
+        }
+        // The whole loaded tree lives on; only the link to the document is cut.
+        EXPECT_EQ(Deeper->GetNodeName(), "deeper");
+        EXPECT_EQ(Deeper->GetAttribute("k", ""), "v");
+        EXPECT_EQ(Deeper->GetText(), "deep text");
+        const IXmlNode Root = Deeper->GetParentNode()->GetParentNode()->GetParentNode();
+        ASSERT_TRUE(Root);
+        EXPECT_EQ(Root->GetNodeName(), "root");
+        EXPECT_FALSE(Root->GetParentNode());
+        EXPECT_FALSE(Deeper->GetOwnerDocument());
+        EXPECT_EQ(Root->GetXml(), RootXml);
+        ASSERT_EQ(Items->GetCount(), 4);
+        EXPECT_EQ(Items->GetOwnerNode(), Root.Get());
+        EXPECT_EQ(Items->GetItem(0)->GetText(), "the text of the first item, longer than a short string");
+        // The store holds the name table once, for all its nodes.
+        EXPECT_EQ(Table->GetRefCount(), 2);
+        Deeper = nullptr;
+        EXPECT_EQ(Table->GetRefCount(), 2);
+        Items = nullptr;
+        EXPECT_EQ(Table->GetRefCount(), 2); // Root still holds the store
+    }
+}
+
+TEST(XmlStore, TheLastHandleFreesTheStore)
+{
+    for (const TLoader& Loader : Loaders()) {
+        SCOPED_TRACE(Loader.Name);
+        IXmlDocument Doc = Loader.Load();
+        const IXmlNameTable Table = Doc->GetNameTable();
+        const int32_t Loaded = Table->GetRefCount(); // the document, the store and this handle
+        IXmlNode Text = Child(Child(Doc->GetDocumentElement(), 0), 0);
+        Doc = nullptr;
+        EXPECT_EQ(Table->GetRefCount(), Loaded - 1);
+        EXPECT_EQ(Text->GetText(), "the text of the first item, longer than a short string");
+        Text = nullptr;
+        EXPECT_EQ(Table->GetRefCount(), 1);
+    }
+}
+
+TEST(XmlStore, NodesMoveToAnotherDocumentAndBack)
+{
+    for (const TLoader& Loader : Loaders()) {
+        for (const bool DropSourceFirst : {true, false}) {
+            SCOPED_TRACE(std::string(Loader.Name) + (DropSourceFirst ? ", source dropped first" : ""));
+            IXmlDocument Source = Loader.Load();
+            const IXmlNameTable Table = Source->GetNameTable();
+            const IXmlDocument Target = NewTestDocument();
+            Target->LoadXml("<other><slot/></other>");
+            const IXmlElement Slot = Child(Target->GetDocumentElement(), 0)->AsElement();
+            IXmlNode Item = Child(Source->GetDocumentElement(), 1);
+            const std::string ItemXml = Item->GetXml();
+
+            EXPECT_EQ(Source->GetDocumentElement()->RemoveChild(Item), 1);
+            Slot->AppendChild(Item);
+            EXPECT_EQ(Item->GetParentNode().Get(), Slot.Get());
+            EXPECT_EQ(Source->GetDocumentElement()->GetChildNodes()->GetCount(), 3);
+            EXPECT_EQ(Child(Slot, 0)->GetXml(), ItemXml);
+            if (DropSourceFirst) {
+                Source = nullptr;
+                EXPECT_EQ(Item->GetOwnerDocument().Get(), Target.Get());
+                EXPECT_EQ(Child(Slot, 0)->GetXml(), ItemXml);
+                EXPECT_EQ(Child(Child(Child(Slot, 0), 0), 0)->GetAttribute("k", ""), "v");
+                continue;
+            }
+            // And back, to the end of its first parent.
+            {
+                const IXmlElement Root = Source->GetDocumentElement();
+                EXPECT_EQ(Slot->RemoveChild(Item), 0);
+                Root->AppendChild(Item);
+                EXPECT_FALSE(Slot->HasChildNodes());
+                EXPECT_EQ(Item->GetParentNode().Get(), Root.Get());
+                EXPECT_EQ(Child(Root, 3)->GetXml(), ItemXml);
+            }
+            Item = nullptr;
+            Source = nullptr;
+            EXPECT_EQ(Table->GetRefCount(), 1);
+        }
+    }
+}
+
+TEST(XmlStore, EditsOfALoadedTreeLastAsLongAsItDoes)
+{
+    const std::string Long(40, 'x');
+    struct TEdit {
+        const char* Name;
+        std::function<void(const IXmlDocument&, const IXmlElement&)> Apply;
+        std::string Expected; // in the root's XML after the edit
+    };
+    const std::vector<TEdit> Edits = {
+        {"attribute", [&](auto&, auto& Root) { Root->SetAttribute("a", Long); }, "a=\"" + Long + "\""},
+        {"new attribute", [&](auto&, auto& Root) { Root->SetAttribute("b", Long); }, "b=\"" + Long + "\""},
+        {"typed attribute", [](auto&, auto& Root) { Child(Root, 0)->SetIntAttribute("n", 7); }, "n=\"7\""},
+        {"removed attribute", [](auto&, auto& Root) { Root->RemoveAttribute("a"); }, "<root>"},
+        {"text", [&](auto&, auto& Root) { Child(Root, 0)->SetText(Long); }, ">" + Long + "</item>"},
+        {"comment", [&](auto&, auto& Root) { Child(Root, 2)->SetText(Long); }, "<!--" + Long + "-->"},
+        {"cdata", [&](auto&, auto& Root) { Child(Root, 0)->AsElement()->SetTextAsCDATA(Long); },
+         "<![CDATA[" + Long + "]]>"},
+        {"appended element",
+         [&](auto&, auto& Root) { Root->AppendElement("added")->SetAttribute("t", Long); },
+         "<added t=\"" + Long + "\"/>"},
+        {"created element",
+         [&](auto& Doc, auto& Root) {
+             const IXmlElement Made = Doc->CreateElement("made");
+             Made->SetAttribute("t", Long);
+             Root->InsertBefore(Made, Child(Root, 0));
+         },
+         "<made t=\"" + Long + "\"/>"},
+        {"replaced child",
+         [&](auto& Doc, auto& Root) { Root->ReplaceChild(Doc->CreateTextNode(Long), Child(Root, 1)); }, Long},
+        {"element value moved into a text child",
+         [&](auto&, auto& Root) {
+             const IXmlElement Leaf = Root->AppendElement("leaf");
+             Leaf->SetValue(Variant(Long));
+             Leaf->AppendElement("after");
+         },
+         "<leaf>" + Long},
+    };
+    for (const TLoader& Loader : Loaders()) {
+        for (const TEdit& Edit : Edits) {
+            SCOPED_TRACE(std::string(Loader.Name) + ", " + Edit.Name);
+            IXmlDocument Doc = Loader.Load();
+            const IXmlNameTable Table = Doc->GetNameTable();
+            IXmlElement Root = Doc->GetDocumentElement();
+            Edit.Apply(Doc, Root);
+            const std::string Xml = Root->GetXml();
+            EXPECT_NE(Xml.find(Edit.Expected), std::string::npos) << Xml;
+            Doc = nullptr;
+            EXPECT_EQ(Root->GetXml(), Xml);
+            Root = nullptr;
+            EXPECT_EQ(Table->GetRefCount(), 1);
+        }
+    }
+}
+
+TEST(XmlStore, EveryChildRemovedThenReleased)
+{
+    for (const TLoader& Loader : Loaders()) {
+        for (const bool AllAtOnce : {true, false}) {
+            SCOPED_TRACE(std::string(Loader.Name) + (AllAtOnce ? ", all at once" : ", one by one"));
+            IXmlDocument Doc = Loader.Load();
+            const IXmlNameTable Table = Doc->GetNameTable();
+            const IXmlElement Root = Doc->GetDocumentElement();
+            std::vector<IXmlNode> Removed;
+            std::vector<std::string> Xml;
+            for (int32_t I = 0; I < 4; ++I) {
+                Removed.push_back(Child(Root, I));
+                Xml.push_back(Removed.back()->GetXml());
+            }
+            if (AllAtOnce)
+                Root->RemoveAllChildren();
+            else
+                for (const IXmlNode& Node : Removed)
+                    EXPECT_EQ(Root->RemoveChild(Node), 0);
+            EXPECT_FALSE(Root->HasChildNodes());
+            Doc->RemoveAllChildren();
+            Doc = nullptr;
+            for (size_t I = 0; I < Removed.size(); ++I) {
+                EXPECT_FALSE(Removed[I]->GetParentNode());
+                EXPECT_EQ(Removed[I]->GetXml(), Xml[I]);
+            }
+            Removed.clear();
+            EXPECT_EQ(Table->GetRefCount(), 2); // Root
+        }
+    }
+}
+
+TEST(XmlStore, LoadedNodesInsideNodesOfTheirOwn)
+{
+    // A loaded node held by an element made on its own, which also holds a
+    // node of its own: the store goes with the element.
+    for (const TLoader& Loader : Loaders()) {
+        SCOPED_TRACE(Loader.Name);
+        IXmlDocument Doc = Loader.Load();
+        const IXmlNameTable Table = Doc->GetNameTable();
+        const IXmlDocument Other = NewTestDocument();
+        IXmlElement Holder = Other->CreateElement("holder");
+        Holder->AppendChild(Child(Doc->GetDocumentElement(), 1));
+        Holder->AppendElement("own")->SetAttribute("x", "1");
+        Doc = nullptr;
+        EXPECT_EQ(Child(Holder, 0)->GetNodeName(), "item");
+        EXPECT_EQ(Child(Child(Child(Child(Holder, 0), 0), 0), 0)->GetText(), "deep text");
+        EXPECT_EQ(Table->GetRefCount(), 2);
+        Holder = nullptr;
+        EXPECT_EQ(Table->GetRefCount(), 1);
+    }
+}
