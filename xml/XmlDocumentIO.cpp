@@ -29,6 +29,7 @@ IXmlDocument CreateXmlDocument(std::string_view RootName, std::string_view Versi
 IXmlElement TXmlDocument::NewDocument(std::string_view Version, std::string_view Encoding, int32_t RootNameID)
 {
     RemoveAllChildren();
+    ReleaseLoadStore();
     std::string Data;
     Data.reserve(Version.size() + Encoding.size() + 23);
     Data.append("version=\"").append(Version).append("\" encoding=\"").append(Encoding).append("\"");
@@ -62,23 +63,28 @@ void TXmlDocument::LoadXml(const std::string& Text)
     }
     RemoveAllChildren();
     RemoveAllAttributes();
+    ReleaseLoadStore();
     ParseXmlString(*GetChildList(), Text, *FNameTable, FKeepWhitespace);
+    TakeLoadStore();
 }
 
 void TXmlDocument::LoadBinaryXml(const std::string& Data)
 {
     RemoveAllChildren();
     RemoveAllAttributes();
+    ReleaseLoadStore();
     TStrXmlReader Reader(Data);
     ReplaceNameTable(CreateNameTable(CDefaultNameTableBuckets).Get());
     Reader.ReadNameTable(*FNameTable);
     Reader.ReadNodeBody(*this);
+    TakeLoadStore();
 }
 
 void TXmlDocument::Load(TStream& Stream)
 {
     RemoveAllChildren();
     RemoveAllAttributes();
+    ReleaseLoadStore();
     // Only what lies after the position counts: a short text at the end of a
     // larger stream is still parsed as text.
     const int64_t Position = Stream.GetPosition();
@@ -90,11 +96,13 @@ void TXmlDocument::Load(TStream& Stream)
             TStmXmlReader Reader(Stream, CBinXmlBlockSize);
             Reader.ReadNameTable(*FNameTable);
             Reader.ReadNodeBody(*this);
+            TakeLoadStore();
             return;
         }
         Stream.Seek(-static_cast<int64_t>(sizeof Head), TSeekOrigin::soCurrent);
     }
     ParseXmlStream(*GetChildList(), Stream, CXmlStreamBlockSize, *FNameTable, FKeepWhitespace);
+    TakeLoadStore();
 }
 
 void TXmlDocument::Load(const std::string& FileName)

@@ -27,6 +27,7 @@ TXmlNameTable::TXmlNameTable(int32_t BucketCount) : FBucketCount(static_cast<siz
     FViews.reserve(CInitialNames);
     FUsedBuckets.reserve(CInitialNames);
     FSlots.Reserve(CInitialNames);
+    ClearQuick();
     FTextID = GetNameID("#text");
     FCDataSectionID = GetNameID("#cdata-section");
     FCommentID = GetNameID("#comment");
@@ -113,8 +114,9 @@ int32_t TXmlNameTable::FindNameID(std::string_view Name) const noexcept
 
 int32_t TXmlNameTable::GetNameID(std::string_view Name) { return GetNameID(Name, HashName(Name)); }
 
-int32_t TXmlNameTable::AddName(std::string_view Name, uint32_t Index)
+int32_t TXmlNameTable::AddName(std::string_view Name, uint32_t Hash)
 {
+    const auto Index = static_cast<uint32_t>(BucketOf(Hash));
     const auto ID = static_cast<int32_t>(FNames.size());
     // Room first: once the name is stored, nothing below can fail.
     ReserveOneMore(FViews);
@@ -123,6 +125,7 @@ int32_t TXmlNameTable::AddName(std::string_view Name, uint32_t Index)
     FNames.emplace_back(Name);
     FViews.emplace_back(FNames.back());
     Bucket.push_back(ID);
+    FQuick[Hash & (CQuickNames - 1)] = ID;
     return ID;
 }
 
@@ -135,6 +138,12 @@ void TXmlNameTable::Restore(std::vector<std::string>&& Names, std::vector<TNameI
     FNames = std::move(NewNames); // moving a deque keeps its elements in place
     FViews = std::move(NewViews);
     SetBuckets(std::move(Buckets));
+    ClearQuick();
+    // A stored table may hold a name twice: the quick ids are the ones the
+    // buckets give.
+    for (const std::string_view Name : FViews)
+        if (!Name.empty())
+            FQuick[HashName(Name) & (CQuickNames - 1)] = FindNameID(Name);
 }
 
 IXmlNameTable CreateNameTable(int32_t BucketCount) { return new TXmlNameTable(BucketCount); }

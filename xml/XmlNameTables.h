@@ -24,6 +24,9 @@ public:
     // The same, given Hash = HashName(Name) already computed.
     int32_t GetNameID(std::string_view Name, uint32_t Hash)
     {
+        const int32_t Quick = FQuick[Hash & (CQuickNames - 1)];
+        if (Quick >= 0 && SameName(FViews[static_cast<size_t>(Quick)], Name))
+            return Quick;
         if (Name.empty())
             return -1;
         const auto Index = static_cast<uint32_t>(BucketOf(Hash));
@@ -32,7 +35,7 @@ public:
             if (Found >= 0)
                 return Found;
         }
-        return AddName(Name, Index);
+        return AddName(Name, Hash);
     }
     // The name of an id; "" for an id below 0 or one the table never issued.
     // The reference stays valid for the table's life.
@@ -79,8 +82,8 @@ private:
         const int32_t Slot = FSlots.Find(Index);
         return Slot < 0 ? nullptr : &FUsedBuckets[static_cast<size_t>(Slot)];
     }
-    // Interns Name, which is not in bucket Index, and gives its new id.
-    int32_t AddName(std::string_view Name, uint32_t Index);
+    // Interns Name, which is not in the table, and gives its new id.
+    int32_t AddName(std::string_view Name, uint32_t Hash);
     // The ids of bucket Index, made when it is empty.
     TNameIndexArray& UseBucket(uint32_t Index);
     void SetBuckets(std::vector<TNameIndexArray>&& Buckets);
@@ -159,6 +162,17 @@ private:
     TBucketSlots FSlots;
     std::vector<TNameIndexArray> FUsedBuckets;
     uint32_t FBucketMask = 0; // bucket count - 1 when that is a power of two, else 0
+    // The id of the name last interned with each value of the hash's low
+    // bits, -1 for none: most look-ups of a document's few names end here,
+    // before the buckets. Written only where names are added.
+    static constexpr uint32_t CQuickNames = 64;
+    int32_t FQuick[CQuickNames];
+    void ClearQuick() noexcept
+    {
+        for (int32_t& ID : FQuick)
+            ID = -1;
+    }
+
     int32_t FTextID;
     int32_t FCDataSectionID;
     int32_t FCommentID;

@@ -318,14 +318,28 @@ TXmlNodeList* TXmlNode::GetChildList()
     return FChildList;
 }
 
+namespace {
+
+// A new T(NameTable, Args...) in Store, or on the heap without one.
+template <class T, class... A>
+T* NewNode(TXmlStore* Store, TXmlNameTable* NameTable, A&&... Args)
+{
+    if (!Store)
+        return new T(NameTable, std::forward<A>(Args)...);
+    T* Node = ::new (Store->Allocate(sizeof(T))) T(Store, NameTable, std::forward<A>(Args)...);
+    Store->Keep(Node); // it may come to hold text of its own
+    return Node;
+}
+
+} // namespace
+
 template <class T, class... A>
 T* TXmlNode::MakeNode(A&&... Args)
 {
-    if (!FStore)
-        return new T(FNameTable, std::forward<A>(Args)...);
-    T* Node = ::new (FStore->Allocate(sizeof(T))) T(FStore, FNameTable, std::forward<A>(Args)...);
-    FStore->Keep(Node); // it may come to hold text of its own
-    return Node;
+    TXmlStore* Store = FStore;
+    if (!Store && GetNodeType() == ntDocument)
+        Store = static_cast<const TXmlDocument*>(this)->GetLoadStore();
+    return NewNode<T>(Store, FNameTable, std::forward<A>(Args)...);
 }
 
 bool TXmlNode::HasChildNodes() const noexcept { return FChildList && FChildList->GetCount() > 0; }
@@ -420,7 +434,9 @@ TXmlPtr<T> TXmlNode::AppendNew(A&&... Args)
     List->Reserve();
     T* Node = MakeNode<T>(std::forward<A>(Args)...);
     if (Node->GetStore()) {
-        // A link within the store: only the handle returned counts.
+        // Within the store only the handle returned counts.
+        if (List->CountsLink(Node))
+            Node->AddRef();
         List->AddReserved(Node);
         return TXmlPtr<T>(Node);
     }
@@ -520,6 +536,21 @@ void TXmlNode::DestroyAttrs(TXmlAttrData* Attrs, int32_t Count, int32_t Capacity
     for (int32_t I = 0; I < Count; ++I)
         Attrs[I].~TXmlAttrData();
     FreeArray(Attrs, static_cast<size_t>(Capacity) * sizeof(TXmlAttrData));
+}
+
+void TXmlNode::AddStoredAttributes(const TXmlStoredAttr* Attrs, int32_t Count)
+{
+    if (FAttrCount != 0 || FAttrCapacity != 0) {
+        for (int32_t I = 0; I < Count; ++I)
+            SetStoredAttribute(Attrs[I].NameID, Attrs[I].Text());
+        return;
+    }
+    const size_t Bytes = static_cast<size_t>(Count) * sizeof(TXmlAttrData);
+    FAttrs = static_cast<TXmlAttrData*>(FStore ? FStore->Allocate(Bytes) : NewArray(Bytes));
+    FAttrCapacity = Count;
+    for (int32_t I = 0; I < Count; ++I)
+        new (&FAttrs[I]) TXmlAttrData{Attrs[I].NameID, Variant::FromStoredText(varString, Attrs[I].Text())};
+    FAttrCount = Count;
 }
 
 void TXmlNode::SetStoredAttribute(int32_t NameID, std::string_view Text)
@@ -919,6 +950,32 @@ TXmlDocument::TXmlDocument(TXmlNameTable* NameTable)
 {
 }
 
+TXmlDocument::~TXmlDocument() { ReleaseLoadStore(); }
+
+void TXmlDocument::ReleaseLoadStore() noexcept
+{
+    if (FLoadStore)
+        std::exchange(FLoadStore, nullptr)->Release();
+}
+
+void TXmlDocument::TakeLoadStore() noexcept
+{
+    ReleaseLoadStore();
+    if (FChildList)
+        for (TXmlNode* Child : *FChildList)
+            if (Child && Child->GetStore()) {
+                FLoadStore = Child->GetStore();
+                FLoadStore->AddRef();
+                return;
+            }
+}
+
+template <class T, class... A>
+T* TXmlDocument::New(A&&... Args)
+{
+    return NewNode<T>(FLoadStore, FNameTable, std::forward<A>(Args)...);
+}
+
 std::string TXmlDocument::GetText()
 {
     GetChildList();
@@ -940,21 +997,18 @@ IXmlElement TXmlDocument::GetDocumentElement() const noexcept
     return nullptr;
 }
 
-IXmlElement TXmlDocument::CreateElement(int32_t NameID) { return new TXmlElement(FNameTable, NameID); }
+IXmlElement TXmlDocument::CreateElement(int32_t NameID) { return New<TXmlElement>(NameID); }
 
 IXmlElement TXmlDocument::CreateElement(std::string_view Name) { return CreateElement(FNameTable->GetNameID(Name)); }
 
-IXmlText TXmlDocument::CreateTextNode(std::string Text)
-{
-    return new TXmlText(FNameTable, Variant(std::move(Text)));
-}
+IXmlText TXmlDocument::CreateTextNode(std::string Text) { return New<TXmlText>(Variant(std::move(Text))); }
 
 IXmlCDATASection TXmlDocument::CreateCDATASection(std::string Text)
 {
-    return new TXmlCDATASection(FNameTable, std::move(Text));
+    return New<TXmlCDATASection>(std::move(Text));
 }
 
-IXmlComment TXmlDocument::CreateComment(std::string Text) { return new TXmlComment(FNameTable, std::move(Text)); }
+IXmlComment TXmlDocument::CreateComment(std::string Text) { return New<TXmlComment>(std::move(Text)); }
 
 IXmlProcessingInstruction TXmlDocument::CreateProcessingInstruction(std::string_view Target, std::string Data)
 {
@@ -963,7 +1017,7 @@ IXmlProcessingInstruction TXmlDocument::CreateProcessingInstruction(std::string_
 
 IXmlProcessingInstruction TXmlDocument::CreateProcessingInstruction(int32_t TargetID, std::string Data)
 {
-    return new TXmlProcessingInstruction(FNameTable, TargetID, std::move(Data));
+    return New<TXmlProcessingInstruction>(TargetID, std::move(Data));
 }
 
 void TXmlDocument::ReplaceNameTable(TXmlNameTable* NameTable) noexcept

@@ -82,6 +82,17 @@ struct TXmlAttrData {
     Variant Value;
 };
 
+// An attribute as a load gathers it: its name id and the characters of its
+// string value, in the store of the node it goes to.
+// (Plain members, so that an array of them costs nothing to set up.)
+struct TXmlStoredAttr {
+    int32_t NameID;
+    const char* Chars;
+    size_t Size;
+
+    std::string_view Text() const noexcept { return {Chars, Size}; }
+};
+
 // An ordered list of counted node references. An owned list (a node's
 // children) sets each item's parent link to its owner while the item is in
 // it; a list without owner (a selection result) leaves parent links alone.
@@ -338,6 +349,9 @@ public:
     // Sets the attribute to a string whose characters Text lie in the
     // node's store (a load's own values; nothing is copied).
     void SetStoredAttribute(int32_t NameID, std::string_view Text);
+    // SetStoredAttribute of each of Attrs[0, Count); a node without
+    // attributes gets an array of exactly Count records.
+    void AddStoredAttributes(const TXmlStoredAttr* Attrs, int32_t Count);
 
 protected:
     explicit TXmlNode(TXmlNameTable* NameTable) noexcept;
@@ -579,6 +593,7 @@ public:
     // A document on NameTable (DefaultNameTable() when nullptr), KeepWhitespace
     // from DefaultKeepWhitespace.
     explicit TXmlDocument(TXmlNameTable* NameTable = nullptr);
+    ~TXmlDocument() override;
 
     int32_t GetNodeNameID() const noexcept override { return FNameTable->GetDocumentID(); }
     int32_t GetNodeType() const noexcept override { return ntDocument; }
@@ -598,7 +613,8 @@ public:
     // Replaces the children by an XML declaration and a root element.
     IXmlElement NewDocument(std::string_view Version, std::string_view Encoding, int32_t RootNameID);
     IXmlElement NewDocument(std::string_view Version, std::string_view Encoding, std::string_view RootName);
-    // New nodes on the document's name table, attached nowhere.
+    // New nodes on the document's name table, attached nowhere; after a
+    // load, in the store of the loaded nodes (see GetLoadStore).
     IXmlElement CreateElement(int32_t NameID);
     IXmlElement CreateElement(std::string_view Name);
     IXmlText CreateTextNode(std::string Text);
@@ -621,9 +637,22 @@ public:
     // Gives the document another name table (binary load); the caller has
     // removed its children and attributes first.
     void ReplaceNameTable(TXmlNameTable* NameTable) noexcept;
+    // The store of the nodes of the last whole load, which the document
+    // holds until the next load or NewDocument; nullptr before any. The nodes
+    // made by the document go there too, so that loaded nodes put into them
+    // are links within the store, not references that would hold it for ever.
+    TXmlStore* GetLoadStore() const noexcept { return FLoadStore; }
 
 private:
+    // Drops the load store (before a load); takes the one of the loaded children (after it).
+    void ReleaseLoadStore() noexcept;
+    void TakeLoadStore() noexcept;
+    // A new T(name table, Args...) in the load store, or on the heap.
+    template <class T, class... A>
+    T* New(A&&... Args);
+
     bool FKeepWhitespace;
+    TXmlStore* FLoadStore = nullptr; // counted
 };
 
 // A document on NameTable (DefaultNameTable when none); with a root name it

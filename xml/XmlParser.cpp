@@ -211,6 +211,9 @@ private:
     // reference or goes on past the window.
     std::string ScanQuotedRest(char Quote);
     void ScanAttributes(TXmlNode& Node);
+    // The attributes of a tag into Attrs (Count of Capacity in use), handed
+    // to Node whenever the array is full.
+    void ScanAttributeList(TXmlNode& Node, TXmlStoredAttr* Attrs, int32_t& Count, int32_t Capacity);
     std::string ScanUntil(std::string_view Term);
 
     bool IsBlankText(const char* Text, size_t Size) const;
@@ -404,6 +407,24 @@ std::string TXmlTextParser::ScanQuotedRest(char Quote)
 
 void TXmlTextParser::ScanAttributes(TXmlNode& Node)
 {
+    // The attributes of a tag are gathered first and given to the node at
+    // once, in an array of their number.
+    constexpr int32_t CBatch = 16;
+    TXmlStoredAttr Attrs[CBatch];
+    int32_t Count = 0;
+    try {
+        ScanAttributeList(Node, Attrs, Count, CBatch);
+    } catch (...) {
+        // What was read before the error stays in the node.
+        Node.AddStoredAttributes(Attrs, Count);
+        throw;
+    }
+    if (Count > 0)
+        Node.AddStoredAttributes(Attrs, Count);
+}
+
+void TXmlTextParser::ScanAttributeList(TXmlNode& Node, TXmlStoredAttr* Attrs, int32_t& Count, int32_t Capacity)
+{
     SkipSpace();
     while (!S.IsEnd() && Is(S.Current(), ccNameStart)) {
         const int32_t NameID = ScanNameID();
@@ -416,15 +437,30 @@ void TXmlTextParser::ScanAttributes(TXmlNode& Node)
         if (Quote != '\'' && Quote != '"')
             Fail(CMsgStringExpected);
         // The common value (no reference, closed inside the window) goes
-        // from the window into the node without a string in between.
+        // from the window into the store without a string in between.
         S.Next();
         const size_t First = RunUntil(Quote);
+        std::string_view Text;
         if (First < S.WindowSize() && S.Window()[First] == Quote) {
-            Node.SetStoredAttribute(NameID, FStore.CopyText(S.Window(), First));
+            Text = FStore.CopyText(S.Window(), First);
             S.Skip(First + 1);
         } else {
             const std::string Value = ScanQuotedRest(Quote);
-            Node.SetStoredAttribute(NameID, FStore.CopyText(Value.data(), Value.size()));
+            Text = FStore.CopyText(Value.data(), Value.size());
+        }
+        // A name given again takes the later value.
+        int32_t I = 0;
+        while (I < Count && Attrs[I].NameID != NameID)
+            ++I;
+        if (I < Count) {
+            Attrs[I].Chars = Text.data();
+            Attrs[I].Size = Text.size();
+        } else {
+            if (Count == Capacity) {
+                Node.AddStoredAttributes(Attrs, Count);
+                Count = 0;
+            }
+            Attrs[Count++] = {NameID, Text.data(), Text.size()};
         }
         SkipSpace();
     }

@@ -252,3 +252,48 @@ TEST(XmlStore, LoadedNodesInsideNodesOfTheirOwn)
         EXPECT_EQ(Table->GetRefCount(), 1);
     }
 }
+
+TEST(XmlStore, NodesMadeByALoadedDocumentTakeInItsNodes)
+{
+    // Elements the document makes after a load, put into the loaded tree with
+    // loaded nodes moved into them: nothing holds the tree once the handles go.
+    using TMake = std::function<IXmlNode(const IXmlDocument&)>;
+    const std::vector<std::pair<const char*, TMake>> Makers = {
+        {"CreateElement", [](const IXmlDocument& Doc) { return IXmlNode(Doc->CreateElement("made")); }},
+        {"AppendElement", [](const IXmlDocument& Doc) { return IXmlNode(Doc->AppendElement("made")); }},
+    };
+    for (const TLoader& Loader : Loaders()) {
+        for (const auto& [Name, Make] : Makers) {
+            SCOPED_TRACE(std::string(Loader.Name) + ", " + Name);
+            IXmlDocument Doc = Loader.Load();
+            const IXmlNameTable Table = Doc->GetNameTable();
+            {
+                const IXmlElement Root = Doc->GetDocumentElement();
+                const IXmlNode Made = Make(Doc);
+                Doc->RemoveChild(Made);
+                Root->AppendChild(Made);
+                const IXmlNode Item = Child(Root, 0);
+                Root->RemoveChild(Item);
+                Made->AppendChild(Item);
+                EXPECT_EQ(Child(Child(Root, 3), 0).Get(), Item.Get());
+                EXPECT_EQ(Item->GetParentNode().Get(), Made.Get());
+            }
+            Doc = nullptr;
+            EXPECT_EQ(Table->GetRefCount(), 1);
+        }
+    }
+}
+
+TEST(XmlStore, DocumentsMadeWithoutALoadMakeNodesOfTheirOwn)
+{
+    const IXmlDocument Doc = CreateXmlDocument("root");
+    EXPECT_EQ(Doc->GetLoadStore(), nullptr);
+    EXPECT_EQ(Doc->CreateElement("e")->GetStore(), nullptr);
+    Doc->LoadXml("<root/>");
+    ASSERT_NE(Doc->GetLoadStore(), nullptr);
+    EXPECT_EQ(Doc->GetDocumentElement()->GetStore(), Doc->GetLoadStore());
+    EXPECT_EQ(Doc->CreateElement("e")->GetStore(), Doc->GetLoadStore());
+    Doc->NewDocument("1.0", "windows-1251", "fresh");
+    EXPECT_EQ(Doc->GetLoadStore(), nullptr);
+    EXPECT_EQ(Doc->GetDocumentElement()->GetStore(), nullptr);
+}
