@@ -1,7 +1,8 @@
 // The XML document library: reference-counted nodes with interned names.
 //
 // Where things live (all in target lextant_xml):
-//   XmlBase.h/.cpp        TXmlBase (counting, non-recursive destruction), TXmlPtr, EXmlError
+//   XmlBase.h/.cpp        TXmlBase (counting, non-recursive destruction), TXmlStore (the
+//                         block store of loaded nodes), TXmlPtr, EXmlError
 //   Variants.h/.cpp       Variant and its general conversions
 //   XmlNameTables.h/.cpp  TXmlNameTable, CreateNameTable, DefaultNameTable
 //   XmlChars.h/.cpp       name and blank character classes, IsXmlName
