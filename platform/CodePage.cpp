@@ -244,12 +244,20 @@ std::string Utf16ToAnsi(std::u16string_view S)
 
 bool HasHighBytes(std::string_view S)
 {
-    // Eight bytes at a time: their high bits together, then the rest one by one.
+    // Thirty-two bytes at a time, then eight: their high bits together, then
+    // the rest one by one.
+    constexpr uint64_t CHigh = 0x8080808080808080ull;
     size_t I = 0;
+    for (; I + 32 <= S.size(); I += 32) {
+        uint64_t Words[4];
+        std::memcpy(Words, S.data() + I, sizeof Words);
+        if (((Words[0] | Words[1] | Words[2] | Words[3]) & CHigh) != 0)
+            return true;
+    }
     for (; I + 8 <= S.size(); I += 8) {
         uint64_t Word;
         std::memcpy(&Word, S.data() + I, sizeof Word);
-        if ((Word & 0x8080808080808080ull) != 0)
+        if ((Word & CHigh) != 0)
             return true;
     }
     for (; I < S.size(); ++I)

@@ -13,30 +13,33 @@
 namespace {
 
 // How many bytes the line split looks at in one step.
-constexpr size_t CSplitBlock = 16;
+constexpr size_t CSplitBlock = 64;
 
-// Bit I set where byte I of the Count (at most CSplitBlock) bytes at At is a
-// CR or an LF; sixteen bytes in one step where the processor allows.
-unsigned LineBreakBits(const char* At, size_t Count)
+// Bit I set where byte I of the CSplitBlock bytes at At is a CR or an LF.
+inline uint64_t LineBreakBits(const char* At)
 {
 #if defined(__SSE2__)
-    if (Count == CSplitBlock) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
-        const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')),
-                                            _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')));
-        return static_cast<unsigned>(_mm_movemask_epi8(Breaks));
+    const __m128i Cr = _mm_set1_epi8('\r');
+    const __m128i Lf = _mm_set1_epi8('\n');
+    uint64_t Bits = 0;
+    for (size_t Part = 0; Part < CSplitBlock; Part += 16) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + Part));
+        const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, Cr), _mm_cmpeq_epi8(Bytes, Lf));
+        Bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(Breaks))) << Part;
     }
-#endif
-    unsigned Bits = 0;
-    for (size_t I = 0; I < Count; ++I)
-        if (At[I] == '\r' || At[I] == '\n')
-            Bits |= 1u << I;
     return Bits;
+#else
+    uint64_t Bits = 0;
+    for (size_t I = 0; I < CSplitBlock; ++I)
+        if (At[I] == '\r' || At[I] == '\n')
+            Bits |= uint64_t(1) << I;
+    return Bits;
+#endif
 }
 
 // Splits text without NUL bytes into lines, added to Lines: CR LF, a lone LF
 // and a lone CR each end a line. The line breaks are found block by block
-// (all CRs and LFs of sixteen bytes at once), so the text is looked at once
+// (all CRs and LFs of sixty-four bytes at once), so the text is looked at once
 // whatever its line ends.
 template <class TLine>
 void SplitLines(std::string_view Bytes, std::vector<TLine>& Lines)
@@ -45,10 +48,14 @@ void SplitLines(std::string_view Bytes, std::vector<TLine>& Lines)
     const size_t Size = Bytes.size();
     // Where the line being read starts; a break before it is the LF of a CR LF taken already.
     size_t Start = 0;
+    // The last bytes, padded with bytes that are no line breaks.
+    char Tail[CSplitBlock] = {};
     for (size_t Block = 0; Block < Size; Block += CSplitBlock) {
-        for (unsigned Bits = LineBreakBits(Data + Block, std::min(CSplitBlock, Size - Block)); Bits != 0;
-             Bits &= Bits - 1) {
-            const size_t Break = Block + static_cast<size_t>(__builtin_ctz(Bits));
+        const char* At = Data + Block;
+        if (Size - Block < CSplitBlock)
+            At = static_cast<const char*>(std::memcpy(Tail, At, Size - Block));
+        for (uint64_t Bits = LineBreakBits(At); Bits != 0; Bits &= Bits - 1) {
+            const size_t Break = Block + static_cast<size_t>(__builtin_ctzll(Bits));
             if (Break < Start)
                 continue;
             Lines.emplace_back(Data + Start, Break - Start);

@@ -50,15 +50,18 @@ TEST(SplitTextLines, LineRules)
         {"lone CRs inside a line ended by LF", "a\rb\rc\nd", {"a", "b", "c", "d"}},
         {"lone CRs after the last LF", "a\nb\rc\r", {"a", "b", "c"}},
         {"CR LF after lone CRs", "\r\r\n", {"", ""}},
-        // Line ends on both sides of sixteen-byte steps of the split.
+        // Line ends on both sides of the split's steps of 64 bytes (and of the 16 of a vector).
         {"CR LF across the sixteenth byte", std::string(15, 'a') + "\r\nb", {std::string(15, 'a'), "b"}},
-        {"lone CR as the sixteenth byte", std::string(15, 'a') + "\rb", {std::string(15, 'a'), "b"}},
-        {"LF as the seventeenth byte", std::string(16, 'a') + "\n\n", {std::string(16, 'a'), ""}},
-        {"long line without an end", std::string(40, 'a'), {std::string(40, 'a')}},
-        {"sixteen empty lines", std::string(16, '\n'), std::vector<std::string>(16)},
-        {"CR LF pairs across steps", std::string(7, 'a') + "\r\n\r\n\r\n\r\n\r\n", {std::string(7, 'a'), "", "", "", ""}},
-        {"NUL bytes between CR and LF across a step", std::string(15, 'a') + "\r"s + std::string(3, '\0') + "\nb",
-         {std::string(15, 'a'), "b"}},
+        {"CR LF across the 64th byte", std::string(63, 'a') + "\r\nb", {std::string(63, 'a'), "b"}},
+        {"lone CR as the 64th byte", std::string(63, 'a') + "\rb", {std::string(63, 'a'), "b"}},
+        {"lone CR as the last byte of a step", std::string(63, 'a') + "\r", {std::string(63, 'a')}},
+        {"LF as the 65th byte", std::string(64, 'a') + "\n\n", {std::string(64, 'a'), ""}},
+        {"long line without an end", std::string(200, 'a'), {std::string(200, 'a')}},
+        {"64 empty lines", std::string(64, '\n'), std::vector<std::string>(64)},
+        {"65 lone CRs", std::string(65, '\r'), std::vector<std::string>(65)},
+        {"CR LF pairs across a step", std::string(59, 'a') + "\r\n\r\n\r\n\r\n\r\n", {std::string(59, 'a'), "", "", "", ""}},
+        {"NUL bytes between CR and LF across a step", std::string(63, 'a') + "\r"s + std::string(3, '\0') + "\nb",
+         {std::string(63, 'a'), "b"}},
     };
     for (const TSplitRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);

@@ -69,3 +69,19 @@ TEST(CodePage, Utf8ValidityAndConversion)
     EXPECT_EQ(Utf16ToAnsi(u"\u0416\u20AC\u4E2D"), "\xC6\x88?");
     EXPECT_EQ(AnsiToUtf8("\xCD\xE5"), "\xD0\x9D\xD0\xB5"); // Не
 }
+
+// A byte above 127 anywhere in texts of every length up to a few steps of
+// the word-wise test, and none.
+TEST(CodePage, HighBytesAreFoundAtEveryPlace)
+{
+    for (size_t Length = 0; Length <= 70; ++Length) {
+        const std::string Text(Length, 'a');
+        EXPECT_FALSE(HasHighBytes(Text)) << Length;
+        for (size_t At = 0; At < Length; ++At)
+            for (const char High : {'\x80', '\xFF', '\xC3'}) {
+                std::string Changed = Text;
+                Changed[At] = High;
+                EXPECT_TRUE(HasHighBytes(Changed)) << Length << " " << At;
+            }
+    }
+}
