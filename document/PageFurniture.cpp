@@ -232,23 +232,36 @@ bool HasText(std::string_view S)
     return false;
 }
 
+// What a byte is to a page-edge signature: text, a digit (left out) or a
+// space (part of a gap).
+enum : unsigned char { scText, scDigit, scSpace };
+
+constexpr std::array<unsigned char, 256> CSignatureClasses = [] {
+    std::array<unsigned char, 256> Classes{};
+    for (unsigned char C = '0'; C <= '9'; ++C)
+        Classes[C] = scDigit;
+    Classes[' '] = Classes['\t'] = Classes[static_cast<unsigned char>(CFormFeed)] = scSpace;
+    return Classes;
+}();
+
 // Writes the signature of Line (PageEdgeSignature) to Out, which has room
-// for Line.size() bytes; returns its length.
+// for Line.size() bytes; returns its length. Each byte is written without a
+// branch (both possible bytes are stored, the length grows by what counts):
+// digits and gaps come in runs of any length.
 size_t WriteSignature(std::string_view Line, char* Out)
 {
     size_t Size = 0;
     bool Gap = false;
     for (const char C : Line) {
-        if (IsDigit(C))
-            continue;
-        if (IsSpace(C)) {
-            Gap = true;
-            continue;
-        }
-        if (Gap && Size > 0)
-            Out[Size++] = ' ';
-        Gap = false;
-        Out[Size++] = C;
+        const unsigned char Class = CSignatureClasses[static_cast<unsigned char>(C)];
+        const bool Text = Class == scText;
+        // A gap before text is one space, but not at the start.
+        Out[Size] = ' ';
+        Size += static_cast<size_t>(Text && Gap && Size > 0);
+        Out[Size] = C;
+        Size += static_cast<size_t>(Text);
+        // Digits leave a gap open; text closes it.
+        Gap = Class == scSpace || (Gap && Class == scDigit);
     }
     return Size;
 }
@@ -301,9 +314,10 @@ bool IsRepeated(const TCounts& Counts, size_t Pages, std::string_view Line)
 
 } // namespace
 
-bool IsPageNumberLine(std::string_view Line)
+namespace {
+
+bool IsPageNumberWords(const std::vector<TWord>& Words)
 {
-    const std::vector<TWord>& Words = SplitWords(Line);
     if (Words.empty())
         return false;
     if (Words.size() == 1 && IsPageNumber(StripPunctuation(Words[0].Text)))
@@ -320,6 +334,22 @@ bool IsPageNumberLine(std::string_view Line)
     const TWord& Last = Words.back();
     return Words.size() > 1 && IsNumber(Last.Text, CMaxPageDigits) && IsWideGap(Last.GapBefore) &&
            Words[Words.size() - 2].Text.back() != '.';
+}
+
+// IsPageNumberLine or IsPageHeaderLine, the line split into words at most once.
+bool IsPageNumberOrHeaderLine(std::string_view Line)
+{
+    if (HoldsRfcNumber(Line))
+        return true;
+    const std::vector<TWord>& Words = SplitWords(Line);
+    return IsPageNumberWords(Words) || HoldsDate(Words);
+}
+
+} // namespace
+
+bool IsPageNumberLine(std::string_view Line)
+{
+    return IsPageNumberWords(SplitWords(Line));
 }
 
 bool IsPageHeaderLine(std::string_view Line)
@@ -449,10 +479,10 @@ void TPageFurniture::Learn(const std::vector<TLine>& Lines, const std::vector<si
 
 bool TPageFurniture::IsFooterLine(std::string_view Line) const
 {
-    return IsPageNumberLine(Line) || IsPageHeaderLine(Line) || IsRepeated(FFooterCounts, FPages, Line);
+    return IsPageNumberOrHeaderLine(Line) || IsRepeated(FFooterCounts, FPages, Line);
 }
 
 bool TPageFurniture::IsHeaderLine(std::string_view Line) const
 {
-    return IsPageNumberLine(Line) || IsPageHeaderLine(Line) || IsRepeated(FHeaderCounts, FPages, Line);
+    return IsPageNumberOrHeaderLine(Line) || IsRepeated(FHeaderCounts, FPages, Line);
 }

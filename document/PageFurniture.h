@@ -4,6 +4,8 @@
 // line, so a page without a footer or header keeps its first and last lines.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,11 +30,23 @@ bool IsPageHeaderLine(std::string_view Line);
 // page number have the same signature.
 std::string PageEdgeSignature(std::string_view Line);
 
-// Blank for the page-break walks: empty or only spaces and tabs.
+// Blank for the page-break walks: empty or only spaces and tabs. Eight
+// bytes are tested at once: most lines hold text within their first eight.
 inline bool IsLayoutBlank(std::string_view Line)
 {
-    for (const char C : Line)
-        if (C != ' ' && C != '\t')
+    constexpr uint64_t CLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t CHigh = 0x8080808080808080ull;
+    // The high bit of each byte of X that is zero.
+    const auto ZeroBytes = [](uint64_t X) { return ~(((X & CLow7) + CLow7) | X) & CHigh; };
+    size_t I = 0;
+    for (; I + 8 <= Line.size(); I += 8) {
+        uint64_t Word;
+        std::memcpy(&Word, Line.data() + I, sizeof Word);
+        if ((ZeroBytes(Word ^ 0x2020202020202020ull) | ZeroBytes(Word ^ 0x0909090909090909ull)) != CHigh)
+            return false;
+    }
+    for (; I < Line.size(); ++I)
+        if (Line[I] != ' ' && Line[I] != '\t')
             return false;
     return true;
 }

@@ -85,6 +85,38 @@ TEST(PageFurniture, SignaturesLeaveOutDigitsAndSpaceRuns)
     EXPECT_EQ(PageEdgeSignature("  Standard for Text Messages       12  "), "Standard for Text Messages");
     EXPECT_EQ(PageEdgeSignature("6.1.3  Procedure"), ".. Procedure");
     EXPECT_EQ(PageEdgeSignature("\f 7 \t"), "");
+    const std::pair<const char*, const char*> Rows[] = {
+        {"", ""},
+        {"12 ab", "ab"},
+        {"a1b", "ab"},
+        {"a 1b", "a b"},
+        {"a 1 b", "a b"},
+        {"a \f\t  b", "a b"},
+        {"a12 34b", "a b"},
+        {"ab  ", "ab"},
+        {"\xE0\xFF 9 \x80", "\xE0\xFF \x80"},
+    };
+    for (const auto& [Line, Signature] : Rows)
+        EXPECT_EQ(PageEdgeSignature(Line), Signature) << Line;
+}
+
+// Lines of only spaces and tabs, whatever their length, and lines with one
+// other byte at any place (bytes that differ from a space or a tab in one bit too).
+TEST(PageFurniture, LayoutBlankLinesHoldOnlySpacesAndTabs)
+{
+    EXPECT_TRUE(IsLayoutBlank(""));
+    for (size_t Length = 1; Length <= 20; ++Length) {
+        std::string Line;
+        for (size_t I = 0; I < Length; ++I)
+            Line += I % 3 == 1 ? '\t' : ' ';
+        EXPECT_TRUE(IsLayoutBlank(Line)) << Length;
+        for (size_t At = 0; At < Length; ++At)
+            for (const char Other : {'x', '\f', '\0', '\x29', '\xA0', '\x89', '\x21', '\x08'}) {
+                std::string Changed = Line;
+                Changed[At] = Other;
+                EXPECT_FALSE(IsLayoutBlank(Changed)) << Length << " " << At << " " << int(Other);
+            }
+    }
 }
 
 // Pages of Count lines each, the header of page P given by Header(P).
@@ -116,6 +148,11 @@ TEST(PageFurniture, RunningHeadersRecurOnManyPages)
         return P == 2 || P == 6 ? "6." + std::to_string(P) + ".3  Procedure" : "text " + std::string(P + 1, 'x');
     }));
     EXPECT_FALSE(Recurring.IsHeaderLine("6.2.3  Procedure"));
+    // Running headers longer than most lines are learnt and recognised too.
+    const std::string Long = "Standard " + std::string(300, 'x');
+    const TPageFurniture LongRunning(Pages(9, [&](size_t P) { return Long + " " + std::to_string(P + 1); }));
+    EXPECT_TRUE(LongRunning.IsHeaderLine(Long + " 12"));
+    EXPECT_FALSE(LongRunning.IsHeaderLine(Long + "y 12"));
     // Lines without a letter never count by recurrence.
     const TPageFurniture Punctuation(Pages(4, [](size_t) { return std::string("* * *"); }));
     EXPECT_FALSE(Punctuation.IsHeaderLine("* * *"));
