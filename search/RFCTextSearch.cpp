@@ -113,13 +113,20 @@ std::string ReadSearchFile(const std::string& Path, std::string& Bytes)
 
 void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result)
 {
+    TDocumentSearchLists Lists;
+    SearchDocumentBytes(Bytes, Matcher, Result, Lists);
+}
+
+void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result,
+                         TDocumentSearchLists& Lists)
+{
     // The lines the viewer would show, as views of Bytes: no line is copied
     // but the hit lines, into the result's one text block.
-    TDocumentLineViews Lines;
+    TDocumentLineViews& Lines = Lists.Lines;
     Lines.LoadFromBytes(Bytes);
     NormaliseDocument(Lines);
     Result.Encoding = Lines.GetEncoding();
-    std::vector<TLinesMatch> Matches;
+    std::vector<TLinesMatch>& Matches = Lists.Matches;
     Matcher.FindInLines(Lines.Text(), Lines.Lines(), Result.Encoding, Matches);
     size_t TextSize = 0;
     for (const TLinesMatch& Match : Matches)
@@ -216,6 +223,7 @@ void TRFCTextSearch::Work(TRun& Run)
 {
     std::string Buffer;
     Buffer.reserve(CInitialBufferBytes);
+    auto Lists = std::make_unique<TDocumentSearchLists>();
     const std::string Prefix = Run.Directory.empty() ? std::string() : Run.Directory + "/";
     while (!Run.Stopped) {
         if (Run.Pending > CMaxPendingBytes) {
@@ -231,10 +239,11 @@ void TRFCTextSearch::Work(TRun& Run)
         std::string_view Bytes;
         Result.Error = ReadInto(Prefix + Run.FileNames[Index], Buffer, Bytes);
         if (!Result.IsError() && Run.Matcher.MayContain(Bytes))
-            SearchDocumentBytes(Bytes, Run.Matcher, Result);
+            SearchDocumentBytes(Bytes, Run.Matcher, Result, *Lists);
         if (Buffer.size() > CKeptBufferBytes) {
             std::string().swap(Buffer);
             Buffer.reserve(CInitialBufferBytes);
+            Lists = std::make_unique<TDocumentSearchLists>();
         }
         if (Run.Stopped)
             break;

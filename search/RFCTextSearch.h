@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/DocumentLines.h"
 #include "platform/CodePage.h"
 #include "search/TextQuery.h"
 
@@ -52,6 +53,16 @@ struct TSearchFileResult {
 // file, its encoding decided as when the file is opened), in line order, and
 // the encoding.
 void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result);
+
+// The lists a search of one document after another keeps (their room is used again).
+struct TDocumentSearchLists {
+    TDocumentLineViews Lines;
+    std::vector<TLinesMatch> Matches;
+};
+
+// The same, with the lists of the caller's.
+void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result,
+                         TDocumentSearchLists& Lists);
 
 // Reads the whole regular file Path into Bytes (its old content dropped);
 // the file is opened without waiting, so a FIFO or device does not block.
