@@ -17,8 +17,9 @@ void TDocumentLines::LoadFromBytes(std::string_view Bytes)
 
 void TDocumentLineViews::LoadFromBytes(std::string_view Bytes)
 {
-    FEncoding = DetectTextEncoding(Bytes);
-    FText = SplitTextLineViews(Bytes, FLines, FWithoutNuls);
+    bool HighBytes = false;
+    FText = SplitTextLineViews(Bytes, FLines, FWithoutNuls, &HighBytes);
+    FEncoding = DetectTextEncoding(Bytes, HighBytes);
 }
 
 void TDocumentLines::Assign(std::vector<std::string> Lines, TTextEncoding Encoding)

@@ -66,8 +66,11 @@ public:
         while (FNext < FCount) {
             while (Feed < FFormFeeds.size() && FFormFeeds[Feed] < FNext)
                 ++Feed;
-            if (Feed == FFormFeeds.size() || FFormFeeds[Feed] != FNext) {
-                KeepNext();
+            // The lines before the next form-feed line are kept as they are.
+            const size_t NextFeed = Feed < FFormFeeds.size() ? FFormFeeds[Feed] : FCount;
+            if (NextFeed != FNext) {
+                while (FNext < NextFeed)
+                    KeepNext();
                 continue;
             }
             const size_t Break = FKept;

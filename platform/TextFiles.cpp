@@ -15,46 +15,90 @@ namespace {
 // How many bytes the line split looks at in one step.
 constexpr size_t CSplitBlock = 64;
 
-// Bit I set where byte I of the CSplitBlock bytes at At is a CR or an LF.
-inline uint64_t LineBreakBits(const char* At)
-{
-#if defined(__SSE2__)
-    const __m128i Cr = _mm_set1_epi8('\r');
-    const __m128i Lf = _mm_set1_epi8('\n');
-    uint64_t Bits = 0;
-    for (size_t Part = 0; Part < CSplitBlock; Part += 16) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + Part));
-        const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, Cr), _mm_cmpeq_epi8(Bytes, Lf));
-        Bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(Breaks))) << Part;
-    }
-    return Bits;
-#else
-    uint64_t Bits = 0;
-    for (size_t I = 0; I < CSplitBlock; ++I)
-        if (At[I] == '\r' || At[I] == '\n')
-            Bits |= uint64_t(1) << I;
-    return Bits;
-#endif
-}
+// What the split saw besides the line breaks: NUL bytes (the text must be
+// split again without them) and bytes above 127.
+struct TSplitSeen {
+    bool Nul = false;
+    bool High = false;
+};
 
-// Splits text without NUL bytes into lines, added to Lines: CR LF, a lone LF
-// and a lone CR each end a line. The line breaks are found block by block
-// (all CRs and LFs of sixty-four bytes at once), so the text is looked at once
-// whatever its line ends.
+// Finds the CRs and LFs of the text block by block, and notes whether it
+// holds NUL bytes and bytes above 127 on the way.
+class TBlockScan final {
+public:
+    // Bit I set where byte I of the CSplitBlock bytes at At is a CR or an LF.
+    uint64_t LineBreaks(const char* At)
+    {
+#if defined(__SSE2__)
+        const __m128i B0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+        const __m128i B1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + 16));
+        const __m128i B2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + 32));
+        const __m128i B3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + 48));
+        FNuls = _mm_or_si128(FNuls, _mm_or_si128(_mm_or_si128(IsNul(B0), IsNul(B1)), _mm_or_si128(IsNul(B2), IsNul(B3))));
+        FHigh = _mm_or_si128(FHigh, _mm_or_si128(_mm_or_si128(B0, B1), _mm_or_si128(B2, B3)));
+        return Breaks(B0) | Breaks(B1) << 16 | Breaks(B2) << 32 | Breaks(B3) << 48;
+#else
+        uint64_t Bits = 0;
+        for (size_t I = 0; I < CSplitBlock; ++I) {
+            const auto C = static_cast<unsigned char>(At[I]);
+            if (C == '\r' || C == '\n')
+                Bits |= uint64_t(1) << I;
+            FNul = FNul || C == 0;
+            FHigh = FHigh || C >= 0x80;
+        }
+        return Bits;
+#endif
+    }
+
+    TSplitSeen Seen() const
+    {
+#if defined(__SSE2__)
+        return {_mm_movemask_epi8(FNuls) != 0, _mm_movemask_epi8(FHigh) != 0};
+#else
+        return {FNul, FHigh};
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    static __m128i IsNul(__m128i Bytes) { return _mm_cmpeq_epi8(Bytes, _mm_setzero_si128()); }
+    static uint64_t Breaks(__m128i Bytes)
+    {
+        const __m128i Found =
+            _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')));
+        return static_cast<unsigned>(_mm_movemask_epi8(Found));
+    }
+
+    __m128i FNuls = _mm_setzero_si128();
+    __m128i FHigh = _mm_setzero_si128();
+#else
+    bool FNul = false;
+    bool FHigh = false;
+#endif
+};
+
+// Splits text into lines, added to Lines: CR LF, a lone LF and a lone CR
+// each end a line. The line breaks are found block by block (all CRs and
+// LFs of sixty-four bytes at once), so the text is looked at once whatever
+// its line ends. The lines are those of a text without NUL bytes only when
+// the result says it saw none.
 template <class TLine>
-void SplitLines(std::string_view Bytes, std::vector<TLine>& Lines)
+TSplitSeen SplitLines(std::string_view Bytes, std::vector<TLine>& Lines)
 {
     const char* const Data = Bytes.data();
     const size_t Size = Bytes.size();
+    TBlockScan Scan;
     // Where the line being read starts; a break before it is the LF of a CR LF taken already.
     size_t Start = 0;
-    // The last bytes, padded with bytes that are no line breaks.
-    char Tail[CSplitBlock] = {};
+    // The last bytes, padded with bytes that are no line breaks (and that count as no NUL bytes).
+    char Tail[CSplitBlock];
     for (size_t Block = 0; Block < Size; Block += CSplitBlock) {
         const char* At = Data + Block;
-        if (Size - Block < CSplitBlock)
+        if (Size - Block < CSplitBlock) {
+            std::memset(Tail, ' ', sizeof Tail);
             At = static_cast<const char*>(std::memcpy(Tail, At, Size - Block));
-        for (uint64_t Bits = LineBreakBits(At); Bits != 0; Bits &= Bits - 1) {
+        }
+        for (uint64_t Bits = Scan.LineBreaks(At); Bits != 0; Bits &= Bits - 1) {
             const size_t Break = Block + static_cast<size_t>(__builtin_ctzll(Bits));
             if (Break < Start)
                 continue;
@@ -65,17 +109,12 @@ void SplitLines(std::string_view Bytes, std::vector<TLine>& Lines)
     // A text that does not end in a line break ends in a line without one.
     if (Start < Size)
         Lines.emplace_back(Data + Start, Size - Start);
+    return Scan.Seen();
 }
 
-// The text of Bytes that is split into lines: without a byte-order mark at
-// the start and without NUL bytes; when there are NUL bytes (rare), the text
-// is copied into Storage without them, run by run.
-std::string_view TextToSplit(std::string_view Bytes, std::string& Storage)
+// Bytes without NUL bytes, copied into Storage run by run.
+std::string_view WithoutNuls(std::string_view Bytes, std::string& Storage)
 {
-    if (Bytes.starts_with(CUtf8Bom))
-        Bytes.remove_prefix(CUtf8Bom.size());
-    if (Bytes.empty() || std::memchr(Bytes.data(), '\0', Bytes.size()) == nullptr)
-        return Bytes;
     Storage.clear();
     Storage.reserve(Bytes.size());
     for (size_t Start = 0; Start < Bytes.size();) {
@@ -86,31 +125,59 @@ std::string_view TextToSplit(std::string_view Bytes, std::string& Storage)
     return Storage;
 }
 
-} // namespace
-
-std::vector<std::string> SplitTextLines(std::string_view Bytes)
+// Splits Bytes as SplitTextLines does into Lines (emptied first); returns
+// the text split (Bytes without the byte-order mark, or their copy without
+// NUL bytes in Storage) and whether it holds a byte above 127.
+template <class TLine>
+std::string_view SplitText(std::string_view Bytes, std::vector<TLine>& Lines, std::string& Storage, bool& High)
 {
-    std::string Storage;
-    const std::string_view Text = TextToSplit(Bytes, Storage);
-    std::vector<std::string> Lines;
-    Lines.reserve(static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1);
-    SplitLines(Text, Lines);
-    return Lines;
-}
-
-std::string_view SplitTextLineViews(std::string_view Bytes, std::vector<std::string_view>& Lines, std::string& Storage)
-{
-    const std::string_view Text = TextToSplit(Bytes, Storage);
+    if (Bytes.starts_with(CUtf8Bom))
+        Bytes.remove_prefix(CUtf8Bom.size());
+    Lines.clear();
+    const TSplitSeen Seen = SplitLines(Bytes, Lines);
+    High = Seen.High;
+    if (!Seen.Nul)
+        return Bytes;
+    // Rare: NUL bytes are not part of the text; the lines are those of the
+    // text without them, so a run of NUL bytes at the end adds no line.
+    const std::string_view Text = WithoutNuls(Bytes, Storage);
     Lines.clear();
     SplitLines(Text, Lines);
     return Text;
 }
 
+} // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view Bytes)
+{
+    std::vector<std::string> Lines;
+    Lines.reserve(static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1);
+    std::string Storage;
+    bool High = false;
+    SplitText(Bytes, Lines, Storage, High);
+    return Lines;
+}
+
+std::string_view SplitTextLineViews(std::string_view Bytes, std::vector<std::string_view>& Lines, std::string& Storage,
+                                    bool* HighBytes)
+{
+    bool High = false;
+    const std::string_view Text = SplitText(Bytes, Lines, Storage, High);
+    if (HighBytes != nullptr)
+        *HighBytes = High;
+    return Text;
+}
+
 TTextEncoding DetectTextEncoding(std::string_view Bytes)
+{
+    return DetectTextEncoding(Bytes, HasHighBytes(Bytes));
+}
+
+TTextEncoding DetectTextEncoding(std::string_view Bytes, bool HighBytes)
 {
     if (Bytes.starts_with(CUtf8Bom))
         return TTextEncoding::teUtf8;
-    if (HasHighBytes(Bytes) && IsValidUtf8(Bytes))
+    if (HighBytes && IsValidUtf8(Bytes))
         return TTextEncoding::teUtf8;
     return TTextEncoding::teAnsi;
 }

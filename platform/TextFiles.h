@@ -22,12 +22,17 @@ std::vector<std::string> SplitTextLines(std::string_view Bytes);
 // of Bytes, or, when Bytes hold NUL bytes, of Storage, which then receives the
 // text without them. Lines' old content is replaced (its room is kept).
 // Returns the text the lines are views of (Bytes without a byte-order mark at
-// the start, or Storage).
-std::string_view SplitTextLineViews(std::string_view Bytes, std::vector<std::string_view>& Lines, std::string& Storage);
+// the start, or Storage). HighBytes, when given, receives whether that text
+// holds a byte above 127 (noted on the split's way).
+std::string_view SplitTextLineViews(std::string_view Bytes, std::vector<std::string_view>& Lines, std::string& Storage,
+                                    bool* HighBytes = nullptr);
 
 // UTF-8 when Bytes start with the byte-order mark, or are valid UTF-8 holding
 // at least one byte above 127; Windows-1251 otherwise.
 TTextEncoding DetectTextEncoding(std::string_view Bytes);
+// The same when whether Bytes hold a byte above 127 after a byte-order mark
+// at the start is known already.
+TTextEncoding DetectTextEncoding(std::string_view Bytes, bool HighBytes);
 
 // False when NUL bytes and control characters other than tab, LF, form feed
 // and CR (bytes 0 to 31 and 127) make up more than 1% of Bytes, as in a
