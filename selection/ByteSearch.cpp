@@ -1,5 +1,7 @@
 #include "selection/ByteSearch.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -12,6 +14,8 @@ namespace {
 // SSE2 on x86-64, the processor's own vector unit elsewhere.
 using TBytes16 = unsigned char __attribute__((vector_size(16)));
 constexpr size_t CLanes = sizeof(TBytes16);
+// What comparing two such vectors gives: all ones in the lanes that hold.
+using TLanes16 = signed char __attribute__((vector_size(16)));
 
 TBytes16 Load16(const char* At)
 {
@@ -29,7 +33,7 @@ TBytes16 Splat16(unsigned char Byte)
 }
 
 // Bit I set where lane I of Mask is all ones.
-unsigned MaskBits(TBytes16 Mask)
+unsigned MaskBits(TLanes16 Mask)
 {
 #if defined(__SSE2__)
     return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(Mask)));
@@ -41,23 +45,115 @@ unsigned MaskBits(TBytes16 Mask)
 #endif
 }
 
-// The first position I >= From, I + N <= size, where the byte at I is one of
-// First and the byte at I + N - 1 one of Last (the (at most two) bytes that
-// stand for the needle's first and last byte) and Matches(I) holds; npos
-// when there is none. Sixteen candidate positions are tested at once: the
-// two bytes together are rare in text, so few reach Matches.
-template <class TMatches>
-size_t FindCandidate(std::string_view Text, size_t From, size_t N, const TByteFolding::TSources& First,
-    const TByteFolding::TSources& Last, const TMatches& Matches)
+// The smaller byte of A and B in each lane.
+TBytes16 Least16(TBytes16 A, TBytes16 B)
+{
+#if defined(__SSE2__)
+    return reinterpret_cast<TBytes16>(_mm_min_epu8(reinterpret_cast<__m128i>(A), reinterpret_cast<__m128i>(B)));
+#else
+    return A < B ? A : B;
+#endif
+}
+
+// How often each byte occurs in RFC text, in parts per million (counted
+// over a sample of RFC files of every era, NUL bytes left out). Only the
+// order matters: it picks the needle bytes the vector search tests.
+constexpr unsigned CByteFrequency[256] = {
+    0, 1, 0, 0, 0, 0, 0, 0, 0, 134, 24203, 0, 331, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    235631, 40, 2240, 98, 119, 85, 120, 366, 2000, 2118, 1029, 1586, 6559, 14054, 18493, 1442,
+    2871, 4425, 2984, 1895, 2505, 1540, 1501, 1099, 1337, 1151, 1179, 986, 522, 1476, 550, 36,
+    100, 4394, 1046, 4062, 2872, 4785, 2508, 806, 1743, 4732, 300, 442, 2388, 2259, 3171, 2672,
+    3455, 210, 4395, 6607, 7013, 2464, 647, 718, 361, 526, 50, 885, 378, 885, 30, 2724,
+    20, 44724, 7539, 23293, 22531, 84114, 13426, 9895, 23776, 45041, 373, 2876, 21174, 13092, 44483, 41897,
+    13248, 1755, 39132, 42214, 59197, 14233, 6097, 5895, 2821, 7432, 582, 178, 2202, 177, 228, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+    0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1,
+    0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+// The lanes of a vector that hold one given byte.
+struct TOneByte {
+    TBytes16 Byte;
+    explicit TOneByte(const TByteFolding::TSources& Sources) : Byte(Splat16(Sources.First)) {}
+    TLanes16 operator()(TBytes16 X) const { return X == Byte; }
+    bool Passes(unsigned char X) const { return X == Byte[0]; }
+};
+
+// The lanes of a vector that hold one of two given bytes.
+struct TEitherByte {
+    TBytes16 First;
+    TBytes16 Second;
+    explicit TEitherByte(const TByteFolding::TSources& Sources)
+        : First(Splat16(Sources.First)), Second(Splat16(Sources.Second))
+    {
+    }
+    TLanes16 operator()(TBytes16 X) const { return (X == First) | (X == Second); }
+    bool Passes(unsigned char X) const { return X == First[0] || X == Second[0]; }
+};
+
+// The smallest byte the vector loops of FindCandidate saw at the first test
+// position, and how far those loops went: the candidate positions below End
+// were tested by vector, so the bytes from the first test position of From
+// to that of End are in Least.
+struct TLeastByte {
+    TBytes16 Least = Splat16(0xFF);
+    size_t End = 0;
+};
+
+// Vectors of candidate positions tested in one round of FindCandidate, with
+// one branch: the two bytes tested are the needle's rarest, so that branch
+// is almost never taken.
+constexpr size_t CRoundVectors = 2;
+constexpr size_t CRoundBytes = CRoundVectors * CLanes;
+
+// The first position I >= From, I + N <= size, whose byte at I + P1 passes
+// Test1, whose byte at I + P2 passes Test2 (the tests of the needle's bytes
+// there) and for which Matches(I) holds; npos when there is none. Sixteen
+// candidate positions are tested by each vector, CRoundVectors of them in a
+// round, so few positions reach Matches. With NoteNul the smallest byte at
+// the first test position is kept in Seen.
+template <bool NoteNul, class TTest, class TMatches>
+size_t FindCandidate(std::string_view Text, size_t From, size_t N, size_t P1, const TTest& Test1, size_t P2,
+    const TTest& Test2, const TMatches& Matches, TLeastByte& Seen)
 {
     const char* const Data = Text.data();
+    const size_t Size = Text.size();
     size_t I = From;
-    const TBytes16 F1 = Splat16(First.First), F2 = Splat16(First.Second);
-    const TBytes16 L1 = Splat16(Last.First), L2 = Splat16(Last.Second);
-    for (; I + N - 1 + CLanes <= Text.size(); I += CLanes) {
-        const TBytes16 A = Load16(Data + I);
-        const TBytes16 B = Load16(Data + I + N - 1);
-        unsigned Bits = MaskBits(((A == F1) | (A == F2)) & ((B == L1) | (B == L2)));
+    for (; I + N - 1 + CRoundBytes <= Size; I += CRoundBytes) {
+        TLanes16 Hits[CRoundVectors];
+        TLanes16 Any{};
+#pragma GCC unroll 2
+        for (size_t K = 0; K < CRoundVectors; ++K) {
+            const TBytes16 A = Load16(Data + I + P1 + K * CLanes);
+            Hits[K] = Test1(A) & Test2(Load16(Data + I + P2 + K * CLanes));
+            Any |= Hits[K];
+            if constexpr (NoteNul)
+                Seen.Least = Least16(Seen.Least, A);
+        }
+        if (MaskBits(Any) == 0)
+            continue;
+        uint64_t Bits = 0;
+#pragma GCC unroll 2
+        for (size_t K = 0; K < CRoundVectors; ++K)
+            Bits |= static_cast<uint64_t>(MaskBits(Hits[K])) << (K * CLanes);
+        while (Bits != 0) {
+            const size_t At = I + static_cast<size_t>(__builtin_ctzll(Bits));
+            if (Matches(At))
+                return At;
+            Bits &= Bits - 1;
+        }
+    }
+    for (; I + N - 1 + CLanes <= Size; I += CLanes) {
+        const TBytes16 A = Load16(Data + I + P1);
+        if constexpr (NoteNul)
+            Seen.Least = Least16(Seen.Least, A);
+        unsigned Bits = MaskBits(Test1(A) & Test2(Load16(Data + I + P2)));
         while (Bits != 0) {
             const size_t At = I + static_cast<size_t>(__builtin_ctz(Bits));
             if (Matches(At))
@@ -65,32 +161,25 @@ size_t FindCandidate(std::string_view Text, size_t From, size_t N, const TByteFo
             Bits &= Bits - 1;
         }
     }
-    for (; I + N <= Text.size(); ++I) {
-        const auto A = static_cast<unsigned char>(Data[I]);
-        const auto B = static_cast<unsigned char>(Data[I + N - 1]);
-        if ((A == First.First || A == First.Second) && (B == Last.First || B == Last.Second) && Matches(I))
+    Seen.End = I;
+    for (; I + N <= Size; ++I)
+        if (Test1.Passes(static_cast<unsigned char>(Data[I + P1])) &&
+            Test2.Passes(static_cast<unsigned char>(Data[I + P2])) && Matches(I))
             return I;
-    }
     return std::string_view::npos;
+}
+
+bool HasNulByte(std::string_view Text, size_t From, size_t To)
+{
+    To = std::min(To, Text.size());
+    return From < To && std::memchr(Text.data() + From, 0, To - From) != nullptr;
 }
 
 } // namespace
 
 size_t SearchBytes(std::string_view Needle, std::string_view Text, size_t From)
 {
-    const size_t N = Needle.size();
-    if (From > Text.size() || N > Text.size() - From)
-        return std::string_view::npos;
-    if (N == 0)
-        return From;
-    if (N == 1) {
-        const void* Hit = std::memchr(Text.data() + From, Needle[0], Text.size() - From);
-        return Hit ? static_cast<size_t>(static_cast<const char*>(Hit) - Text.data()) : std::string_view::npos;
-    }
-    const auto F = static_cast<unsigned char>(Needle[0]);
-    const auto L = static_cast<unsigned char>(Needle[N - 1]);
-    return FindCandidate(Text, From, N, {F, F, 1}, {L, L, 1},
-        [&](size_t At) { return std::memcmp(Text.data() + At + 1, Needle.data() + 1, N - 2) == 0; });
+    return TByteNeedle(Needle, nullptr, TByteNeedle::TTested::tdEnds).Find(Text, From);
 }
 
 TByteFolding::TByteFolding(const TTable& Fold) : FFold(Fold)
@@ -107,30 +196,136 @@ TByteFolding::TByteFolding(const TTable& Fold) : FFold(Fold)
 
 size_t SearchFoldedBytes(std::string_view Needle, std::string_view Text, size_t From, const TByteFolding& Fold)
 {
-    const size_t N = Needle.size();
-    if (From > Text.size() || N > Text.size() - From)
-        return std::string_view::npos;
-    if (N == 0)
-        return From;
-    const auto First = static_cast<unsigned char>(Needle[0]);
-    const auto Last = static_cast<unsigned char>(Needle[N - 1]);
-    // Whether the folded bytes at At equal the needle (its ends included
-    // when more than two bytes fold to them).
-    const auto Matches = [&](size_t At) {
-        for (size_t K = 0; K < N; ++K)
-            if (Fold[static_cast<unsigned char>(Text[At + K])] != static_cast<unsigned char>(Needle[K]))
-                return false;
-        return true;
+    return TByteNeedle(Needle, &Fold, TByteNeedle::TTested::tdEnds).Find(Text, From);
+}
+
+TByteNeedle::TByteNeedle(std::string_view Needle, const TByteFolding* Fold, TTested Tested)
+    : FNeedle(Needle), FFold(Fold)
+{
+    if (Needle.empty())
+        return;
+    // How often the bytes that stand for the needle byte at K occur in text,
+    // or CUntestable when the vector search cannot test it (more than two
+    // bytes stand for it).
+    constexpr unsigned CUntestable = ~0u;
+    auto WeightAt = [&](size_t K, TByteFolding::TSources& Sources) {
+        const auto Byte = static_cast<unsigned char>(Needle[K]);
+        Sources = Fold ? Fold->SourcesOf(Byte) : TByteFolding::TSources{Byte, Byte, 1};
+        if (Sources.Count == 1)
+            return CByteFrequency[Sources.First];
+        return Sources.Count == 2 ? CByteFrequency[Sources.First] + CByteFrequency[Sources.Second] : CUntestable;
     };
-    const TByteFolding::TSources& F = Fold.SourcesOf(First);
-    const TByteFolding::TSources& L = Fold.SourcesOf(Last);
-    // A needle byte that no byte folds to is never found.
-    if (F.Count == 0 || L.Count == 0)
+    if (Tested == TTested::tdEnds) {
+        // A needle byte no byte stands for elsewhere fails the full comparison.
+        const bool First = WeightAt(0, FTest1) != CUntestable;
+        const bool Last = WeightAt(Needle.size() - 1, FTest2) != CUntestable;
+        FNever = FTest1.Count == 0 || FTest2.Count == 0;
+        if (First && Last && !FNever) {
+            FRare1 = 0;
+            FRare2 = Needle.size() - 1;
+            FExact = FTest1.Count == 1 && FTest2.Count == 1;
+        }
+        return;
+    }
+    TByteFolding::TSources Sources;
+    unsigned Best = CUntestable;
+    for (size_t K = 0; K < Needle.size(); ++K) {
+        const unsigned Weight = WeightAt(K, Sources);
+        if (Sources.Count == 0) {
+            FNever = true;
+            FRare1 = std::string_view::npos;
+            return;
+        }
+        if (Weight < Best) {
+            Best = Weight;
+            FRare1 = K;
+            FTest1 = Sources;
+        }
+    }
+    if (FRare1 == std::string_view::npos)
+        return;
+    // The second: the rarest other byte where the needle has one (two tests
+    // of one byte say less about the text), else the rarest other position.
+    FRare2 = FRare1;
+    FTest2 = FTest1;
+    bool SecondUnlike = false;
+    unsigned Second = CUntestable;
+    for (size_t K = 0; K < Needle.size(); ++K) {
+        const unsigned Weight = WeightAt(K, Sources);
+        const bool Unlike = Needle[K] != Needle[FRare1];
+        if (K == FRare1 || Weight == CUntestable || (SecondUnlike && !Unlike))
+            continue;
+        if ((Unlike && !SecondUnlike) || Weight < Second) {
+            Second = Weight;
+            SecondUnlike = Unlike;
+            FRare2 = K;
+            FTest2 = Sources;
+        }
+    }
+    FExact = FTest1.Count == 1 && FTest2.Count == 1;
+}
+
+bool TByteNeedle::Matches(std::string_view Text, size_t At) const
+{
+    if (!FFold)
+        return std::memcmp(Text.data() + At, FNeedle.data(), FNeedle.size()) == 0;
+    for (size_t K = 0; K < FNeedle.size(); ++K)
+        if ((*FFold)[static_cast<unsigned char>(Text[At + K])] != static_cast<unsigned char>(FNeedle[K]))
+            return false;
+    return true;
+}
+
+template <bool NoteNul>
+size_t TByteNeedle::Search(std::string_view Text, size_t From, bool& HasNul) const
+{
+    HasNul = false;
+    const size_t N = FNeedle.size();
+    if (From > Text.size())
         return std::string_view::npos;
-    if (F.Count <= 2 && L.Count <= 2)
-        return FindCandidate(Text, From, N, F, L, Matches);
-    for (size_t I = From; I + N <= Text.size(); ++I)
-        if (Matches(I))
-            return I;
-    return std::string_view::npos;
+    const bool Fits = N <= Text.size() - From;
+    if (Fits && N == 0)
+        return From;
+    size_t Found = std::string_view::npos;
+    TLeastByte Seen;
+    Seen.End = From;
+    if (!Fits || FNever) {
+        // Nothing to find; only the NUL test is made.
+    } else if (FRare1 == std::string_view::npos) {
+        for (size_t I = From; I + N <= Text.size() && Found == std::string_view::npos; ++I)
+            if (Matches(Text, I))
+                Found = I;
+    } else if (!NoteNul && N == 1 && FExact) {
+        const void* Hit = std::memchr(Text.data() + From, FNeedle[0], Text.size() - From);
+        Found = Hit ? static_cast<size_t>(static_cast<const char*>(Hit) - Text.data()) : std::string_view::npos;
+    } else {
+        const auto Match = [&](size_t At) { return Matches(Text, At); };
+        Found = FExact ? FindCandidate<NoteNul>(Text, From, N, FRare1, TOneByte(FTest1), FRare2, TOneByte(FTest2),
+                                                Match, Seen)
+                       : FindCandidate<NoteNul>(Text, From, N, FRare1, TEitherByte(FTest1), FRare2,
+                                                TEitherByte(FTest2), Match, Seen);
+    }
+    if constexpr (NoteNul) {
+        if (Found == std::string_view::npos) {
+            // The vector loops saw the bytes at the first test position of
+            // each candidate they tested; the bytes before and after those are
+            // looked at here.
+            const size_t Offset = FRare1 == std::string_view::npos ? 0 : FRare1;
+            const size_t SeenFrom = From + Offset;
+            const size_t SeenTo = Seen.End > From ? Seen.End + Offset : SeenFrom;
+            HasNul = MaskBits(Seen.Least == Splat16(0)) != 0 || HasNulByte(Text, From, SeenFrom) ||
+                     HasNulByte(Text, SeenTo, Text.size());
+        }
+    }
+    return Found;
+}
+
+size_t TByteNeedle::Find(std::string_view Text, size_t From) const
+{
+    bool HasNul = false;
+    return Search<false>(Text, From, HasNul);
+}
+
+size_t TByteNeedle::FindNotingNul(std::string_view Text, size_t From, bool& HasNul) const
+{
+    return Search<true>(Text, From, HasNul);
 }

@@ -114,6 +114,7 @@ TEST(FindAtWordStart, FindsOccurrencesAtWordStartsOnly)
 #include "platform/CodePage.h"
 #include "selection/ByteSearch.h"
 
+#include <cctype>
 #include <random>
 
 namespace {
@@ -175,6 +176,45 @@ TEST(SearchFoldedBytes, AgreesWithFoldingThenFinding)
                 SCOPED_TRACE(Needle + " in " + Text + " from " + std::to_string(From));
                 ASSERT_EQ(SearchFoldedBytes(Needle, Text, From, Fold), NaiveFoldedSearch(Needle, Text, From, *Table));
             }
+        }
+    }
+}
+
+// The prepared needle, with and without a folding, finds what the plain
+// rules find, and when it finds nothing tells whether a NUL byte lies at or
+// after From, wherever the NUL bytes are against the bytes it tests.
+TEST(ByteNeedle, FindsAsThePlainRulesAndTellsOfNulBytes)
+{
+    TByteFolding::TTable Upper{};
+    for (unsigned C = 0; C < 256; ++C)
+        Upper[C] = AnsiUpperChar(static_cast<unsigned char>(C));
+    const TByteFolding Fold(Upper);
+    std::mt19937 Random(13);
+    for (int Round = 0; Round < 600; ++Round) {
+        const bool Folded = Round % 2 == 1;
+        // A rare letter and common ones, so the two tested bytes fall anywhere in the needle.
+        const std::string Alphabet = Folded ? "eEtTaAzZ" : "etaz";
+        std::string Text(Random() % 160, 'e');
+        for (char& C : Text)
+            C = Alphabet[Random() % Alphabet.size()];
+        for (unsigned K = Random() % 3; K > 0 && !Text.empty(); --K)
+            Text[Random() % Text.size()] = '\0';
+        std::string Needle(1 + Random() % (Round % 3 == 0 ? 40 : 5), 'E');
+        for (char& C : Needle)
+            C = static_cast<char>(Upper[static_cast<unsigned char>(Alphabet[Random() % Alphabet.size()])]);
+        if (!Folded)
+            for (char& C : Needle)
+                C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+        const TByteNeedle Prepared(Needle, Folded ? &Fold : nullptr);
+        for (size_t From = 0; From <= Text.size() + 1; ++From) {
+            SCOPED_TRACE(Needle + " in " + Text + " from " + std::to_string(From));
+            const size_t Expected =
+                Folded ? NaiveFoldedSearch(Needle, Text, From, Upper) : std::string_view(Text).find(Needle, From);
+            bool HasNul = true;
+            ASSERT_EQ(Prepared.FindNotingNul(Text, From, HasNul), Expected);
+            ASSERT_EQ(Prepared.Find(Text, From), Expected);
+            const bool NulAfter = From <= Text.size() && Text.find('\0', From) != std::string::npos;
+            ASSERT_EQ(HasNul, Expected == std::string_view::npos && NulAfter);
         }
     }
 }
