@@ -59,38 +59,67 @@ private:
     int FFd;
 };
 
-// Reads the regular file Path into Buffer (grown when needed, never
-// shrunk); Bytes receives the content. Returns an error message or empty.
-std::string ReadInto(const std::string& Path, std::string& Buffer, std::string_view& Bytes)
+// A file to read: Name in the directory DirFd (AT_FDCWD for the current
+// one), or the whole path Prefix + Name when DirFd is negative; messages
+// name it by that path.
+struct TFileToRead {
+    int DirFd = -1;
+    std::string_view Prefix;
+    const std::string& Name;
+
+    std::string Path() const { return std::string(Prefix) + Name; }
+    int Open(int Flags) const
+    {
+        return DirFd >= 0 || DirFd == AT_FDCWD ? ::openat(DirFd, Name.c_str(), Flags) : ::open(Path().c_str(), Flags);
+    }
+};
+
+// Reads the regular file File into Buffer (grown when needed, never
+// shrunk); Bytes receives the content. After each read, while it keeps
+// returning true, Piece(bytes read so far, how many of them it was given
+// before) looks at the new bytes while they are still in the processor's
+// cache: reads are then at most CReadPieceBytes long; once Piece has
+// returned false the rest of the file is read at once. Returns an error
+// message or empty.
+template <class TPiece>
+std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_view& Bytes, TPiece&& Piece)
 {
     Bytes = {};
-    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int Fd = File.Open(O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (Fd < 0)
-        return ReadError(Path, SystemReason(errno));
+        return ReadError(File.Path(), SystemReason(errno));
     const TFdGuard Guard(Fd);
     struct stat St;
     if (::fstat(Fd, &St) != 0)
-        return ReadError(Path, SystemReason(errno));
+        return ReadError(File.Path(), SystemReason(errno));
     if (!S_ISREG(St.st_mode))
-        return ReadError(Path, "Not a regular file.");
+        return ReadError(File.Path(), "Not a regular file.");
     // One byte more than the size, so that reaching the end needs no growth.
     const size_t Expected = static_cast<size_t>(St.st_size) + 1;
     if (Buffer.size() < Expected)
         Buffer.resize(Expected);
     size_t Got = 0;
+    bool Looking = true;
     for (;;) {
         if (Got == Buffer.size())
             Buffer.resize(Buffer.size() + CReadGrowth);
-        const ssize_t N = ::read(Fd, Buffer.data() + Got, Buffer.size() - Got);
+        size_t Want = Buffer.size() - Got;
+        // The last piece asks for the rest and the byte more, so that its
+        // read comes back short and ends the file.
+        if (Looking && Got + CReadPieceBytes < Expected)
+            Want = std::min(Want, CReadPieceBytes);
+        const ssize_t N = ::read(Fd, Buffer.data() + Got, Want);
         if (N < 0) {
             if (errno == EINTR)
                 continue;
-            return ReadError(Path, SystemReason(errno));
+            return ReadError(File.Path(), SystemReason(errno));
         }
         if (N == 0)
             break;
-        const bool Short = static_cast<size_t>(N) < Buffer.size() - Got;
+        const bool Short = static_cast<size_t>(N) < Want;
         Got += static_cast<size_t>(N);
+        if (Looking)
+            Looking = Piece(std::string_view(Buffer.data(), Got), Got - static_cast<size_t>(N));
         // A regular file reads short only at its end: no call more to see it.
         if (Short)
             break;
@@ -99,13 +128,45 @@ std::string ReadInto(const std::string& Path, std::string& Buffer, std::string_v
     return {};
 }
 
+// The directory a search reads its files from, open for the time of the
+// search so that each file is opened by its name alone, without the path
+// of the directory walked again; closed when the guard goes.
+class TDirectoryGuard final {
+public:
+    explicit TDirectoryGuard(const std::string& Directory)
+        : FFd(Directory.empty() ? AT_FDCWD : ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~TDirectoryGuard()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TDirectoryGuard(const TDirectoryGuard&) = delete;
+    TDirectoryGuard& operator=(const TDirectoryGuard&) = delete;
+
+    // The file Name of the directory, whose path is Prefix + Name: opened
+    // from the open directory, or by the whole path when the directory
+    // could not be opened (the file's own error is then told) or Name is an
+    // absolute path.
+    TFileToRead File(std::string_view Prefix, const std::string& Name) const
+    {
+        const bool Relative = FFd == AT_FDCWD || (FFd >= 0 && !Name.starts_with('/'));
+        return {Relative ? FFd : -1, Prefix, Name};
+    }
+
+private:
+    int FFd;
+};
+
 } // namespace
 
 std::string ReadSearchFile(const std::string& Path, std::string& Bytes)
 {
     std::string Buffer;
     std::string_view Content;
-    std::string Error = ReadInto(Path, Buffer, Content);
+    const TFileToRead File{-1, {}, Path};
+    std::string Error = ReadInto(File, Buffer, Content, [](std::string_view, size_t) { return false; });
     Buffer.resize(Content.size());
     Bytes = std::move(Buffer);
     return Error;
@@ -225,6 +286,7 @@ void TRFCTextSearch::Work(TRun& Run)
     Buffer.reserve(CInitialBufferBytes);
     auto Lists = std::make_unique<TDocumentSearchLists>();
     const std::string Prefix = Run.Directory.empty() ? std::string() : Run.Directory + "/";
+    const TDirectoryGuard Directory(Run.Directory);
     while (!Run.Stopped) {
         if (Run.Pending > CMaxPendingBytes) {
             std::unique_lock<std::mutex> Lock(Run.Mutex);
@@ -237,8 +299,19 @@ void TRFCTextSearch::Work(TRun& Run)
             break;
         TSearchFileResult Result;
         std::string_view Bytes;
-        Result.Error = ReadInto(Prefix + Run.FileNames[Index], Buffer, Bytes);
-        if (!Result.IsError() && Run.Matcher.MayContain(Bytes))
+        // The raw bytes are tested piece by piece as they are read; NUL bytes
+        // and queries whose bytes depend on the encoding leave it to the
+        // test of the whole file.
+        TQueryMatcher::TPieceTest Test = TQueryMatcher::TPieceTest::ptNone;
+        const std::string& Name = Run.FileNames[Index];
+        Result.Error = ReadInto(Directory.File(Prefix, Name), Buffer, Bytes,
+                                [&](std::string_view Read, size_t Tested) {
+                                    Test = Run.Matcher.TestPiece(Read, Tested);
+                                    return Test == TQueryMatcher::TPieceTest::ptNone;
+                                });
+        const bool MayHit = Test == TQueryMatcher::TPieceTest::ptHit ||
+                            (Test == TQueryMatcher::TPieceTest::ptWhole && Run.Matcher.MayContain(Bytes));
+        if (!Result.IsError() && MayHit)
             SearchDocumentBytes(Bytes, Run.Matcher, Result, *Lists);
         if (Buffer.size() > CKeptBufferBytes) {
             std::string().swap(Buffer);

@@ -64,6 +64,11 @@ struct TDocumentSearchLists {
 void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result,
                          TDocumentSearchLists& Lists);
 
+// How much of a file the search reads at a time while it looks for the
+// query's bytes in it: small enough that a piece is still in the
+// processor's cache when it is tested after its read.
+constexpr size_t CReadPieceBytes = size_t(128) << 10;
+
 // Reads the whole regular file Path into Bytes (its old content dropped);
 // the file is opened without waiting, so a FIFO or device does not block.
 // Returns an empty text on success, else the message "Cannot read file ...".

@@ -118,6 +118,21 @@ bool IsAnsiWordByte(unsigned char C)
     return C == '_' || IsAnsiAlphaNumeric(C);
 }
 
+// Bytes with their NUL bytes taken out, run by run.
+std::string WithoutNulBytes(std::string_view Bytes)
+{
+    std::string Text;
+    Text.reserve(Bytes.size());
+    for (size_t Start = 0; Start < Bytes.size();) {
+        size_t End = std::min(Bytes.find('\0', Start), Bytes.size());
+        Text.append(Bytes.data() + Start, End - Start);
+        while (End < Bytes.size() && Bytes[End] == '\0')
+            ++End;
+        Start = End;
+    }
+    return Text;
+}
+
 } // namespace
 
 bool IsBlankQueryText(std::u16string_view Text)
@@ -176,6 +191,8 @@ TQueryMatcher::TQueryMatcher(TTextQuery Query) : FQuery(std::move(Query))
         AnsiUpperCaseInPlace(FAnsiNeedle);
         FUtf8Needle = FoldUtf8Text(FUtf8Needle);
     }
+    FAnsiSearch = TByteNeedle(FAnsiNeedle, FQuery.MatchCase ? nullptr : &AnsiUpperFolding());
+    FUtf8Search = TByteNeedle(FUtf8Needle);
 }
 
 TLineMatch TQueryMatcher::FindBytes(std::string_view Text, TTextEncoding Encoding, size_t From) const
@@ -183,11 +200,10 @@ TLineMatch TQueryMatcher::FindBytes(std::string_view Text, TTextEncoding Encodin
     // Text is the folded text for UTF-8 without Match case.
     TLineMatch Match;
     if (Encoding == TTextEncoding::teUtf8) {
-        Match.Position = SearchBytes(FUtf8Needle, Text, From);
+        Match.Position = FUtf8Search.Find(Text, From);
         Match.Length = FUtf8Needle.size();
     } else if (FAnsiRepresentable) {
-        Match.Position = FQuery.MatchCase ? SearchBytes(FAnsiNeedle, Text, From)
-                                          : SearchFoldedBytes(FAnsiNeedle, Text, From, AnsiUpperFolding());
+        Match.Position = FAnsiSearch.Find(Text, From);
         Match.Length = FAnsiNeedle.size();
     }
     return Match;
@@ -283,17 +299,24 @@ bool TQueryMatcher::MayContain(std::string_view Bytes) const
             return FindBytes(FoldUtf8Text(Text), Encoding, 0).IsFound();
         return FindBytes(Text, Encoding, 0).IsFound();
     };
-    if (Contains(Bytes))
-        return true;
-    // NUL bytes are not part of the text: a hit may span them.
+    // NUL bytes are not part of the text: a hit may span them, and a hit
+    // of the bytes as they are is one of the text without them too.
     if (Bytes.empty() || std::memchr(Bytes.data(), 0, Bytes.size()) == nullptr)
-        return false;
-    std::string Text;
-    Text.reserve(Bytes.size());
-    for (size_t Start = 0; Start < Bytes.size();) {
-        const size_t Nul = std::min(Bytes.find('\0', Start), Bytes.size());
-        Text.append(Bytes.data() + Start, Nul - Start);
-        Start = Nul + 1;
-    }
-    return Contains(Text);
+        return Contains(Bytes);
+    return Contains(WithoutNulBytes(Bytes));
+}
+
+TQueryMatcher::TPieceTest TQueryMatcher::TestPiece(std::string_view Bytes, size_t Tested) const
+{
+    if (FBlank)
+        return TPieceTest::ptNone;
+    if (!FAscii)
+        return TPieceTest::ptWhole;
+    // A hit may start in the last bytes tested before and end in the new ones.
+    const size_t Overlap = FAnsiNeedle.empty() ? 0 : FAnsiNeedle.size() - 1;
+    const size_t From = Tested > Overlap ? Tested - Overlap : 0;
+    bool HasNul = false;
+    if (FAnsiSearch.FindNotingNul(Bytes, From, HasNul) != std::string_view::npos)
+        return TPieceTest::ptHit;
+    return HasNul ? TPieceTest::ptWhole : TPieceTest::ptNone;
 }

@@ -66,6 +66,18 @@ public:
     // split treats them; the whole-word rule is not.
     bool MayContain(std::string_view Bytes) const;
 
+    // What TestPiece tells of a file read so far.
+    enum class TPieceTest {
+        ptNone,  // no hit lies in the bytes so far
+        ptHit,   // a hit may lie in them
+        ptWhole, // MayContain must decide on the whole file
+    };
+    // The test of MayContain made while a file is read, on each piece as
+    // it comes: Bytes is the file from its start, of which the first Tested
+    // bytes were given before (with ptNone). ptWhole when the query's bytes
+    // depend on the file's encoding, or when the new bytes hold a NUL byte.
+    TPieceTest TestPiece(std::string_view Bytes, size_t Tested) const;
+
 private:
     TLineMatch FindBytes(std::string_view Text, TTextEncoding Encoding, size_t From) const;
     bool IsWordBoundary(std::string_view Line, TTextEncoding Encoding, TLineMatch Match) const;
@@ -79,6 +91,10 @@ private:
     bool FAnsiRepresentable = true;
     // UTF-8: the query's bytes (folded as FoldUtf8Text does without Match case).
     std::string FUtf8Needle;
+    // The two needles prepared for searching (the code page's one folded
+    // without Match case).
+    TByteNeedle FAnsiSearch{std::string_view()};
+    TByteNeedle FUtf8Search{std::string_view()};
 };
 
 // Upper-cases the ASCII letters and the code page's letters of UTF-8 Text;

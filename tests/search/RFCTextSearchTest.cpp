@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -392,6 +393,92 @@ TEST(RFCTextSearch, HitsAtTheEdgesOfLines)
         SCOPED_TRACE(Row.Name);
         const TQueryMatcher Matcher(Row.Query);
         EXPECT_EQ(DocumentHits(Row.Bytes, Matcher), LineByLineHits(Row.Bytes, Matcher));
+    }
+}
+
+// A text of Size bytes of filler lines with Hit written over it at Offset
+// (NUL bytes in Hit too), and NUL bytes at each of the positions of Nuls.
+std::string FillerWithHit(size_t Size, size_t Offset, std::string_view Hit, const std::vector<size_t>& Nuls = {})
+{
+    std::string Text;
+    while (Text.size() < Size)
+        Text += "filler line of plain words without the looked-for one " + std::to_string(Text.size() % 997) + "\n";
+    Text.resize(Size);
+    Text.replace(Offset, Hit.size(), Hit);
+    for (const size_t At : Nuls)
+        Text[At] = '\0';
+    return Text;
+}
+
+// Where the line split puts the first occurrence of Wanted (lower case) in
+// Bytes read regardless of case: "FILE:LINE:POSITION", or nothing.
+std::vector<std::string> PlainHit(const std::string& File, std::string Bytes, std::string_view Wanted)
+{
+    std::erase(Bytes, '\0');
+    for (char& C : Bytes)
+        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    const size_t At = Bytes.find(Wanted);
+    if (At == std::string::npos)
+        return {};
+    const size_t LineStart = Bytes.rfind('\n', At) == std::string::npos ? 0 : Bytes.rfind('\n', At) + 1;
+    const auto Line = std::count(Bytes.begin(), Bytes.begin() + static_cast<long>(At), '\n');
+    return {File + ":" + std::to_string(Line) + ":" + std::to_string(At - LineStart)};
+}
+
+// Files are read and tested piece by piece: hits at and across the ends of
+// pieces, in files shorter and longer than a piece, with NUL bytes inside
+// hits and elsewhere, are found as in a file tested whole.
+TEST(RFCTextSearch, HitsWhereverThePiecesOfAReadEnd)
+{
+    const size_t P = CReadPieceBytes;
+    const std::string Long(300, 'q'); // far longer than the few bytes a piece's test shares with the next
+    struct TPieceCase {
+        const char* Name;
+        size_t Size;
+        size_t Offset;
+        std::string Hit;
+        std::vector<size_t> Nuls;
+        std::u16string Query;
+        bool MatchCase;
+    };
+    const TPieceCase Cases[] = {
+        {"short file", 5000, 1000, "Content-Length", {}, u"Content-Length", true},
+        {"short file, other case", 5000, 1000, "KEEPALIVE", {}, u"keepalive", false},
+        {"at the start of a long file", 3 * P, 0, "Content-Length", {}, u"Content-Length", true},
+        {"ending a piece", 3 * P, P - 14, "Content-Length", {}, u"Content-Length", true},
+        {"across a piece's end", 3 * P, P - 5, "Content-Length", {}, u"Content-Length", true},
+        {"across a piece's end, other case", 3 * P, 2 * P - 4, "KeepAlive", {}, u"keepalive", false},
+        {"starting a piece", 3 * P, P, "Content-Length", {}, u"Content-Length", true},
+        {"a long hit across two pieces' ends", 3 * P, P - 100, Long, {}, std::u16string(300, u'q'), true},
+        {"at the end of a long file", 2 * P + 7, 2 * P - 7, "Content-Length", {}, u"Content-Length", true},
+        {"file of one piece", P, P - 14, "Content-Length", {}, u"Content-Length", true},
+        {"file a byte over a piece", P + 1, P - 13, "Content-Length", {}, u"Content-Length", true},
+        {"no hit in a long file", 3 * P, 0, "", {}, u"Content-Length", true},
+        {"a part of the hit before a piece's end", 3 * P, P - 7, "Content", {}, u"Content-Length", true},
+        // NUL bytes are not part of the text, wherever the pieces end.
+        {"NULs inside a hit in a later piece", 3 * P, 2 * P + 50, std::string("Conte\0\0nt-Length", 16), {},
+         u"Content-Length", true},
+        {"NULs inside a hit across a piece's end", 3 * P, P - 8, std::string("Content\0\0\0-Length", 17), {},
+         u"Content-Length", true},
+        {"NULs early, the hit in a later piece", 3 * P, 2 * P + 9, "KeepAlive", {10, 11, 12}, u"keepalive", false},
+        {"NULs early, no hit", 3 * P, 0, "", {10, P + 3}, u"keepalive", false},
+        {"a NUL in the last bytes, inside the hit", 2 * P + 7, 2 * P - 8, std::string("Content-Lengt\0h", 15), {},
+         u"Content-Length", true},
+        {"a NUL in the first bytes, inside the hit", 5000, 0, std::string("C\0ontent-Length", 15), {},
+         u"Content-Length", true},
+    };
+    TTempDir Dir;
+    for (const TPieceCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Bytes = FillerWithHit(Case.Size, Case.Offset, Case.Hit, Case.Nuls);
+        Dir.Write("p.txt", Bytes);
+        std::string Wanted = Utf16ToUtf8(Case.Query);
+        for (char& C : Wanted)
+            C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+        const std::vector<std::string> Expected = PlainHit("p.txt", Bytes, Wanted);
+        EXPECT_EQ(Expected.empty(), Case.Hit.empty() || Case.Hit == "Content");
+        for (const unsigned Threads : {1u, 4u})
+            EXPECT_EQ(Found(Dir.Path(), {"p.txt"}, {Case.Query, Case.MatchCase, false}, Threads), Expected);
     }
 }
 
