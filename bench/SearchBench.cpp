@@ -2,9 +2,11 @@
 // series (9,300 files, about 500 MB, generated from the real RFC files with
 // their longer words varied from copy to copy, so a rare word stays rare),
 // warm in the page cache, against grep -r -l -F and ripgrep (rg -l -F, one
-// thread and all threads) on the same *.txt files, interleaved round by
-// round. Prints the median time of each and the ratios, and the peak
-// resident memory of a whole `rfcdump --search` run.
+// thread and all threads) on the same *.txt files. Each comparison (one
+// thread, all threads, grep and rfcdump) is measured apart, its contenders
+// in turn round by round. Prints the median time of each with its range, the
+// ratios of the medians and the median of the ratios within rounds, and the
+// peak resident memory of a whole `rfcdump --search` run.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -31,7 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int CFileCount = 9300;
-constexpr int CRounds = 5;
+// Rounds of each comparison: enough for a median that a few runs slowed by
+// other work on the machine do not move.
+constexpr int CRounds = 9;
 
 uint64_t Hash(uint64_t A, uint64_t B)
 {
@@ -183,14 +187,43 @@ bool HaveProgram(const char* Name)
 struct TContender {
     std::string Name;
     std::function<void()> Run;
-    std::vector<double> Times;
+    std::vector<double> Times; // one per round, in round order
 
-    double Median()
+    double Median() const
     {
-        std::sort(Times.begin(), Times.end());
-        return Times[Times.size() / 2];
+        std::vector<double> Sorted = Times;
+        std::sort(Sorted.begin(), Sorted.end());
+        return Sorted[Sorted.size() / 2];
     }
 };
+
+// The median over the rounds of A's time divided by B's in the same round:
+// the two ran one right after the other, under the same load.
+double PairedRatio(const TContender& A, const TContender& B)
+{
+    std::vector<double> Ratios;
+    for (size_t I = 0; I < A.Times.size() && I < B.Times.size(); ++I)
+        Ratios.push_back(A.Times[I] / B.Times[I]);
+    std::sort(Ratios.begin(), Ratios.end());
+    return Ratios[Ratios.size() / 2];
+}
+
+// Runs the contenders of a group in turn, round after round, after one
+// warm-up run each (every file in the page cache for every one of them). The
+// order is turned round every other round (A B, B A, A B, ...), so each
+// contender follows the others as often as the others follow it: what a run
+// leaves behind (processes, caches, the processors it woke) weighs on each
+// side alike, and a group is measured apart from the other groups.
+void MeasureInTurn(const std::vector<TContender*>& Group, int Rounds)
+{
+    for (TContender* C : Group)
+        C->Run();
+    for (int Round = 0; Round < Rounds; ++Round)
+        for (size_t K = 0; K < Group.size(); ++K) {
+            TContender& C = *Group[Round % 2 == 0 ? K : Group.size() - 1 - K];
+            C.Times.push_back(Seconds(C.Run));
+        }
+}
 
 struct TCase {
     const char* Name;
@@ -242,42 +275,47 @@ int main(int argc, char** argv)
         }
         Rg.insert(Rg.end(), {"--", Text, Dir});
         Grep.insert(Grep.end(), {"--", Text, Dir});
-        std::vector<std::string> Rg1 = Rg;
-        Rg1.insert(Rg1.begin() + 1, "-j1");
+        std::vector<std::string> Rg1Argv = Rg;
+        Rg1Argv.insert(Rg1Argv.begin() + 1, "-j1");
         std::vector<std::string> Dump{RFCDUMP_PROGRAM, "--search", Dir};
         if (Case.MatchCase)
             Dump.push_back("--match-case");
         Dump.push_back(Text);
 
-        std::vector<TContender> All;
-        All.push_back({"search, 1 thread", [&] { Ours(1); }, {}});
-        if (HaveRg)
-            All.push_back({"rg -j1", [&] { RunProgram(Rg1); }, {}});
-        All.push_back({"search, all threads", [&] { Ours(0); }, {}});
-        if (HaveRg)
-            All.push_back({"rg", [&] { RunProgram(Rg); }, {}});
-        All.push_back({"grep -r", [&] { RunProgram(Grep); }, {}});
-        All.push_back({"rfcdump --search", [&] { RunProgram(Dump); }, {}});
-        // Warm-up: every file in the page cache for every contender.
-        for (TContender& C : All)
-            C.Run();
-        for (int Round = 0; Round < CRounds; ++Round)
-            for (TContender& C : All)
-                C.Times.push_back(Seconds(C.Run));
+        TContender Ours1{"search, 1 thread", [&] { Ours(1); }, {}};
+        TContender Rg1{"rg -j1", [&] { RunProgram(Rg1Argv); }, {}};
+        TContender OursAll{"search, all threads", [&] { Ours(0); }, {}};
+        TContender RgAll{"rg", [&] { RunProgram(Rg); }, {}};
+        TContender GrepR{"grep -r", [&] { RunProgram(Grep); }, {}};
+        TContender DumpRun{"rfcdump --search", [&] { RunProgram(Dump); }, {}};
+        // Each comparison is measured as a group of its own, in turn.
+        MeasureInTurn(HaveRg ? std::vector<TContender*>{&Ours1, &Rg1} : std::vector<TContender*>{&Ours1}, CRounds);
+        MeasureInTurn(HaveRg ? std::vector<TContender*>{&OursAll, &RgAll} : std::vector<TContender*>{&OursAll},
+                      CRounds);
+        MeasureInTurn({&GrepR, &DumpRun}, CRounds);
         const double Peak = PeakMemory(Dump);
 
         std::printf("\n%s: \"%s\"%s, %zu files with hits\n", Case.Name, Text.c_str(),
                     Case.MatchCase ? "" : " (case-insensitive)", OurFiles);
-        std::vector<double> Medians;
-        for (TContender& C : All) {
-            Medians.push_back(C.Median());
-            std::printf("  %-22s %8.1f ms\n", C.Name.c_str(), Medians.back() * 1e3);
+        std::vector<const TContender*> Shown{&Ours1};
+        if (HaveRg)
+            Shown.push_back(&Rg1);
+        Shown.push_back(&OursAll);
+        if (HaveRg)
+            Shown.push_back(&RgAll);
+        Shown.insert(Shown.end(), {&GrepR, &DumpRun});
+        for (const TContender* C : Shown) {
+            const auto [Low, High] = std::minmax_element(C->Times.begin(), C->Times.end());
+            std::printf("  %-22s %8.1f ms   (%.1f to %.1f)\n", C->Name.c_str(), C->Median() * 1e3, *Low * 1e3,
+                        *High * 1e3);
         }
         if (HaveRg) {
-            std::printf("  ratio 1 thread / rg -j1:       %.2f\n", Medians[0] / Medians[1]);
-            std::printf("  ratio all threads / rg:        %.2f\n", Medians[2] / Medians[3]);
+            std::printf("  ratio 1 thread / rg -j1:       %.2f   (in the same rounds: %.2f)\n",
+                        Ours1.Median() / Rg1.Median(), PairedRatio(Ours1, Rg1));
+            std::printf("  ratio all threads / rg:        %.2f   (in the same rounds: %.2f)\n",
+                        OursAll.Median() / RgAll.Median(), PairedRatio(OursAll, RgAll));
         }
-        std::printf("  ratio all threads / grep -r:   %.2f\n", Medians[HaveRg ? 2 : 1] / Medians[HaveRg ? 4 : 2]);
+        std::printf("  ratio all threads / grep -r:   %.2f\n", OursAll.Median() / GrepR.Median());
         std::printf("  peak RSS of rfcdump --search:  %.1f MB\n", Peak);
     }
     return 0;
