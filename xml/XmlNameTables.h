@@ -45,7 +45,6 @@ public:
     }
     // The id of Name when it is interned, -1 otherwise; interns nothing.
     int32_t FindNameID(std::string_view Name) const noexcept;
-
     int32_t GetTextID() const noexcept { return FTextID; }
     int32_t GetCDataSectionID() const noexcept { return FCDataSectionID; }
     int32_t GetCommentID() const noexcept { return FCommentID; }
@@ -165,13 +164,9 @@ private:
     // The id of the name last interned with each value of the hash's low
     // bits, -1 for none: most look-ups of a document's few names end here,
     // before the buckets. Written only where names are added.
-    static constexpr uint32_t CQuickNames = 64;
+    static constexpr uint32_t CQuickNames = 256;
     int32_t FQuick[CQuickNames];
-    void ClearQuick() noexcept
-    {
-        for (int32_t& ID : FQuick)
-            ID = -1;
-    }
+    void ClearQuick() noexcept { std::memset(FQuick, 0xFF, sizeof FQuick); } // every id -1
 
     int32_t FTextID;
     int32_t FCDataSectionID;

@@ -181,7 +181,7 @@ void TXmlNodeList::AddReserved(TXmlNode* Node) noexcept
         Node->SetParentObject(FOwnerNode);
 }
 
-void TXmlNodeList::AddNew(TXmlNode* Node)
+void TXmlNodeList::AddNewSlowly(TXmlNode* Node)
 {
     if (FCount == FCapacity) {
         try {

@@ -134,7 +134,7 @@ public:
     // Appends a new node (count 0, reachable from nowhere else), the list
     // taking its only reference; should the list fail to grow, the node is
     // deleted and the error passed on.
-    void AddNew(TXmlNode* Node);
+    inline void AddNew(TXmlNode* Node);
     // Removes the item at Index (0..count-1).
     void Delete(int32_t Index) noexcept;
     // Position of that very object, -1 when absent.
@@ -159,6 +159,7 @@ public:
 
 private:
     void Grow();
+    void AddNewSlowly(TXmlNode* Node);
     // Clears the parent link of a node leaving an owned list, unless the node
     // has joined another list since (its link then points there).
     void Unlink(TXmlNode* Node) noexcept;
@@ -404,6 +405,17 @@ protected:
 
     friend class TXmlDocument;
 };
+
+void TXmlNodeList::AddNew(TXmlNode* Node)
+{
+    // A load's usual case: a node of the list's own store, and room for it.
+    if (FStore && Node->GetStore() == FStore && FCount < FCapacity && FOwnerNode) {
+        FItems[FCount++] = Node;
+        Node->SetParentObject(FOwnerNode);
+        return;
+    }
+    AddNewSlowly(Node);
+}
 
 class TXmlElement final : public TXmlNode {
 public:
