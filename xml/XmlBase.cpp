@@ -126,6 +126,7 @@ TXmlStore* TXmlStore::Create(TXmlBase* NameTable)
     Store->FBlockSize = CFirstStoreBlock;
     Store->FNameTable = NameTable;
     NameTable->AddRef();
+    Store->FRefCount.store(1, std::memory_order_relaxed);
     return Store;
 }
 

@@ -46,17 +46,18 @@ class TXmlBase;
 class TXmlStore {
 public:
     // A store holding a reference to NameTable, the name table of its nodes;
-    // open (see SetOpen) and with no references yet.
+    // open (see SetOpen), with one reference for the caller.
     static TXmlStore* Create(TXmlBase* NameTable);
     TXmlStore(const TXmlStore&) = delete;
     TXmlStore& operator=(const TXmlStore&) = delete;
 
     void AddRef() noexcept { FRefCount.fetch_add(1, std::memory_order_relaxed); }
     // The last reference frees the store: the kept objects' destructors run,
-    // then the blocks go.
+    // then the blocks go. (The last one needs no atomic change: nobody else
+    // can reach the store to add one.)
     void Release() noexcept
     {
-        if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (FRefCount.load(std::memory_order_acquire) == 1 || FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             Destroy(this);
     }
     int32_t GetRefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
@@ -124,11 +125,11 @@ private:
     std::mutex FLock;
 };
 
-// The reference of a load to the store it fills: closes the store and drops
-// the reference when the load ends, however it ends.
+// The reference of a load to the store it fills (the one Create gives):
+// closes the store and drops the reference when the load ends, however it ends.
 class TXmlStoreHold {
 public:
-    explicit TXmlStoreHold(TXmlStore* Store) noexcept : FStore(Store) { FStore->AddRef(); }
+    explicit TXmlStoreHold(TXmlStore* Store) noexcept : FStore(Store) {}
     TXmlStoreHold(const TXmlStoreHold&) = delete;
     TXmlStoreHold& operator=(const TXmlStoreHold&) = delete;
     ~TXmlStoreHold()
