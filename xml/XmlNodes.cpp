@@ -103,11 +103,6 @@ TXmlNodeList::~TXmlNodeList()
         FreeArray(FItems, static_cast<size_t>(FCapacity) * sizeof(TXmlNode*));
 }
 
-bool TXmlNodeList::CountsLink(const TXmlNode* Node) const noexcept
-{
-    return !FStore || Node->GetStore() != FStore;
-}
-
 IXmlNode TXmlNodeList::GetItem(int32_t Index) const
 {
     if (Index < 0 || Index >= FCount)

@@ -151,7 +151,7 @@ public:
     void DetachOwner() noexcept { FOwnerNode = nullptr; }
     // True when the list holds a reference to Node while it is an item:
     // always, but between two objects of one store.
-    bool CountsLink(const TXmlNode* Node) const noexcept;
+    inline bool CountsLink(const TXmlNode* Node) const noexcept;
 
     // Parses XML text from Source, appending the nodes to this list until the
     // input ends or an end tag "</" is reached (text parser).
@@ -405,6 +405,11 @@ protected:
 
     friend class TXmlDocument;
 };
+
+bool TXmlNodeList::CountsLink(const TXmlNode* Node) const noexcept
+{
+    return !FStore || Node->GetStore() != FStore;
+}
 
 void TXmlNodeList::AddNew(TXmlNode* Node)
 {
