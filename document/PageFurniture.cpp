@@ -155,6 +155,10 @@ constexpr std::array<std::string_view, 12> CMonthAbbreviations = {
 
 bool IsMonth(std::string_view Word)
 {
+    // Most words are no month by their length or first letter: no comparison then.
+    constexpr std::string_view CFirstLetters = "adfjmnosADFJMNOS";
+    if (Word.size() < 3 || Word.size() > 9 || CFirstLetters.find(Word[0]) == std::string_view::npos)
+        return false;
     for (const std::string_view Name : CMonthNames)
         if (AnsiSameText(Word, Name))
             return true;
@@ -430,6 +434,8 @@ std::vector<size_t> FormFeedLines(std::string_view Text, const std::vector<std::
 TPageFurniture::TPageFurniture(const std::vector<std::string>& Lines)
 {
     Learn(Lines, FormFeedLines(Lines));
+    // Lines of their own may move or go once the object is made.
+    CountEdges();
 }
 
 TPageFurniture::TPageFurniture(const std::vector<std::string_view>& Lines)
@@ -440,6 +446,7 @@ TPageFurniture::TPageFurniture(const std::vector<std::string_view>& Lines)
 TPageFurniture::TPageFurniture(const std::vector<std::string>& Lines, const std::vector<size_t>& FormFeeds)
 {
     Learn(Lines, FormFeeds);
+    CountEdges();
 }
 
 TPageFurniture::TPageFurniture(const std::vector<std::string_view>& Lines, const std::vector<size_t>& FormFeeds)
@@ -456,33 +463,52 @@ void TPageFurniture::Learn(const std::vector<TLine>& Lines, const std::vector<si
         ++FPages;
         const std::string_view Before = Line.substr(0, Line.rfind(CFormFeed));
         if (HasText(Before)) {
-            Count(FFooterCounts, Before);
+            FFooterEdges.push_back(Before);
         } else {
             size_t J = I;
             while (J > 0 && IsLayoutBlank(Lines[J - 1]))
                 --J;
             if (J > 0 && Lines[J - 1].find(CFormFeed) == TLine::npos)
-                Count(FFooterCounts, Lines[J - 1]);
+                FFooterEdges.push_back(Lines[J - 1]);
         }
         const std::string_view After = Line.substr(First + 1);
         if (HasText(After)) {
-            Count(FHeaderCounts, After);
+            FHeaderEdges.push_back(After);
         } else {
             size_t J = I + 1;
             while (J < Lines.size() && IsLayoutBlank(Lines[J]))
                 ++J;
             if (J < Lines.size() && Lines[J].find(CFormFeed) == TLine::npos)
-                Count(FHeaderCounts, Lines[J]);
+                FHeaderEdges.push_back(Lines[J]);
         }
     }
 }
 
+void TPageFurniture::CountEdges() const
+{
+    if (FCounted)
+        return;
+    for (const std::string_view Line : FFooterEdges)
+        Count(FFooterCounts, Line);
+    for (const std::string_view Line : FHeaderEdges)
+        Count(FHeaderCounts, Line);
+    std::vector<std::string_view>().swap(FFooterEdges);
+    std::vector<std::string_view>().swap(FHeaderEdges);
+    FCounted = true;
+}
+
 bool TPageFurniture::IsFooterLine(std::string_view Line) const
 {
-    return IsPageNumberOrHeaderLine(Line) || IsRepeated(FFooterCounts, FPages, Line);
+    if (IsPageNumberOrHeaderLine(Line))
+        return true;
+    CountEdges();
+    return IsRepeated(FFooterCounts, FPages, Line);
 }
 
 bool TPageFurniture::IsHeaderLine(std::string_view Line) const
 {
-    return IsPageNumberOrHeaderLine(Line) || IsRepeated(FHeaderCounts, FPages, Line);
+    if (IsPageNumberOrHeaderLine(Line))
+        return true;
+    CountEdges();
+    return IsRepeated(FHeaderCounts, FPages, Line);
 }

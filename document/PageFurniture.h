@@ -69,7 +69,10 @@ public:
     // Learns the first line of text after every form feed and the last line
     // of text before it; Lines are the document's lines before any is removed.
     explicit TPageFurniture(const std::vector<std::string>& Lines);
-    // The same for a document's lines as views of its bytes.
+    // The same for a document's lines as views of its bytes, which must stay
+    // while the object is used: their signatures are counted only when a
+    // line is first tested by them (most page edges are a page number, an
+    // RFC number or a date, which need no count).
     explicit TPageFurniture(const std::vector<std::string_view>& Lines);
     // The same when the form-feed lines are known (FormFeedLines(Lines)).
     TPageFurniture(const std::vector<std::string>& Lines, const std::vector<size_t>& FormFeeds);
@@ -83,6 +86,8 @@ public:
 private:
     template <class TLine>
     void Learn(const std::vector<TLine>& Lines, const std::vector<size_t>& FormFeeds);
+    // Counts the signatures of the page edges learnt, once.
+    void CountEdges() const;
 
     // Signatures are looked up without a string of their own.
     struct TSignatureHash {
@@ -91,8 +96,13 @@ private:
     };
     using TSignatureCounts = std::unordered_map<std::string, size_t, TSignatureHash, std::equal_to<>>;
 
-    TSignatureCounts FHeaderCounts;
-    TSignatureCounts FFooterCounts;
+    // The first lines after the form feeds and the last ones before them
+    // until they are counted (FCounted), then their counts by signature.
+    mutable std::vector<std::string_view> FHeaderEdges;
+    mutable std::vector<std::string_view> FFooterEdges;
+    mutable bool FCounted = false;
+    mutable TSignatureCounts FHeaderCounts;
+    mutable TSignatureCounts FFooterCounts;
     // The number of form-feed lines.
     size_t FPages = 0;
 };

@@ -65,6 +65,11 @@ TEST(PageFurniture, PageHeaderLines)
         {"RFC 1                        Host Software                 7 April 1969", true},
         {"Network Working Group                        Sept. 1978", true},
         {"   MRC 2-Jan-79 01:22", true},
+        // Every month, in full and short, in any letter case.
+        {"JANUARY 1990", true}, {"February 1990", true}, {"mar 1990", true}, {"April 1990", true},
+        {"MAY 1990", true}, {"Jun 1990", true}, {"july 1990", true}, {"Aug. 1990", true},
+        {"SEPT 1990", true}, {"Oct 1990", true}, {"November 1990", true}, {"dec. 1990", true},
+        {"Section 1990", false}, {"Septembers 1990", false}, {"Ma 1990", false},
         // Near misses.
         {"   the RFCs listed below", false},
         {"   SRFC 12", false},
