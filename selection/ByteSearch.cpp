@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -76,6 +77,13 @@ constexpr unsigned CByteFrequency[256] = {
     0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
+
+// How many of a needle's rarest bytes a prepared needle chooses its two
+// tested bytes among (every pair of them is weighed).
+constexpr size_t CPairCandidates = 16;
+// How much more often two bytes side by side, or one byte twice, are taken
+// to occur together than their frequencies alone say.
+constexpr uint64_t CRelatedPairFactor = 8;
 
 // The lanes of a vector that hold one given byte.
 struct TOneByte {
@@ -227,41 +235,48 @@ TByteNeedle::TByteNeedle(std::string_view Needle, const TByteFolding* Fold, TTes
         }
         return;
     }
-    TByteFolding::TSources Sources;
-    unsigned Best = CUntestable;
+    // The testable positions, the rarest first; the pair is chosen among the
+    // rarest few of them.
+    struct TPlace {
+        unsigned Weight;
+        size_t At;
+        TByteFolding::TSources Sources;
+    };
+    std::vector<TPlace> Places;
     for (size_t K = 0; K < Needle.size(); ++K) {
-        const unsigned Weight = WeightAt(K, Sources);
-        if (Sources.Count == 0) {
+        TPlace Place{0, K, {}};
+        Place.Weight = WeightAt(K, Place.Sources);
+        if (Place.Sources.Count == 0) {
             FNever = true;
-            FRare1 = std::string_view::npos;
             return;
         }
-        if (Weight < Best) {
-            Best = Weight;
-            FRare1 = K;
-            FTest1 = Sources;
-        }
+        if (Place.Weight != CUntestable)
+            Places.push_back(Place);
     }
-    if (FRare1 == std::string_view::npos)
+    if (Places.empty())
         return;
-    // The second: the rarest other byte where the needle has one (two tests
-    // of one byte say less about the text), else the rarest other position.
-    FRare2 = FRare1;
-    FTest2 = FTest1;
-    bool SecondUnlike = false;
-    unsigned Second = CUntestable;
-    for (size_t K = 0; K < Needle.size(); ++K) {
-        const unsigned Weight = WeightAt(K, Sources);
-        const bool Unlike = Needle[K] != Needle[FRare1];
-        if (K == FRare1 || Weight == CUntestable || (SecondUnlike && !Unlike))
-            continue;
-        if ((Unlike && !SecondUnlike) || Weight < Second) {
-            Second = Weight;
-            SecondUnlike = Unlike;
-            FRare2 = K;
-            FTest2 = Sources;
-        }
-    }
+    std::stable_sort(Places.begin(), Places.end(),
+                     [](const TPlace& A, const TPlace& B) { return A.Weight < B.Weight; });
+    Places.resize(std::min(Places.size(), CPairCandidates));
+    // Two bytes side by side in text, or twice the same byte, occur together
+    // far more often than their frequencies alone say ("th" in "the"): such
+    // a pair counts as that much more frequent.
+    const auto Score = [&](const TPlace& A, const TPlace& B) {
+        const bool Related = A.At + 1 == B.At || B.At + 1 == A.At || Needle[A.At] == Needle[B.At];
+        return (uint64_t(A.Weight) + 1) * (uint64_t(B.Weight) + 1) * (Related ? CRelatedPairFactor : 1);
+    };
+    size_t First = 0;
+    size_t Second = 0;
+    for (size_t I = 0; I < Places.size(); ++I)
+        for (size_t J = I + 1; J < Places.size(); ++J)
+            if (First == Second || Score(Places[I], Places[J]) < Score(Places[First], Places[Second])) {
+                First = I;
+                Second = J;
+            }
+    FRare1 = Places[First].At;
+    FTest1 = Places[First].Sources;
+    FRare2 = Places[Second].At;
+    FTest2 = Places[Second].Sources;
     FExact = FTest1.Count == 1 && FTest2.Count == 1;
 }
 

@@ -40,9 +40,10 @@ size_t SearchFoldedBytes(std::string_view Needle, std::string_view Text, size_t 
 
 // A needle prepared for searches. The vector search tests each position of
 // the text by two needle bytes first, so that few positions reach the full
-// comparison: for a needle made once for many texts the two that are
-// rarest in RFC text (by a table of byte frequencies), for a single search
-// its first and last (nothing to choose). The needle's bytes and Fold must
+// comparison: for a needle made once for many texts the pair rarest in RFC
+// text (by a table of byte frequencies; two bytes side by side, as "th", or
+// one byte twice, are taken to come together more often than that says),
+// for a single search its first and last (nothing to choose). The needle's bytes and Fold must
 // outlive the object.
 class TByteNeedle final {
 public:
