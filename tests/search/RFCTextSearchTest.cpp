@@ -144,6 +144,27 @@ TEST(RFCTextSearch, UnreadableFilesAreErrorsAndTheSearchGoesOn)
         EXPECT_TRUE(Result.Hits.empty() || Result.Error.empty());
 }
 
+// Files are opened in the directory opened once; a directory that cannot be
+// opened leaves each file its own error by its whole path; without a
+// directory the names are paths as they are.
+TEST(RFCTextSearch, FilesOfADirectoryThatCannotBeOpenedOrOfNone)
+{
+    TTempDir Dir;
+    Dir.Write("a.txt", "the gadgets\n");
+    const std::string Missing = Dir / "missing";
+    std::vector<std::string> Errors;
+    SearchRFCFiles(Missing, {"a.txt", "b.txt"}, {u"gadgets", false, false},
+                   [&](std::vector<TSearchFileResult>&& Results, size_t) {
+                       for (const TSearchFileResult& Result : Results)
+                           Errors.push_back(Result.Error);
+                   });
+    EXPECT_EQ(Errors, (std::vector<std::string>{
+                          "Cannot read file \"" + Missing + "/a.txt\". No such file or directory",
+                          "Cannot read file \"" + Missing + "/b.txt\". No such file or directory",
+                      }));
+    EXPECT_EQ(Found("", {Dir / "a.txt"}, {u"gadgets", false, false}), std::vector<std::string>{Dir / "a.txt" + ":0:4"});
+}
+
 TEST(RFCTextSearch, ResultsComeInListOrderWithGrowingProgress)
 {
     TTempDir Dir;
