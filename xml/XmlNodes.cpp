@@ -332,7 +332,8 @@ template <class T, class... A>
 T* TXmlNode::MakeNode(A&&... Args)
 {
     TXmlStore* Store = FStore;
-    if (!Store && GetNodeType() == ntDocument)
+    // (A document has no parent: most nodes are told apart without a call.)
+    if (!Store && !FParentNode && GetNodeType() == ntDocument)
         Store = static_cast<const TXmlDocument*>(this)->GetLoadStore();
     return NewNode<T>(Store, FNameTable, std::forward<A>(Args)...);
 }
