@@ -3,6 +3,7 @@
 // handle frees them all (the name table's count shows the store going).
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -296,4 +297,44 @@ TEST(XmlStore, DocumentsMadeWithoutALoadMakeNodesOfTheirOwn)
     Doc->NewDocument("1.0", "windows-1251", "fresh");
     EXPECT_EQ(Doc->GetLoadStore(), nullptr);
     EXPECT_EQ(Doc->GetDocumentElement()->GetStore(), nullptr);
+}
+
+TEST(XmlStore, HandlesAndEditsFromSeveralThreads)
+{
+    // Threads copy handles to nodes of one loaded tree and edit nodes of
+    // their own in it (the edits allocate in the shared store): the store's
+    // count comes back, and every edit is there.
+    IXmlDocument Doc = NewTestDocument();
+    std::string Text = "<root>";
+    for (int T = 0; T < 4; ++T)
+        Text += "<t n=\"" + std::to_string(T) + "\"/>";
+    Doc->LoadXml(Text + "</root>");
+    const IXmlNameTable Table = Doc->GetNameTable();
+    const IXmlElement Root = Doc->GetDocumentElement();
+    const int32_t Before = Root->GetRefCount();
+    // Names are interned before (the table takes new names on one thread at a time).
+    Table->GetNameID("e");
+    Table->GetNameID("v");
+    std::vector<std::thread> Threads;
+    for (int T = 0; T < 4; ++T)
+        Threads.emplace_back([&Root, T] {
+            const IXmlNode Own = Child(Root, T);
+            for (int I = 0; I < 2000; ++I) {
+                IXmlNode Copy = Child(Root, (T + I) % 4);
+                const IXmlNode Again = Copy;
+                Copy = nullptr;
+                if (I % 100 == 0)
+                    Own->AppendElement("e")->SetAttribute("v", std::string(20, static_cast<char>('a' + T)));
+            }
+        });
+    for (std::thread& Thread : Threads)
+        Thread.join();
+    EXPECT_EQ(Root->GetRefCount(), Before);
+    for (int T = 0; T < 4; ++T) {
+        const IXmlNode Own = Child(Root, T);
+        ASSERT_EQ(Own->GetChildNodes()->GetCount(), 20);
+        EXPECT_EQ(Child(Own, 19)->GetAttribute("v", ""), std::string(20, static_cast<char>('a' + T)));
+    }
+    Doc = nullptr;
+    EXPECT_EQ(Table->GetRefCount(), 2); // Root
 }
