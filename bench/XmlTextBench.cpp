@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -339,6 +340,27 @@ void SmallParseInTurn(benchmark::State& State)
     State.counters["pugi/ours"] = Median(Ours) > 0 ? Median(Pugi) / Median(Ours) : 0.0;
 }
 
+// The small configuration loaded Count times, alone: "ours" on the shared
+// name table, "own" with a table of its own, "pugi" with pugixml.
+int ParseSmallOnly(const std::string& Which, int Count)
+{
+    const std::string& Text = SmallConfiguration();
+    for (int I = 0; I < Count; ++I) {
+        if (Which == "pugi") {
+            pugi::xml_document Doc;
+            Doc.load_buffer(Text.data(), Text.size());
+            benchmark::DoNotOptimize(&Doc);
+        } else {
+            IXmlDocument Doc = Which == "own" ? CreateXmlDocument({}, "1.0", "windows-1251",
+                                                                  CreateNameTable(CDefaultNameTableBuckets))
+                                              : CreateXmlDocument({}, "1.0", "windows-1251");
+            Doc->LoadXml(Text);
+            benchmark::DoNotOptimize(Doc.Get());
+        }
+    }
+    return 0;
+}
+
 void Inputs(benchmark::internal::Benchmark* B)
 {
     B->ArgName("input")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -403,6 +425,11 @@ private:
 
 int main(int ArgCount, char** Args)
 {
+    // "--parse-small ours|own|pugi COUNT": the small configuration's loads and
+    // nothing else, for an instruction count (valgrind --tool=callgrind with
+    // two counts; the difference per load is the cost of one document).
+    if (ArgCount == 4 && std::string(Args[1]) == "--parse-small")
+        return ParseSmallOnly(Args[2], std::atoi(Args[3]));
 #if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
     // The C library moves its threshold for mapping large blocks each time
     // one is freed, so whether a benchmark's output buffers get fresh pages
