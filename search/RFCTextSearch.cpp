@@ -30,6 +30,9 @@ constexpr size_t CReadGrowth = size_t(64) << 10;
 // every file, faster than a receiver that prints them takes them.
 constexpr size_t CMaxPendingBytes = size_t(16) << 20;
 
+// What TRun::Done tells of a file.
+enum : unsigned char { ddNotYet, ddNone, ddResult };
+
 // The memory a result holds.
 size_t ResultBytes(const TSearchFileResult& Result)
 {
@@ -206,7 +209,7 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
 struct TRFCTextSearch::TRun {
     TRun(std::string Dir, std::vector<std::string> Names, TTextQuery Query, TBatchFunc Sink)
         : Directory(std::move(Dir)), FileNames(std::move(Names)), Matcher(std::move(Query)), OnBatch(std::move(Sink)),
-          Done(FileNames.size(), 0)
+          Done(FileNames.size()), Results(FileNames.size())
     {
     }
 
@@ -218,21 +221,22 @@ struct TRFCTextSearch::TRun {
     std::atomic<bool> Stopped{false};
     std::atomic<bool> Finished{false};
 
-    // Guarded by Mutex: which files are done, the first not yet done, the
-    // results of files done after it, the results not yet handed over, the
-    // progress last handed over, whether a worker is handing over (only
-    // one at a time, so the calls of OnBatch come in order), and the memory
-    // of the results not yet handed over (also read without the lock).
-    // Drained wakes workers that wait for results to be handed over.
+    // Each file's worker puts its result (if any) into Results and then
+    // marks the file done (ddNone, ddResult); no lock is taken for that.
+    std::vector<std::atomic<unsigned char>> Done;
+    std::vector<TSearchFileResult> Results;
+    // One worker at a time hands over (Delivering), so the calls of OnBatch
+    // come in order; the others go on searching. Only the worker handing
+    // over changes the first file not yet handed over (Frontier) and the
+    // progress last handed over.
+    std::atomic<bool> Delivering{false};
+    std::atomic<size_t> Frontier{0};
+    size_t Reported = 0;
+    // The memory of the results not yet handed over; workers wait on Drained
+    // (with Mutex) while it is too much.
+    std::atomic<size_t> Pending{0};
     std::mutex Mutex;
     std::condition_variable Drained;
-    std::atomic<size_t> Pending{0};
-    std::vector<unsigned char> Done;
-    size_t Frontier = 0;
-    std::map<size_t, TSearchFileResult> Waiting;
-    std::vector<TSearchFileResult> Batch;
-    size_t Reported = 0;
-    bool Delivering = false;
 };
 
 TRFCTextSearch::~TRFCTextSearch()
@@ -331,48 +335,62 @@ void TRFCTextSearch::Work(TRun& Run)
 
 void TRFCTextSearch::Deliver(TRun& Run, size_t Index, TSearchFileResult* Result)
 {
-    std::unique_lock<std::mutex> Lock(Run.Mutex);
-    Run.Done[Index] = 1;
     if (Result != nullptr) {
         Run.Pending += ResultBytes(*Result);
-        Run.Waiting.emplace(Index, std::move(*Result));
+        Run.Results[Index] = std::move(*Result);
     }
+    Run.Done[Index].store(Result != nullptr ? ddResult : ddNone);
+    // Whoever finds no other worker handing over hands over; one that finds
+    // one leaves its file to it: that worker looks at the first file not
+    // handed over again after it has stopped handing over.
     const size_t Count = Run.FileNames.size();
-    while (Run.Frontier < Count && Run.Done[Run.Frontier]) {
-        const auto Found = Run.Waiting.find(Run.Frontier);
-        if (Found != Run.Waiting.end()) {
-            Run.Batch.push_back(std::move(Found->second));
-            Run.Waiting.erase(Found);
-        }
-        ++Run.Frontier;
-    }
-    // One worker at a time hands over, outside the lock, so the others go on
-    // searching meanwhile; what they finish in the meantime it hands over next.
-    if (Run.Delivering)
-        return;
-    Run.Delivering = true;
     for (;;) {
-        const bool AllDone = Run.Frontier == Count;
-        if (Run.Stopped || Run.Frontier == Run.Reported ||
-            (Run.Batch.empty() && !AllDone && Run.Frontier - Run.Reported < CProgressStep))
-            break;
-        Run.Reported = Run.Frontier;
-        std::vector<TSearchFileResult> Batch;
-        Batch.swap(Run.Batch);
-        const size_t Reported = Run.Reported;
-        size_t BatchBytes = 0;
-        for (const TSearchFileResult& Done : Batch)
-            BatchBytes += ResultBytes(Done);
-        Lock.unlock();
-        Run.OnBatch(std::move(Batch), Reported);
-        Batch.clear();
-        Lock.lock();
-        Run.Pending -= BatchBytes;
-        Run.Drained.notify_all();
-        if (AllDone)
-            Run.Finished = true;
+        if (Run.Delivering.exchange(true))
+            return;
+        HandOver(Run);
+        Run.Delivering.store(false);
+        const size_t Frontier = Run.Frontier.load();
+        if (Run.Stopped || Frontier == Count || Run.Done[Frontier].load() == ddNotYet)
+            return;
     }
-    Run.Delivering = false;
+}
+
+void TRFCTextSearch::HandOver(TRun& Run)
+{
+    const size_t Count = Run.FileNames.size();
+    for (;;) {
+        std::vector<TSearchFileResult> Batch;
+        size_t BatchBytes = 0;
+        size_t Frontier = Run.Frontier.load();
+        for (; Frontier < Count; ++Frontier) {
+            const unsigned char Done = Run.Done[Frontier].load();
+            if (Done == ddNotYet)
+                break;
+            if (Done == ddResult) {
+                BatchBytes += ResultBytes(Run.Results[Frontier]);
+                Batch.push_back(std::move(Run.Results[Frontier]));
+            }
+        }
+        Run.Frontier.store(Frontier);
+        const bool AllDone = Frontier == Count;
+        if (Run.Stopped || Frontier == Run.Reported ||
+            (Batch.empty() && !AllDone && Frontier - Run.Reported < CProgressStep))
+            return;
+        Run.Reported = Frontier;
+        Run.OnBatch(std::move(Batch), Frontier);
+        Batch.clear();
+        if (Run.Pending.fetch_sub(BatchBytes) > CMaxPendingBytes) {
+            // Workers may wait for this: taking the lock once makes sure each
+            // either sees the new amount or waits already when woken.
+            Run.Mutex.lock();
+            Run.Mutex.unlock();
+            Run.Drained.notify_all();
+        }
+        if (AllDone) {
+            Run.Finished = true;
+            return;
+        }
+    }
 }
 
 void SearchRFCFiles(const std::string& Directory, std::vector<std::string> FileNames, const TTextQuery& Query,

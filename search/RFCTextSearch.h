@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -108,6 +107,7 @@ private:
     struct TRun;
     static void Work(TRun& Run);
     static void Deliver(TRun& Run, size_t Index, TSearchFileResult* Result);
+    static void HandOver(TRun& Run);
 
     std::shared_ptr<TRun> FRun;
     std::vector<std::thread> FWorkers;
