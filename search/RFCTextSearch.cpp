@@ -28,7 +28,7 @@ constexpr size_t CReadGrowth = size_t(64) << 10;
 // The most bytes of results found and not yet handed over before the workers
 // wait for the receiver: a common word gives a text block of most lines of
 // every file, faster than a receiver that prints them takes them.
-constexpr size_t CMaxPendingBytes = size_t(16) << 20;
+constexpr size_t CMaxPendingBytes = size_t(8) << 20;
 
 // What TRun::Done tells of a file.
 enum : unsigned char { ddNotYet, ddNone, ddResult };

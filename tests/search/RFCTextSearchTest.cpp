@@ -268,8 +268,8 @@ TEST(RFCTextSearch, ResultsWaitingForASlowReceiverStayBounded)
                    },
                    8);
     ASSERT_GE(BatchSizes.size(), 2u);
-    // At most 16 MB of results and one more per worker.
-    EXPECT_LE(BatchSizes[1], 16u + 8u);
+    // At most 8 MB of results and one more per worker.
+    EXPECT_LE(BatchSizes[1], 8u + 8u);
     size_t Total = 0;
     for (const size_t Size : BatchSizes)
         Total += Size;
