@@ -221,10 +221,8 @@ TSearchRFCForm::TSearchRFCForm(TMainFormConfig& Config, QWidget* Parent)
     CountLabel->setObjectName(QStringLiteral("CountLabel"));
     SearchProgressBar = new QProgressBar(this);
     SearchProgressBar->setObjectName(QStringLiteral("SearchProgressBar"));
-    SearchProgressBar->setRange(0, 1);
-    SearchProgressBar->setValue(0);
     SearchProgressBar->setTextVisible(true);
-    SearchProgressBar->setFormat(QStringLiteral("%v of %m files"));
+    SetFileTotal(0);
     // Wide enough for the text of a whole collection on one line.
     SearchProgressBar->setMinimumWidth(SearchProgressBar->fontMetrics().horizontalAdvance(QStringLiteral("000000 of 000000 files")) + 24);
 
@@ -307,8 +305,7 @@ void TSearchRFCForm::StartSearch()
     FHitLines = FHitFiles = 0;
     FStopped = false;
     CountLabel->clear();
-    SearchProgressBar->setRange(0, 1);
-    SearchProgressBar->setValue(0);
+    SetFileTotal(0);
 
     const std::string Directory = RFCDirectory();
     StoreDirectory(Directory);
@@ -331,7 +328,7 @@ void TSearchRFCForm::StartSearch()
     }
     FSearchDirectory = Directory;
     FFileCount = FileNames.size();
-    SearchProgressBar->setRange(0, static_cast<int>(std::max<size_t>(FFileCount, 1)));
+    SetFileTotal(FFileCount);
     UpdateCount();
     if (FFileCount == 0)
         return;
@@ -414,6 +411,15 @@ void TSearchRFCForm::FinishSearch()
     SearchButton->setEnabled(true);
     StopButton->setEnabled(false);
     UpdateCount();
+}
+
+void TSearchRFCForm::SetFileTotal(size_t Total)
+{
+    // A bar of range 0 to 0 shows "busy" instead of its text, so an empty
+    // list keeps the range 0 to 1 and the text says the real total.
+    SearchProgressBar->setRange(0, static_cast<int>(std::max<size_t>(Total, 1)));
+    SearchProgressBar->setValue(0);
+    SearchProgressBar->setFormat(QStringLiteral("%v of %1 files").arg(Total));
 }
 
 void TSearchRFCForm::UpdateCount()

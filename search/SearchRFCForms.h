@@ -144,6 +144,8 @@ private:
     // Takes a package of search Generation into the list (ignored once that search is over).
     void ReceivePackage(uint64_t Generation, TPackage& Package);
     void FinishSearch();
+    // Empties the progress bar for a search of Total files.
+    void SetFileTotal(size_t Total);
     void UpdateCount();
 
     TMainFormConfig& FConfig;

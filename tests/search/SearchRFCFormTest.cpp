@@ -113,6 +113,25 @@ TEST_F(SearchRFCFormTest, RowsArriveWhileTheSearchRuns)
     EXPECT_FALSE(Form.StopButton->isEnabled());
 }
 
+// The bar's text counts the files of the search: none before one and for a
+// folder without RFC files (not "0 of 1"), all of them at the end.
+TEST_F(SearchRFCFormTest, ProgressTextCountsTheFilesSearched)
+{
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    EXPECT_EQ(Form.SearchProgressBar->text(), QStringLiteral("0 of 0 files"));
+    Form.SearchTextEdit->setText(QStringLiteral("needle"));
+    Form.StartSearch();
+    EXPECT_FALSE(Form.IsSearching());
+    EXPECT_EQ(Form.SearchProgressBar->text(), QStringLiteral("0 of 0 files"));
+    EXPECT_EQ(Form.CountLabel->text(), QStringLiteral("0 hits in 0 files"));
+
+    WriteManyFiles(3);
+    ResetRFCDirCatalogue();
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+    EXPECT_EQ(Form.SearchProgressBar->text(), QStringLiteral("3 of 3 files"));
+}
+
 TEST_F(SearchRFCFormTest, RowsShowFileTitleLineAndTheHit)
 {
     CopyFixtures();
