@@ -64,6 +64,7 @@ std::vector<size_t> FormFeedLines(std::string_view Text, const std::vector<std::
 // line: a page number, an RFC number or date, or a line whose signature (with
 // a letter in it) is that of the first header line (last footer line) of at
 // least one other page and of at least a third of the pages of the document.
+// An object is used by one thread at a time (its tests count lazily).
 class TPageFurniture final {
 public:
     // Learns the first line of text after every form feed and the last line
