@@ -14,7 +14,8 @@
 namespace {
 
 // How many files a worker reads between two deliveries of progress alone:
-// often enough for a progress bar, seldom enough not to flood the receiver.
+// often enough for a progress bar, seldom enough not to flood the receiver;
+// also the most files whose results one delivery hands over.
 constexpr size_t CProgressStep = 64;
 // A worker's read buffer is made this large at once (room is only reserved:
 // pages are used as files fill it), so that it does not move and fault in
@@ -361,8 +362,11 @@ void TRFCTextSearch::HandOver(TRun& Run)
     for (;;) {
         std::vector<TSearchFileResult> Batch;
         size_t BatchBytes = 0;
+        // At most CProgressStep files a call: the workers finish files
+        // while they are collected, and a batch must not wait for them all.
         size_t Frontier = Run.Frontier.load();
-        for (; Frontier < Count; ++Frontier) {
+        const size_t BatchEnd = std::min(Count, Frontier + CProgressStep);
+        for (; Frontier < BatchEnd; ++Frontier) {
             const unsigned char Done = Run.Done[Frontier].load();
             if (Done == ddNotYet)
                 break;
