@@ -76,7 +76,7 @@ public:
             return CopyTextSlowly(Text, Size);
         char* Chars = FNext;
         FNext += Size;
-        std::memcpy(Chars, Text, Size);
+        CopyChars(Chars, Text, Size);
         return {Chars, Size};
     }
     // While a store is open only the load filling it can reach it, so it
@@ -103,6 +103,26 @@ private:
         return P;
     }
     void* AllocateLocked(size_t Size, size_t Align);
+    // memcpy, the short copies of most names and values without a call:
+    // two words that may overlap.
+    static void CopyChars(char* To, const char* From, size_t Size) noexcept
+    {
+        if (Size >= 8 && Size <= 16) {
+            uint64_t First, Last;
+            std::memcpy(&First, From, 8);
+            std::memcpy(&Last, From + Size - 8, 8);
+            std::memcpy(To, &First, 8);
+            std::memcpy(To + Size - 8, &Last, 8);
+        } else if (Size >= 4 && Size < 8) {
+            uint32_t First, Last;
+            std::memcpy(&First, From, 4);
+            std::memcpy(&Last, From + Size - 4, 4);
+            std::memcpy(To, &First, 4);
+            std::memcpy(To + Size - 4, &Last, 4);
+        } else {
+            std::memcpy(To, From, Size);
+        }
+    }
     std::string_view CopyTextSlowly(const char* Text, size_t Size);
     // Starts a new block and carves Size bytes from it.
     void* NewBlock(size_t Size);

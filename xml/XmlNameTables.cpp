@@ -112,7 +112,18 @@ int32_t TXmlNameTable::FindNameID(std::string_view Name) const noexcept
     return Bucket ? FindInBucket(*Bucket, Name) : -1;
 }
 
-int32_t TXmlNameTable::GetNameID(std::string_view Name) { return GetNameID(Name, HashName(Name)); }
+int32_t TXmlNameTable::FindOrAddName(std::string_view Name)
+{
+    if (Name.empty())
+        return -1;
+    const uint32_t Hash = HashName(Name);
+    if (const TNameIndexArray* Existing = FindBucket(static_cast<uint32_t>(BucketOf(Hash)))) {
+        const int32_t Found = FindInBucket(*Existing, Name);
+        if (Found >= 0)
+            return Found;
+    }
+    return AddName(Name, Hash);
+}
 
 int32_t TXmlNameTable::AddName(std::string_view Name, uint32_t Hash)
 {
@@ -125,7 +136,7 @@ int32_t TXmlNameTable::AddName(std::string_view Name, uint32_t Hash)
     FNames.emplace_back(Name);
     FViews.emplace_back(FNames.back());
     Bucket.push_back(ID);
-    FQuick[Hash & (CQuickNames - 1)] = ID;
+    SetQuick(FViews.back(), ID);
     return ID;
 }
 
@@ -143,7 +154,7 @@ void TXmlNameTable::Restore(std::vector<std::string>&& Names, std::vector<TNameI
     // buckets give.
     for (const std::string_view Name : FViews)
         if (!Name.empty())
-            FQuick[HashName(Name) & (CQuickNames - 1)] = FindNameID(Name);
+            SetQuick(Name, FindNameID(Name));
 }
 
 IXmlNameTable CreateNameTable(int32_t BucketCount) { return new TXmlNameTable(BucketCount); }

@@ -20,22 +20,31 @@ public:
     explicit TXmlNameTable(int32_t BucketCount);
 
     // The id of Name, interned if new; the empty name gives -1 and interns nothing.
-    int32_t GetNameID(std::string_view Name);
-    // The same, given Hash = HashName(Name) already computed.
-    int32_t GetNameID(std::string_view Name, uint32_t Hash)
+    int32_t GetNameID(std::string_view Name)
     {
-        const int32_t Quick = FQuick[Hash & (CQuickNames - 1)];
-        if (Quick >= 0 && SameName(FViews[static_cast<size_t>(Quick)], Name))
-            return Quick;
-        if (Name.empty())
-            return -1;
-        const auto Index = static_cast<uint32_t>(BucketOf(Hash));
-        if (const TNameIndexArray* Existing = FindBucket(Index)) {
-            const int32_t Found = FindInBucket(*Existing, Name);
-            if (Found >= 0)
-                return Found;
-        }
-        return AddName(Name, Hash);
+        const size_t Size = Name.size();
+        const uint64_t Head = HeadOf(Name);
+        const TQuickName& Quick = FQuick[QuickIndex(Head, Size)];
+        if (Quick.Head == Head && Quick.Size == Size && Quick.ID >= 0 &&
+            (Size <= 8 || SameName(FViews[static_cast<size_t>(Quick.ID)], Name)))
+            return Quick.ID;
+        return FindOrAddName(Name);
+    }
+    // The same for a name of 1 to 15 characters that has at least 16
+    // readable bytes from its start on (a name inside a parser's window):
+    // the first eight are read as one word.
+    int32_t GetShortNameID(const char* Name, size_t Size)
+    {
+        uint64_t Head;
+        std::memcpy(&Head, Name, sizeof Head);
+        if (Size < 8)
+            Head &= (uint64_t(1) << (Size * 8)) - 1;
+        const TQuickName& Quick = FQuick[QuickIndex(Head, Size)];
+        if (Quick.Head == Head && Quick.Size == Size && Quick.ID >= 0 &&
+            (Size <= 8 || Word<uint64_t>(FViews[static_cast<size_t>(Quick.ID)].data() + Size - 8) ==
+                              Word<uint64_t>(Name + Size - 8)))
+            return Quick.ID;
+        return FindOrAddName(std::string_view(Name, Size));
     }
     // The name of an id; "" for an id below 0 or one the table never issued.
     // The reference stays valid for the table's life.
@@ -81,6 +90,8 @@ private:
         const int32_t Slot = FSlots.Find(Index);
         return Slot < 0 ? nullptr : &FUsedBuckets[static_cast<size_t>(Slot)];
     }
+    // GetNameID past its quick look-up: the buckets, then a new id.
+    int32_t FindOrAddName(std::string_view Name);
     // Interns Name, which is not in the table, and gives its new id.
     int32_t AddName(std::string_view Name, uint32_t Hash);
     // The ids of bucket Index, made when it is empty.
@@ -161,12 +172,42 @@ private:
     TBucketSlots FSlots;
     std::vector<TNameIndexArray> FUsedBuckets;
     uint32_t FBucketMask = 0; // bucket count - 1 when that is a power of two, else 0
-    // The id of the name last interned with each value of the hash's low
-    // bits, -1 for none: most look-ups of a document's few names end here,
-    // before the buckets. Written only where names are added.
+    // The id of the name last interned with each quick index (taken from
+    // the name's first eight bytes and its size), with those bytes and that
+    // size, -1 for none: most look-ups of a document's few names end here,
+    // with one load and no walk over the name's characters. Written only
+    // where names are added.
+    struct TQuickName {
+        uint64_t Head; // the first eight bytes (fewer: zeros after them)
+        uint32_t Size; // longer names compare their characters too
+        int32_t ID;
+    };
     static constexpr uint32_t CQuickNames = 256;
-    int32_t FQuick[CQuickNames];
-    void ClearQuick() noexcept { std::memset(FQuick, 0xFF, sizeof FQuick); } // every id -1
+    TQuickName FQuick[CQuickNames];
+    static uint64_t HeadOf(std::string_view Name) noexcept
+    {
+        uint64_t Head = 0;
+        if (Name.size() >= 8)
+            std::memcpy(&Head, Name.data(), sizeof Head);
+        else
+            for (size_t I = 0; I < Name.size(); ++I)
+                Head |= uint64_t(static_cast<unsigned char>(Name[I])) << (I * 8);
+        return Head;
+    }
+    static uint32_t QuickIndex(uint64_t Head, size_t Size) noexcept
+    {
+        return static_cast<uint32_t>(((Head + Size * 0x100000001B3ull) * 0x9E3779B97F4A7C15ull) >> 56);
+    }
+    void SetQuick(std::string_view Name, int32_t ID) noexcept
+    {
+        const uint64_t Head = HeadOf(Name);
+        FQuick[QuickIndex(Head, Name.size())] = {Head, static_cast<uint32_t>(Name.size()), ID};
+    }
+    void ClearQuick() noexcept
+    {
+        for (TQuickName& Quick : FQuick)
+            Quick = {0, 0, -1};
+    }
 
     int32_t FTextID;
     int32_t FCDataSectionID;

@@ -94,7 +94,7 @@ const TCharClasses& CharClasses()
 // The first of the characters A, B and Stop in [P, End), or End when none
 // occurs; sixteen characters at a time where the processor allows. Runs of
 // character data and attribute values end at "<", "&" or the closing quote.
-const char* FindStop(const char* P, const char* End, char A, char B, char Stop)
+inline const char* FindStop(const char* P, const char* End, char A, char B, char Stop)
 {
 #if defined(__SSE2__)
     const __m128i VA = _mm_set1_epi8(A);
@@ -113,6 +113,18 @@ const char* FindStop(const char* P, const char* End, char A, char B, char Stop)
     while (P != End && *P != A && *P != B && *P != Stop)
         ++P;
     return P;
+}
+
+// The length of the name starting at P when it is shorter than 16
+// characters, 0 for a longer one (P has 16 bytes to read, and P[0] starts a
+// name; NameChars: the bits of the characters that continue one).
+inline size_t ShortNameRun(const char* P, const std::array<unsigned char, 256>& Bits, unsigned char NameChars)
+{
+    const char* Q = P + 1;
+    const char* const Limit = P + 16;
+    while (Q != Limit && (Bits[static_cast<unsigned char>(*Q)] & NameChars) != 0)
+        ++Q;
+    return Q != Limit ? static_cast<size_t>(Q - P) : 0;
 }
 
 // The value of C as a hexadecimal digit, 16 when it is none.
@@ -185,8 +197,8 @@ private:
 
     void SkipSpace()
     {
-        // Most calls find no blank at all.
-        if (!S.IsEnd() && Is(S.Current(), ccBlank))
+        // Most calls find no blank at all, or a single one.
+        if (!S.IsEnd() && Is(S.Current(), ccBlank) && S.Next() && Is(S.Current(), ccBlank))
             SkipBlanks();
     }
     void SkipBlanks();
@@ -196,13 +208,44 @@ private:
             FailExpected(std::string_view(&C, 1));
         S.Next();
     }
-    void RequireString(std::string_view Text);
+    void RequireString(std::string_view Text)
+    {
+        // The common case: the whole text is there, inside the window (the
+        // texts are short: an end tag's name, "/>"; compared without a call).
+        if (Text.size() < S.WindowSize()) {
+            const char* const W = S.Window();
+            size_t I = 0;
+            while (I < Text.size() && W[I] == Text[I])
+                ++I;
+            if (I == Text.size()) {
+                S.Skip(Text.size());
+                return;
+            }
+        }
+        RequireStringSlowly(Text);
+    }
+    void RequireStringSlowly(std::string_view Text);
     // Length of the name starting at the current character inside the
     // window; throws when the current character cannot start a name.
     size_t NameRun() const;
     std::string ScanName();
     // ScanName, interned.
-    int32_t ScanNameID();
+    int32_t ScanNameID()
+    {
+        if (S.IsEnd() || !Is(S.Current(), ccNameStart))
+            Fail(CMsgNameStart);
+        if (S.WindowSize() >= 16) {
+            if (const size_t Run = ShortNameRun(S.Window(), FBits, ccNameChar)) {
+                const int32_t ID = FNames.GetShortNameID(S.Window(), Run);
+                S.Skip(Run);
+                return ID;
+            }
+        }
+        return ScanNameIDSlowly();
+    }
+    // ScanNameID for what its quick path does not take: long names, names
+    // with bytes above 127, names at the end of the window.
+    int32_t ScanNameIDSlowly();
     // The digits of a character code in Base (10 or 16); NoDigitMessage when
     // there are none.
     uint32_t ScanNumber(unsigned Base, const char* NoDigitMessage);
@@ -244,13 +287,8 @@ void TXmlTextParser::SkipBlanks()
     }
 }
 
-void TXmlTextParser::RequireString(std::string_view Text)
+void TXmlTextParser::RequireStringSlowly(std::string_view Text)
 {
-    // The common case: the whole text is there, inside the window.
-    if (Text.size() < S.WindowSize() && std::memcmp(S.Window(), Text.data(), Text.size()) == 0) {
-        S.Skip(Text.size());
-        return;
-    }
     for (size_t I = 0; I < Text.size(); ++I) {
         if (S.Current() != Text[I] || S.IsEnd())
             FailExpected(Text.substr(I));
@@ -285,22 +323,12 @@ std::string TXmlTextParser::ScanName()
     return S.PopTokenText();
 }
 
-int32_t TXmlTextParser::ScanNameID()
+int32_t TXmlTextParser::ScanNameIDSlowly()
 {
-    // NameRun with the name's hash taken on the way.
-    if (S.IsEnd() || !Is(S.Current(), ccNameStart))
-        Fail(CMsgNameStart);
     const char* const Start = S.Window();
-    const char* const End = Start + S.WindowSize();
-    uint32_t Hash = static_cast<unsigned char>(*Start);
-    const char* P = Start + 1;
-    while (P != End && Is(*P, ccNameChar)) {
-        Hash = Hash * 33u + static_cast<unsigned char>(*P);
-        ++P;
-    }
-    const auto Run = static_cast<size_t>(P - Start);
+    const size_t Run = NameRun();
     if (Run < S.WindowSize()) {
-        const int32_t ID = FNames.GetNameID(std::string_view(Start, Run), Hash);
+        const int32_t ID = FNames.GetNameID(std::string_view(Start, Run));
         S.Skip(Run);
         return ID;
     }
@@ -425,8 +453,62 @@ void TXmlTextParser::ScanAttributes(TXmlNode& Node)
 
 void TXmlTextParser::ScanAttributeList(TXmlNode& Node, TXmlStoredAttr* Attrs, int32_t& Count, int32_t Capacity)
 {
-    SkipSpace();
-    while (!S.IsEnd() && Is(S.Current(), ccNameStart)) {
+    auto Put = [&](int32_t NameID, std::string_view Text) {
+        // A name given again takes the later value.
+        int32_t I = 0;
+        while (I < Count && Attrs[I].NameID != NameID)
+            ++I;
+        if (I < Count) {
+            Attrs[I].Chars = Text.data();
+            Attrs[I].Size = Text.size();
+        } else {
+            if (Count == Capacity) {
+                Node.AddStoredAttributes(Attrs, Count);
+                Count = 0;
+            }
+            Attrs[Count++] = {NameID, Text.data(), Text.size()};
+        }
+    };
+    for (;;) {
+        // The usual attributes (blanks, a short name, "=", a quoted value
+        // without references) are read with a position of this function's
+        // own inside the window, the source's moved once at the end; what
+        // else comes is read from the source below.
+        const char* const Window = S.Window();
+        const char* const End = Window + S.WindowSize();
+        const char* P = Window;
+        for (;;) {
+            const char* Q = P;
+            while (Q != End && Is(*Q, ccBlank))
+                ++Q;
+            P = Q; // the blanks are taken in any case
+            size_t Run;
+            if (End - Q < 16 || !Is(*Q, ccNameStart) || (Run = ShortNameRun(Q, FBits, ccNameChar)) == 0)
+                break;
+            const char* V = Q + Run;
+            while (V != End && Is(*V, ccBlank))
+                ++V;
+            if (V == End || *V != '=')
+                break;
+            ++V;
+            while (V != End && Is(*V, ccBlank))
+                ++V;
+            if (V == End || (*V != '"' && *V != '\''))
+                break;
+            const char Quote = *V++;
+            const char* const Stop = FindStop(V, End, '<', '&', Quote);
+            if (Stop == End || *Stop != Quote)
+                break;
+            Put(FNames.GetShortNameID(Q, Run), FStore.CopyText(V, static_cast<size_t>(Stop - V)));
+            P = Stop + 1;
+        }
+        if (P != Window)
+            S.Skip(static_cast<size_t>(P - Window));
+        // Blanks may go on in the next window.
+        SkipSpace();
+        if (S.IsEnd() || !Is(S.Current(), ccNameStart))
+            return;
+        // One attribute the loop above did not take.
         const int32_t NameID = ScanNameID();
         SkipSpace();
         RequireChar('=');
@@ -448,21 +530,7 @@ void TXmlTextParser::ScanAttributeList(TXmlNode& Node, TXmlStoredAttr* Attrs, in
             const std::string Value = ScanQuotedRest(Quote);
             Text = FStore.CopyText(Value.data(), Value.size());
         }
-        // A name given again takes the later value.
-        int32_t I = 0;
-        while (I < Count && Attrs[I].NameID != NameID)
-            ++I;
-        if (I < Count) {
-            Attrs[I].Chars = Text.data();
-            Attrs[I].Size = Text.size();
-        } else {
-            if (Count == Capacity) {
-                Node.AddStoredAttributes(Attrs, Count);
-                Count = 0;
-            }
-            Attrs[Count++] = {NameID, Text.data(), Text.size()};
-        }
-        SkipSpace();
+        Put(NameID, Text);
     }
 }
 
