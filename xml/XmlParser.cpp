@@ -260,6 +260,18 @@ private:
     std::string ScanUntil(std::string_view Term);
 
     bool IsBlankText(const char* Text, size_t Size) const;
+    // Passes over blanks up to a "<" inside the window (the text between
+    // tags that makes no node), without a search for the run's end first.
+    void SkipBlankText()
+    {
+        const char* const Window = S.Window();
+        const char* const End = Window + S.WindowSize();
+        const char* P = Window;
+        while (P != End && Is(*P, ccBlank))
+            ++P;
+        if (P != Window && P != End && *P == '<')
+            S.Skip(static_cast<size_t>(P - Window));
+    }
     void ParseText(TXmlNodeList& List);
     void ParseInstruction(TXmlNodeList& List);
     void ParseComment(TXmlNodeList& List);
@@ -679,7 +691,10 @@ void TXmlTextParser::ParseContent(TXmlNodeList& Top)
                 RequireChar('/');
             return;
         }
-        ParseText(*List);
+        if (!FKeepWhitespace)
+            SkipBlankText();
+        if (S.Current() != '<')
+            ParseText(*List);
         if (S.IsEnd())
             continue;
         // The current character is "<"; one at the very end is dropped.

@@ -73,6 +73,39 @@ TEST(XmlTextParser, BuildsTheTreeOfTheText)
     }
 }
 
+TEST(XmlTextParser, ReadsAttributesOfEveryShapeWhereverTheWindowEnds)
+{
+    // Tags of several attributes each, at every offset from a window's start
+    // and with windows of every small size: names from 1 to 17 characters,
+    // names alike in their first eight bytes and size, blanks around "=",
+    // either quote, references, empty values, names given again, letters of
+    // the code page.
+    const TreeRow Rows[] = {
+        {"<e a='1' bb=\"22\" ccc = '333'\t\r\ndddd='4'/>", "e[a=1,bb=22,ccc=333,dddd=4]"},
+        {"<e abcdefg='x' abcdefgh='y' abcdefghi='z' abcdefghijklmno='p' abcdefghijklmnop='q' abcdefghijklmnopq='r'/>",
+         "e[abcdefg=x,abcdefgh=y,abcdefghi=z,abcdefghijklmno=p,abcdefghijklmnop=q,abcdefghijklmnopq=r]"},
+        {"<e abcdefgh1='1' abcdefgh2='2' space:a='3' space:b='4' abcdefgh1='5'/>",
+         "e[abcdefgh1=5,abcdefgh2=2,space:a=3,space:b=4]"},
+        {"<e k='1' kk='2' k='3'/>", "e[k=3,kk=2]"},
+        {"<e a='x&amp;y' b='z' c=\"&lt;&#65;\" d='w'/>", "e[a=x&y,b=z,c=<A,d=w]"},
+        {"<e a=\"it's\" b='say \"hi\"' c='' d=\"\"/>", "e[a=it's,b=say \"hi\",c=,d=]"},
+        {"<e \xE8\xEC\xFF='1' a\xE8='2' a-b.c:d_e='3' _x='4'/>", "e[\xE8\xEC\xFF=1,a\xE8=2,a-b.c:d_e=3,_x=4]"},
+        {"<e a='1'   >t</e>", "e[a=1]('t')"},
+        {"<?xml version=\"1.0\" encoding=\"windows-1251\"?><e a='1'/>",
+         "<?xml[version=1.0,encoding=windows-1251]{}> e[a=1]"},
+    };
+    for (const TreeRow& Row : Rows) {
+        for (size_t Pad = 0; Pad < 18; ++Pad) {
+            const std::string Input = "<r>" + std::string(Pad, ' ') + Row.Input + "\r\n</r>";
+            const std::string Tree = "r(" + Row.Tree + ")";
+            SCOPED_TRACE(Input);
+            EXPECT_EQ(Dump(*Parse(Input)), Tree);
+            for (const size_t Capacity : {1, 2, 3, 5, 16, 17, 31, 65536})
+                EXPECT_EQ(Dump(*ParseStream(Input, Capacity)), Tree) << "capacity " << Capacity;
+        }
+    }
+}
+
 TEST(XmlTextParser, KeepWhitespaceKeepsBlankRunsButMakesNoEmptyTextNodes)
 {
     const TreeRow Rows[] = {
