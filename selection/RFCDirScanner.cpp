@@ -97,21 +97,42 @@ bool AddFile(const std::string& Directory, const std::string& Name, TRFCDirCatal
     return false;
 }
 
-// Brings Catalogue, read from a cache, up to date with Names (the listing):
-// entries whose file is gone are dropped, and new files are read and put in
-// before the first kept entry that follows them in natural order (so a
-// catalogue in that order stays in it). True when the entries changed.
+// The names ListRFCDirNames gives, in the directory's own order.
+std::vector<std::string> ListTxtNames(const std::string& Directory)
+{
+    std::vector<std::string> Names;
+    DIR* const Dir = ::opendir(Directory.c_str());
+    if (Dir == nullptr)
+        return Names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> Guard(Dir, ::closedir);
+    while (const dirent* Item = ::readdir(Dir)) {
+        if (!EndsWithTxt(Item->d_name))
+            continue;
+        if (Item->d_type != DT_REG) {
+            if (Item->d_type != DT_LNK && Item->d_type != DT_UNKNOWN)
+                continue;
+            struct stat St;
+            if (::fstatat(::dirfd(Dir), Item->d_name, &St, 0) == 0 && !S_ISREG(St.st_mode))
+                continue;
+        }
+        Names.emplace_back(Item->d_name);
+    }
+    return Names;
+}
+
+void SortNaturally(std::vector<std::string>& Names)
+{
+    std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) { return NaturalNameLess(A, B); });
+}
+
+// Brings Catalogue, read from a cache, up to date with Names (the listing,
+// in any order): entries whose file is gone are dropped, and new files are
+// read and put in before the first kept entry that follows them in natural
+// order (so a catalogue in that order stays in it). True when the entries
+// changed. The listing needs no sorting for this: only the new names are
+// put in natural order.
 bool BringUpToDate(const std::string& Directory, const std::vector<std::string>& Names, TRFCDirCatalogue& Catalogue)
 {
-    // A cache written from a listing in the same order holds the same names
-    // in the same places.
-    if (Names.size() == Catalogue.GetCount()) {
-        size_t I = 0;
-        while (I < Names.size() && Names[I] == Catalogue.GetFileName(I))
-            ++I;
-        if (I == Names.size())
-            return false;
-    }
     const std::unordered_set<std::string_view> Listed(Names.begin(), Names.end());
     std::unordered_set<std::string_view> Cached;
     Cached.reserve(Catalogue.GetCount());
@@ -127,6 +148,7 @@ bool BringUpToDate(const std::string& Directory, const std::vector<std::string>&
             New.push_back(&Name);
     if (Kept == Catalogue.GetCount() && New.empty())
         return false;
+    std::sort(New.begin(), New.end(), [](const std::string* A, const std::string* B) { return NaturalNameLess(*A, *B); });
     TRFCDirCatalogue Fresh;
     Fresh.Reset(Catalogue.GetKey());
     bool Changed = Kept != Catalogue.GetCount();
@@ -161,12 +183,13 @@ const TRFCDirCatalogue& Build(const std::string& Directory, TRFCDirCatalogue& Ca
     }
     bool Changed = true;
     try {
-        const std::vector<std::string> Names = ListRFCDirNames(Directory);
+        std::vector<std::string> Names = ListTxtNames(Directory);
         const std::string CacheFile = FindRFCDirCacheToRead(Directory);
         if (!CacheFile.empty()) {
             ReadRFCDirCache(CacheFile, Catalogue);
             Changed = BringUpToDate(Directory, Names, Catalogue);
         } else {
+            SortNaturally(Names);
             for (const std::string& Name : Names)
                 AddFile(Directory, Name, Catalogue);
         }
@@ -232,24 +255,8 @@ bool NaturalNameLess(std::string_view A, std::string_view B)
 
 std::vector<std::string> ListRFCDirNames(const std::string& Directory)
 {
-    std::vector<std::string> Names;
-    DIR* const Dir = ::opendir(Directory.c_str());
-    if (Dir == nullptr)
-        return Names;
-    const std::unique_ptr<DIR, int (*)(DIR*)> Guard(Dir, ::closedir);
-    while (const dirent* Item = ::readdir(Dir)) {
-        if (!EndsWithTxt(Item->d_name))
-            continue;
-        if (Item->d_type != DT_REG) {
-            if (Item->d_type != DT_LNK && Item->d_type != DT_UNKNOWN)
-                continue;
-            struct stat St;
-            if (::fstatat(::dirfd(Dir), Item->d_name, &St, 0) == 0 && !S_ISREG(St.st_mode))
-                continue;
-        }
-        Names.emplace_back(Item->d_name);
-    }
-    std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) { return NaturalNameLess(A, B); });
+    std::vector<std::string> Names = ListTxtNames(Directory);
+    SortNaturally(Names);
     return Names;
 }
 
@@ -327,7 +334,7 @@ const TRFCDirCatalogue& UpdateRFCDirCatalogue(const std::string& Directory)
         return GetRFCDirCatalogue(Directory);
     // The files that could not be read are tried again with the new ones.
     Catalogue->ClearUnreadable();
-    if (BringUpToDate(Directory, ListRFCDirNames(Directory), *Catalogue))
+    if (BringUpToDate(Directory, ListTxtNames(Directory), *Catalogue))
         SaveRFCDirCache(Directory, *Catalogue);
     return *Catalogue;
 }

@@ -125,6 +125,27 @@ TEST_F(RFCDirCache, StaleCacheFollowsTheListing)
     }
 }
 
+// Many new files at once come in natural order wherever the directory's own
+// order puts them.
+TEST_F(RFCDirCache, ManyNewFilesTakeTheirNaturalPlaces)
+{
+    Dir.Write("rfc5.txt", "Five\n");
+    GetRFCDirCatalogue(Dir.Path());
+    std::vector<std::string> Expected;
+    for (int N = 1; N <= 40; ++N) {
+        const std::string Name = "rfc" + std::to_string(N) + ".txt";
+        if (N != 5)
+            Dir.Write(Name, "New\n");
+        Expected.push_back(Name);
+    }
+    const TRFCDirCatalogue& Next = NextRun(Dir.Path());
+    std::vector<std::string> Got;
+    for (size_t I = 0; I < Next.GetCount(); ++I)
+        Got.push_back(Next.GetFileName(I));
+    EXPECT_EQ(Got, Expected);
+    EXPECT_EQ(Next.GetHeadLines(4), TLines{"Five"});
+}
+
 TEST_F(RFCDirCache, CacheCopiedFromAnotherDirectoryListsThisDirectorysFiles)
 {
     TTempDir Other;
