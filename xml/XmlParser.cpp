@@ -628,7 +628,8 @@ void TXmlTextParser::ParseInstruction(TXmlNodeList& List)
 {
     S.Next();
     const int32_t Target = ScanNameID();
-    auto* Instruction = New<TXmlProcessingInstruction>(Target, Variant(std::string()));
+    // Empty data that owns nothing, so the store need not keep the node.
+    auto* Instruction = New<TXmlProcessingInstruction>(Target, Variant::FromStoredText(varString, {}));
     Append(List, Instruction);
     if (Target == FNames.GetXmlID()) {
         ScanAttributes(*Instruction);

@@ -338,3 +338,23 @@ TEST(XmlStore, HandlesAndEditsFromSeveralThreads)
     Doc = nullptr;
     EXPECT_EQ(Table->GetRefCount(), 2); // Root
 }
+
+TEST(XmlStore, ALoadKeepsOnlyNodesThatLaterHoldSomethingOutsideIt)
+{
+    // A load (declaration, comment, character data, texts, attributes) keeps
+    // no node for destruction: the store goes with its blocks alone. The
+    // declaration's empty data is its own; an edit then keeps the node.
+    for (const TLoader& Loader : Loaders()) {
+        SCOPED_TRACE(Loader.Name);
+        const IXmlDocument Doc = Loader.Load();
+        const IXmlNode Declaration = Child(Doc, 0);
+        ASSERT_NE(Declaration->AsProcessingInstruction(), nullptr);
+        TXmlStore* Store = Declaration->GetStore();
+        ASSERT_NE(Store, nullptr);
+        EXPECT_EQ(Store->GetKeptCount(), 0u);
+        EXPECT_EQ(Declaration->AsProcessingInstruction()->GetData(), "");
+        Declaration->AsProcessingInstruction()->SetData("edited data long enough to own its characters");
+        EXPECT_EQ(Store->GetKeptCount(), 1u);
+        EXPECT_EQ(Declaration->AsProcessingInstruction()->GetData(), "edited data long enough to own its characters");
+    }
+}
