@@ -12,6 +12,7 @@
 
 class TStream;
 class Variant;
+class TXmlStore;
 class TXmlNameTable;
 class TXmlNode;
 class TXmlNodeList;
@@ -232,6 +233,10 @@ public:
     void ReadValue(Variant& Value);
     // The same, as a new value.
     Variant ReadNewValue();
+    // The same, the characters of a string or the bytes of a byte array
+    // copied into Store (see Variant::FromStoredText) instead of a string of
+    // their own.
+    Variant ReadNewValue(TXmlStore& Store);
     // Replaces the names and buckets of Table by the stored ones, without
     // hashing. A bucket count below 1 or above CBinXmlMaxBuckets, a bucket
     // index outside the buckets and an id outside the stored names give
@@ -267,6 +272,8 @@ protected:
 
 private:
     int32_t ReadPackedSlow();
+    // A value of the type code Code (read already).
+    Variant ReadValueOfKind(int32_t Code);
 
     uint32_t FOptions = 0;
 };

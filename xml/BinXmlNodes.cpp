@@ -127,7 +127,7 @@ public:
         FSink.BeginAttributes(Node, AttrCount);
         for (int32_t I = 0; I < AttrCount; ++I) {
             const int32_t NameID = NameID_();
-            FSink.Attribute(Node, NameID, FReader.ReadNewValue());
+            FSink.Attribute(Node, NameID, FReader);
         }
         const int32_t ChildCount = FReader.ReadCount(CMinNodeRecordBytes, FOwed);
         if (ChildCount > 0)
@@ -144,7 +144,6 @@ public:
 
     void Run()
     {
-        const auto ReadValue = [this] { return FReader.ReadNewValue(); };
         while (!FStack.empty()) {
             TFrame& Frame = FStack.back();
             if (Frame.Left == 0) {
@@ -160,11 +159,11 @@ public:
             case ntElement: {
                 CheckNesting();
                 const int32_t NameID = NameID_();
-                Body(FSink.Element(List, NameID, ReadValue));
+                Body(FSink.Element(List, NameID, FReader));
                 break;
             }
             case ntText:
-                FSink.Text(List, ReadValue);
+                FSink.Text(List, FReader);
                 break;
             case ntCDATASection:
                 FSink.CDATASection(List, FReader.ReadNodeString());
@@ -227,9 +226,9 @@ public:
         Node->RemoveAllAttributes();
         Node->SetAttrCapacity(Count);
     }
-    void Attribute(TNode Node, int32_t NameID, Variant Value)
+    void Attribute(TNode Node, int32_t NameID, TBinXmlReader& Reader)
     {
-        Node->AppendAttribute(NameID, Stored(Node, std::move(Value)));
+        Node->AppendAttribute(NameID, ReadValue(Node, Reader));
     }
     TList Children(TNode Node, int32_t Count)
     {
@@ -238,20 +237,18 @@ public:
         List->SetCapacity(Count);
         return List;
     }
-    template <class TRead>
-    TNode Element(TList List, int32_t NameID, const TRead& ReadValue)
+    TNode Element(TList List, int32_t NameID, TBinXmlReader& Reader)
     {
         auto* Element = New<TXmlElement>(NameID);
         List->AddNew(Element);
-        Element->SetOwnValue(Stored(Element, ReadValue()));
+        Element->SetOwnValue(ReadValue(Element, Reader));
         return Element;
     }
-    template <class TRead>
-    void Text(TList List, const TRead& ReadValue)
+    void Text(TList List, TBinXmlReader& Reader)
     {
         auto* Text = New<TXmlText>(Variant());
         List->AddNew(Text);
-        Text->SetValue(Stored(Text, ReadValue()));
+        Text->SetValue(ReadValue(Text, Reader));
     }
     void CDATASection(TList List, std::string Data) { List->AddNew(New<TXmlCDATASection>(StoredText(Data))); }
     void Comment(TList List, std::string Data) { List->AddNew(New<TXmlComment>(StoredText(Data))); }
@@ -273,15 +270,11 @@ private:
     {
         return Variant::FromStoredText(varString, FStore.CopyText(Text.data(), Text.size()));
     }
-    // Value for Node: a string or bytes moved into the store when Node is
-    // one of its nodes (a node of its own keeps its own text).
-    Variant Stored(const TXmlNode* Node, Variant Value)
+    // The next value, for Node: a string's or bytes' characters read into the
+    // store when Node is one of its nodes (a node of its own keeps its own text).
+    Variant ReadValue(const TXmlNode* Node, TBinXmlReader& Reader)
     {
-        const int32_t Type = Value.VarType();
-        if (Node->GetStore() != &FStore || (Type != varString && Type != varByteArray))
-            return Value;
-        const std::string_view Text = Type == varString ? Value.StringValue() : Value.ByteArrayValue();
-        return Variant::FromStoredText(Type, FStore.CopyText(Text.data(), Text.size()));
+        return Node->GetStore() == &FStore ? Reader.ReadNewValue(FStore) : Reader.ReadNewValue();
     }
 
     TXmlNameTable& FTable;
@@ -298,19 +291,14 @@ public:
     explicit THandlerSink(TBinXmlHandler& Handler) : FHandler(Handler) {}
 
     void BeginAttributes(TNode, int32_t) {}
-    void Attribute(TNode, int32_t NameID, Variant Value) { FHandler.Attribute(NameID, std::move(Value)); }
+    void Attribute(TNode, int32_t NameID, TBinXmlReader& Reader) { FHandler.Attribute(NameID, Reader.ReadNewValue()); }
     TList Children(TNode, int32_t) { return true; }
-    template <class TRead>
-    TNode Element(TList, int32_t NameID, const TRead& ReadValue)
+    TNode Element(TList, int32_t NameID, TBinXmlReader& Reader)
     {
-        FHandler.StartElement(NameID, ReadValue());
+        FHandler.StartElement(NameID, Reader.ReadNewValue());
         return true;
     }
-    template <class TRead>
-    void Text(TList, const TRead& ReadValue)
-    {
-        FHandler.Text(ReadValue());
-    }
+    void Text(TList, TBinXmlReader& Reader) { FHandler.Text(Reader.ReadNewValue()); }
     void CDATASection(TList, std::string Data) { FHandler.CDATASection(std::move(Data)); }
     void Comment(TList, std::string Data) { FHandler.Comment(std::move(Data)); }
     TNode Instruction(TList, int32_t TargetID, std::string Data)
@@ -355,9 +343,30 @@ void TBinXmlWriter::WriteValue(const Variant& Value)
     }
 }
 
-Variant TBinXmlReader::ReadNewValue()
+Variant TBinXmlReader::ReadNewValue(TXmlStore& Store)
 {
     const int32_t Code = ReadPacked();
+    if (Code != varString && Code != varByteArray)
+        return ReadValueOfKind(Code);
+    const size_t Length = static_cast<size_t>(ReadCount(1));
+    if (Length <= static_cast<size_t>(FEnd - FPos)) {
+        const std::string_view Text = Store.CopyText(FPos, Length);
+        FPos += Length;
+        return Variant::FromStoredText(Code, Text);
+    }
+    // Characters that run past the window (rare) go through a string.
+    std::string Spilled(Length, '\0');
+    ReadBytes(Spilled.data(), Length);
+    return Variant::FromStoredText(Code, Store.CopyText(Spilled.data(), Length));
+}
+
+Variant TBinXmlReader::ReadNewValue()
+{
+    return ReadValueOfKind(ReadPacked());
+}
+
+Variant TBinXmlReader::ReadValueOfKind(int32_t Code)
+{
     if (Code == varString)
         return Variant(ReadAnsi());
     if (Variant::IsFixedSize(Code)) {
