@@ -151,6 +151,32 @@ TEST(BinaryDocumentTest, EveryValueComesBackInItsType)
     }
 }
 
+// Strings and byte arrays longer than the stream reader's window, and many
+// whose bytes straddle the window's ends, come back whole from a stream.
+TEST(BinaryDocumentTest, ValuesAcrossTheReadersWindowComeBackWhole)
+{
+    const IXmlDocument Document = NewRDocument(64);
+    const IXmlElement Root = Document->GetDocumentElement();
+    std::string Long(3 * CBinXmlBlockSize / 2, 'x');
+    for (size_t I = 0; I < Long.size(); I += 97)
+        Long[I] = static_cast<char>('a' + I % 26);
+    Root->SetVariantAttribute("long", Variant(Long));
+    Root->AppendElement("bytes")->SetOwnValue(Variant::FromByteArray(Long.substr(5) + std::string(1, '\0')));
+    for (int I = 0; I < 4000; ++I) {
+        const IXmlElement Item = Root->AppendElement("i");
+        Item->SetVariantAttribute("a", Variant(Long.substr(static_cast<size_t>(I) % 50, 13 + I % 31)));
+        Item->SetOwnValue(Variant(Long.substr(static_cast<size_t>(I) % 70, 5 + I % 23)));
+    }
+    const std::string Before = DumpTyped(*Document);
+    TMemoryStream Stream;
+    Document->SaveBinary(Stream, 0);
+    ASSERT_GT(Stream.Data().size(), 2 * CBinXmlBlockSize);
+    Stream.SetPosition(0);
+    const IXmlDocument Loaded = CreateXmlDocument();
+    Loaded->Load(Stream);
+    EXPECT_EQ(DumpTyped(*Loaded), Before);
+}
+
 TEST(BinaryDocumentTest, ValueAndNodeRecordLayouts)
 {
     const struct {
