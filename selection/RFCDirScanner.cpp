@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <sys/stat.h>
@@ -183,12 +184,18 @@ const TRFCDirCatalogue& Build(const std::string& Directory, TRFCDirCatalogue& Ca
     }
     bool Changed = true;
     try {
-        std::vector<std::string> Names = ListTxtNames(Directory);
+        // The directory is listed while the cache is read: each takes a few
+        // milliseconds of a new program run, and neither needs the other.
+        // (Listed here when no thread can be started; the future waits for
+        // the listing when the read fails.)
+        std::future<std::vector<std::string>> Listing =
+            std::async(std::launch::async | std::launch::deferred, [&Directory] { return ListTxtNames(Directory); });
         const std::string CacheFile = FindRFCDirCacheToRead(Directory);
         if (!CacheFile.empty()) {
             ReadRFCDirCache(CacheFile, Catalogue);
-            Changed = BringUpToDate(Directory, Names, Catalogue);
+            Changed = BringUpToDate(Directory, Listing.get(), Catalogue);
         } else {
+            std::vector<std::string> Names = Listing.get();
             SortNaturally(Names);
             for (const std::string& Name : Names)
                 AddFile(Directory, Name, Catalogue);
