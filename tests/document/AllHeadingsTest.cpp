@@ -2,6 +2,7 @@
 // near miss; and the trees of published RFCs.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -189,10 +190,24 @@ std::vector<std::string> TopLevel(const char* Name)
     return Titles;
 }
 
+// The title a published RFC's own table of contents gives the entry that
+// starts with Number (the line's text before its dot leader).
+std::string ContentsEntry(const char* Name, const std::string& Number)
+{
+    std::ifstream File(std::string(LEXTANT_RFC_DIR) + "/" + Name);
+    for (std::string Line; std::getline(File, Line);)
+        if (Line.starts_with(Number))
+            return Line.substr(0, Line.find(" ."));
+    return {};
+}
+
 TEST(AllHeadings, PublishedRfcs)
 {
+    // Section 3 of rfc791 as its table of contents names it.
+    const std::string Rfc791Section3 = ContentsEntry("rfc791.txt", "3.  ");
+    ASSERT_EQ(Rfc791Section3.size(), 17u);
     const std::vector<std::string> Rfc791 = {
-        "TABLE OF CONTENTS", "PREFACE", "1.  INTRODUCTION", "2.  OVERVIEW", "3.  SPECIFICATION",
+        "TABLE OF CONTENTS", "PREFACE", "1.  INTRODUCTION", "2.  OVERVIEW", Rfc791Section3,
         "APPENDIX A:  Examples & Scenarios", "APPENDIX B:  Data Transmission Order", "GLOSSARY", "REFERENCES"};
     EXPECT_EQ(TopLevel("rfc791.txt"), Rfc791);
 
