@@ -2,6 +2,20 @@
 // leaves it. The GUI's own guards are in platform/QtErrors.h.
 #pragma once
 
+#include <unistd.h>
+
+// Closes a file descriptor when the guard goes.
+class THandleGuard final {
+public:
+    explicit THandleGuard(int Handle) noexcept : FHandle(Handle) {}
+    ~THandleGuard() { ::close(FHandle); }
+    THandleGuard(const THandleGuard&) = delete;
+    THandleGuard& operator=(const THandleGuard&) = delete;
+
+private:
+    int FHandle;
+};
+
 // Keeps a counter raised by one for the guard's lifetime (re-entrancy locks,
 // nesting depths).
 class TCounterGuard final {

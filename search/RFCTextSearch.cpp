@@ -10,6 +10,7 @@
 #include "document/DocumentLines.h"
 #include "document/Normalisation.h"
 #include "platform/Exceptions.h"
+#include "platform/Guards.h"
 
 namespace {
 
@@ -51,18 +52,6 @@ std::string SystemReason(int Error)
     return SystemErrorText(Error);
 }
 
-// Closes a file descriptor when the guard goes.
-class TFdGuard final {
-public:
-    explicit TFdGuard(int Fd) : FFd(Fd) {}
-    ~TFdGuard() { ::close(FFd); }
-    TFdGuard(const TFdGuard&) = delete;
-    TFdGuard& operator=(const TFdGuard&) = delete;
-
-private:
-    int FFd;
-};
-
 // A file to read: Name in the directory DirFd (AT_FDCWD for the current
 // one), or the whole path Prefix + Name when DirFd is negative; messages
 // name it by that path.
@@ -92,7 +81,7 @@ std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_v
     const int Fd = File.Open(O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (Fd < 0)
         return ReadError(File.Path(), SystemReason(errno));
-    const TFdGuard Guard(Fd);
+    const THandleGuard Guard(Fd);
     struct stat St;
     if (::fstat(Fd, &St) != 0)
         return ReadError(File.Path(), SystemReason(errno));

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "platform/Exceptions.h"
+#include "platform/Guards.h"
 #include "platform/Streams.h"
 #include "selection/RFCDirCache.h"
 #include "selection/RFCDirCatalogue.h"
@@ -35,18 +36,6 @@ bool IsDigit(char C)
 // How many bytes of a file are read at a time; an RFC's head lines usually
 // lie within the first block.
 constexpr size_t CReadBlock = 8192;
-
-// Closes a file descriptor at the end of a scope.
-class THandleGuard {
-public:
-    explicit THandleGuard(int Handle) : FHandle(Handle) {}
-    ~THandleGuard() { ::close(FHandle); }
-    THandleGuard(const THandleGuard&) = delete;
-    THandleGuard& operator=(const THandleGuard&) = delete;
-
-private:
-    int FHandle;
-};
 
 // Keeps [Begin, End) as a head line of the last entry, cut at byte 26,
 // trimmed and without CRs, if it is not blank; false once byte 26 ended the
