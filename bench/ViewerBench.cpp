@@ -60,7 +60,8 @@ void BM_BareSetPlainText(benchmark::State& State)
     State.counters["blocks"] = Edit.document()->blockCount();
 }
 
-void BM_LoadDocument(benchmark::State& State)
+// Opens the largest RFC once per round in the emptied main window.
+void LoadLargestRfcEachRound(benchmark::State& State)
 {
     for (auto _ : State) {
         State.PauseTiming();
@@ -70,6 +71,11 @@ void BM_LoadDocument(benchmark::State& State)
         Form->LoadDocument(LargestRfcFile());
         QApplication::processEvents();
     }
+}
+
+void BM_LoadDocument(benchmark::State& State)
+{
+    LoadLargestRfcEachRound(State);
     State.counters["blocks"] = Form->TextRichEdit()->document()->blockCount();
 }
 
@@ -77,14 +83,7 @@ void BM_LoadDocument(benchmark::State& State)
 void BM_LoadDocumentLinks(benchmark::State& State, bool Links)
 {
     Form->Navigation().SetLinksEnabled(Links);
-    for (auto _ : State) {
-        State.PauseTiming();
-        Form->TextRichEdit()->SetAllText("");
-        QApplication::processEvents();
-        State.ResumeTiming();
-        Form->LoadDocument(LargestRfcFile());
-        QApplication::processEvents();
-    }
+    LoadLargestRfcEachRound(State);
     State.counters["links"] = static_cast<double>(Form->Navigation().References().size());
     Form->Navigation().SetLinksEnabled(true);
 }

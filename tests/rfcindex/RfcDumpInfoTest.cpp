@@ -17,12 +17,10 @@ std::string Fixture(const char* Name)
     return ReadFileBytes(std::string(LEXTANT_TEST_DATA) + "/rfcindex/" + Name);
 }
 
-TRun RunInfo(const std::vector<std::string>& Arguments)
+TRun RunInfo(std::vector<std::string> Arguments)
 {
-    std::string Command = Quoted(RFCDUMP_PROGRAM) + " --info";
-    for (const std::string& Argument : Arguments)
-        Command += " " + Quoted(Argument);
-    return RunProgram(Command);
+    Arguments.insert(Arguments.begin(), "--info");
+    return RunProgram(RFCDUMP_PROGRAM, Arguments);
 }
 
 } // namespace

@@ -26,10 +26,7 @@ protected:
 
     TRun Run(const std::vector<std::string>& Arguments) const
     {
-        std::string Command = Quoted(RFCDUMP_PROGRAM);
-        for (const std::string& Argument : Arguments)
-            Command += " " + Quoted(Argument);
-        return RunProgram(Command);
+        return RunProgram(RFCDUMP_PROGRAM, Arguments);
     }
 
     // The directory's files in catalogue order (after a run, from its title cache).

@@ -38,10 +38,7 @@ protected:
     // Runs rfcdump with Arguments, each quoted for the shell.
     TRun Run(const std::vector<std::string>& Arguments) const
     {
-        std::string Command = Quoted(RFCDUMP_PROGRAM);
-        for (const std::string& Argument : Arguments)
-            Command += " " + Quoted(Argument);
-        return RunProgram(Command);
+        return RunProgram(RFCDUMP_PROGRAM, Arguments);
     }
 
     // Copies RFC files of the shared folder into Dir, so that no cache file

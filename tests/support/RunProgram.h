@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,4 +54,13 @@ inline TRun RunProgram(const std::string& CommandLine)
     Err.close();
     std::filesystem::remove(ErrFile);
     return Run;
+}
+
+// Runs Program with Arguments, each quoted for the shell.
+inline TRun RunProgram(const std::string& Program, const std::vector<std::string>& Arguments)
+{
+    std::string Command = Quoted(Program);
+    for (const std::string& Argument : Arguments)
+        Command += " " + Quoted(Argument);
+    return RunProgram(Command);
 }
