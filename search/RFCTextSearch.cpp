@@ -47,11 +47,6 @@ std::string ReadError(const std::string& Path, const std::string& Reason)
     return "Cannot read file \"" + PathToAnsi(Path) + "\". " + Reason;
 }
 
-std::string SystemReason(int Error)
-{
-    return SystemErrorText(Error);
-}
-
 // A file to read: Name in the directory DirFd (AT_FDCWD for the current
 // one), or the whole path Prefix + Name when DirFd is negative; messages
 // name it by that path.
@@ -80,11 +75,11 @@ std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_v
     Bytes = {};
     const int Fd = File.Open(O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (Fd < 0)
-        return ReadError(File.Path(), SystemReason(errno));
+        return ReadError(File.Path(), SystemErrorText(errno));
     const THandleGuard Guard(Fd);
     struct stat St;
     if (::fstat(Fd, &St) != 0)
-        return ReadError(File.Path(), SystemReason(errno));
+        return ReadError(File.Path(), SystemErrorText(errno));
     if (!S_ISREG(St.st_mode))
         return ReadError(File.Path(), "Not a regular file.");
     // One byte more than the size, so that reaching the end needs no growth.
@@ -105,7 +100,7 @@ std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_v
         if (N < 0) {
             if (errno == EINTR)
                 continue;
-            return ReadError(File.Path(), SystemReason(errno));
+            return ReadError(File.Path(), SystemErrorText(errno));
         }
         if (N == 0)
             break;
