@@ -1,6 +1,7 @@
 #include "xml/XmlBase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -64,6 +65,17 @@ void TXmlBase::ReleaseShared(TXmlBase* Object) noexcept
     ++Deferred.Count;
 }
 
+void TXmlBase::Finish(TXmlBase* Object) noexcept
+{
+    TXmlStore* Store = Object->FStore;
+    if (!Store) {
+        delete Object;
+        return;
+    }
+    Object->~TXmlBase();
+    Store->Release();
+}
+
 void TXmlBase::Destroy(TXmlBase* Object) noexcept
 {
     if (Pending.Running) {
@@ -71,12 +83,12 @@ void TXmlBase::Destroy(TXmlBase* Object) noexcept
         return;
     }
     Pending.Running = true;
-    delete Object;
+    Finish(Object);
     for (;;) {
         while (Pending.Count != 0) {
             TXmlBase* Next = Pending.Items[--Pending.Count];
             const size_t Mark = Pending.Count;
-            delete Next;
+            Finish(Next);
             // The objects Next queued (its children, first to last) are
             // destroyed first to last, so a tree goes in the order it was
             // built: the blocks freed are then reused in a stable order by
@@ -96,6 +108,32 @@ void TXmlBase::Destroy(TXmlBase* Object) noexcept
     Pending.Items = nullptr;
     Pending.Capacity = 0;
     Pending.Running = false;
+}
+
+void TXmlBase::ReleaseStored() noexcept
+{
+    TXmlStore* Store = FStore;
+    // The last reference from outside: nothing can reach the store's objects
+    // any more, whatever their own counts, and it goes whole.
+    if (Store->GetRefCount() == 1) {
+        Store->Release();
+        return;
+    }
+    // Otherwise the object dies alone, if this was its last reference, and
+    // the reference to the store goes with its destruction (Finish), which
+    // keeps the store meanwhile.
+    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        Destroy(this);
+    else
+        Store->Release();
+}
+
+void TXmlBase::ReleaseLink() noexcept
+{
+    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        FStore->AddRef(); // held by the destruction
+        Destroy(this);
+    }
 }
 
 // ---------------------------------------------------------------- blocks
@@ -178,14 +216,14 @@ std::string_view TXmlStore::CopyTextSlowly(const char* Text, size_t Size)
 
 void TXmlStore::Keep(TXmlBase* Object) noexcept
 {
-    if (Object->FKept)
+    if (Object->FKeptSlot != 0)
         return;
     if (FOpen) {
         KeepLocked(Object);
         return;
     }
     const std::lock_guard<std::mutex> Guard(FLock);
-    if (!Object->FKept)
+    if (Object->FKeptSlot == 0)
         KeepLocked(Object);
 }
 
@@ -194,21 +232,36 @@ void TXmlStore::KeepLocked(TXmlBase* Object) noexcept
     if (FKeptCount == FKeptCapacity) {
         const size_t Capacity = FKeptCapacity ? FKeptCapacity * 2 : 16;
         void* Items = std::realloc(FKept, Capacity * sizeof(TXmlBase*));
-        if (!Items)
-            std::abort(); // as the destruction queue: called where nothing may throw
+        // As the destruction queue: called where nothing may throw.
+        if (!Items || Capacity > UINT32_MAX)
+            std::abort();
         FKept = static_cast<TXmlBase**>(Items);
         FKeptCapacity = Capacity;
     }
     FKept[FKeptCount++] = Object;
-    Object->FKept = true;
+    Object->FKeptSlot = static_cast<uint32_t>(FKeptCount);
+}
+
+void TXmlStore::Forget(TXmlBase* Object) noexcept
+{
+    if (FGoing)
+        return;
+    std::unique_lock<std::mutex> Guard(FLock, std::defer_lock);
+    if (!FOpen)
+        Guard.lock();
+    FKept[Object->FKeptSlot - 1] = nullptr;
+    Object->FKeptSlot = 0;
+    ++FForgotten;
 }
 
 void TXmlStore::Destroy(TXmlStore* Store) noexcept
 {
     // Only the kept objects hold anything outside the store; the others end
     // with their blocks.
+    Store->FGoing = true;
     for (size_t I = 0; I < Store->FKeptCount; ++I)
-        Store->FKept[I]->~TXmlBase();
+        if (TXmlBase* Object = Store->FKept[I])
+            Object->~TXmlBase();
     std::free(Store->FKept);
     Store->FNameTable->Release();
     for (TBlock* Block = Store->FBlocks; Block;)

@@ -35,14 +35,19 @@ class TXmlBase;
 // The memory of the nodes one load builds (the text parser's, the binary
 // reader's): their objects, attribute and item arrays and the characters of
 // their strings are carved from a few large blocks, freed together when the
-// store goes. The objects of a store are counted through it: a handle to any
-// of them holds the store, and links between objects of one store (a parent's
-// list holding a child) hold nothing. So the last handle to a loaded tree
-// frees it without visiting its nodes. What an object of the store holds
-// outside it (a node of another store or of the heap in its children, a value
-// set after the load owning its text) is released by that object's destructor:
-// such objects are kept on the store's list, and only they are visited when it
-// goes.
+// store goes.
+//
+// Objects of a store keep their own counts, as every object does, so they
+// live and die by the same rules as the others; what changes is where their
+// memory goes. The store itself counts the references to its objects that
+// come from outside it (handles, lists of the heap or of another store) and
+// the holds of loads and documents: while that count is above 0, an object
+// whose own count falls to 0 is destroyed in place (its memory stays in the
+// store); when it falls to 0, nothing outside can reach any of its objects,
+// and the store frees its blocks without visiting them. Only the objects
+// that hold something outside the store (a node of another store or of the
+// heap in their children, a value owning its text) are kept on a list whose
+// destructors then run.
 class TXmlStore {
 public:
     // A store holding a reference to NameTable, the name table of its nodes;
@@ -87,8 +92,13 @@ public:
     // it, on the list of objects whose destructors run when the store goes
     // (once: later calls do nothing).
     void Keep(TXmlBase* Object) noexcept;
+    // Takes a destroyed object off that list.
+    void Forget(TXmlBase* Object) noexcept;
     // Number of kept objects (for tests and diagnostics).
-    size_t GetKeptCount() const noexcept { return FKeptCount; }
+    size_t GetKeptCount() const noexcept { return FKeptCount - FForgotten; }
+    // True while the store frees its blocks: its objects' destructors then
+    // release only what lies outside it.
+    bool IsGoing() const noexcept { return FGoing; }
 
 private:
     TXmlStore() = default;
@@ -134,6 +144,7 @@ private:
 
     std::atomic<int32_t> FRefCount{0};
     bool FOpen = true;
+    bool FGoing = false;
     char* FNext = nullptr;
     char* FEnd = nullptr;
     TBlock* FBlocks = nullptr; // the blocks after the first, newest first
@@ -141,6 +152,7 @@ private:
     TXmlBase** FKept = nullptr;
     size_t FKeptCount = 0;
     size_t FKeptCapacity = 0;
+    size_t FForgotten = 0;
     TXmlBase* FNameTable = nullptr;
     std::mutex FLock;
 };
@@ -169,13 +181,19 @@ private:
 // the object is destroyed; objects whose destruction is set off by another
 // destruction are queued and destroyed one after the other, so freeing a
 // deeply nested tree does not recurse once per level. An object of a store
-// (GetStore) is counted through its store instead and never deleted alone.
+// (GetStore) counts like any other, and each reference from outside its store
+// counts the store too (see TXmlStore); it is destroyed in place and its
+// memory goes with the store.
 class TXmlBase {
 public:
     TXmlBase() = default;
     TXmlBase(const TXmlBase&) = delete;
     TXmlBase& operator=(const TXmlBase&) = delete;
-    virtual ~TXmlBase() = default;
+    virtual ~TXmlBase()
+    {
+        if (FKeptSlot != 0)
+            FStore->Forget(this);
+    }
 
     // Objects live in the library's blocks (XmlAllocate); the deleting
     // destructor passes the size of the object's own class.
@@ -185,18 +203,19 @@ public:
     // The object itself (what a handle of any of the library's types leads to).
     TXmlBase* GetObject() noexcept { return this; }
 
+    // A reference from outside the object's store (a handle, a list of the
+    // heap or of another store), or to an object of the heap.
     void AddRef() noexcept
     {
         if (FStore)
             FStore->AddRef();
-        else
-            FRefCount.fetch_add(1, std::memory_order_relaxed);
+        FRefCount.fetch_add(1, std::memory_order_relaxed);
     }
-    // Drops one reference; the last one destroys the object.
+    // Drops one such reference; the last one destroys the object.
     void Release() noexcept
     {
         if (FStore) {
-            FStore->Release();
+            ReleaseStored();
             return;
         }
         // The last reference: nobody else can reach the object to add one,
@@ -209,12 +228,8 @@ public:
             Destroy(this);
         }
     }
-    // The current count (for tests and diagnostics); the store's for an
-    // object of a store.
-    int32_t GetRefCount() const noexcept
-    {
-        return FStore ? FStore->GetRefCount() : FRefCount.load(std::memory_order_relaxed);
-    }
+    // The current count (for tests and diagnostics).
+    int32_t GetRefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
     // The store holding the object, nullptr for one of its own on the heap.
     TXmlStore* GetStore() const noexcept { return FStore; }
 
@@ -230,30 +245,46 @@ protected:
 
 private:
     // They give the objects they create their first references with
-    // SetNewRefCount, and free with ReleaseAlone.
+    // SetNewRefCount, link objects of one store with AddLink and ReleaseLink,
+    // and free with ReleaseAlone.
     friend class TXmlNode;
     friend class TXmlNodeList;
 
+    // A reference from another object of the same store (a list holding its
+    // item, a node its children list): the store is not counted.
+    void AddLink() noexcept { FRefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Drops such a reference. Whoever drops it keeps the store alive
+    // meanwhile; a store that is going drops none.
+    void ReleaseLink() noexcept;
+    // Release of a reference to an object of a store from outside it.
+    void ReleaseStored() noexcept;
     // Release for an object whose destruction releases nothing that could
-    // then be destroyed in turn: the last reference deletes it at once
-    // instead of queueing it behind a running destruction.
+    // then be destroyed in turn: the last reference destroys it at once
+    // instead of queueing it behind a running destruction. (For an object of
+    // a store: a link.)
     void ReleaseAlone() noexcept
     {
         if (FRefCount.load(std::memory_order_acquire) == 1 ||
             FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             FRefCount.store(0, std::memory_order_relaxed);
-            delete this;
+            if (FStore)
+                this->~TXmlBase();
+            else
+                delete this;
         }
     }
 
     friend class TXmlStore;
 
     static void Destroy(TXmlBase* Object) noexcept;
+    // Destroys Object now: deletes it, or, in a store, runs its destructor
+    // and drops the reference to the store its destruction held.
+    static void Finish(TXmlBase* Object) noexcept;
     // Drops Count references at once (during a running destruction).
     static void ReleaseMany(TXmlBase* Object, int32_t Count) noexcept;
 
     std::atomic<int32_t> FRefCount{0};
-    bool FKept = false; // on its store's list of kept objects
+    uint32_t FKeptSlot = 0; // 1 + its place on its store's list of kept objects, 0 when not there
     TXmlStore* FStore = nullptr;
 };
 

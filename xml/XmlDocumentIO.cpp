@@ -28,8 +28,9 @@ IXmlDocument CreateXmlDocument(std::string_view RootName, std::string_view Versi
 
 IXmlElement TXmlDocument::NewDocument(std::string_view Version, std::string_view Encoding, int32_t RootNameID)
 {
-    RemoveAllChildren();
+    // The store first: children that hold it alone then free it whole.
     ReleaseLoadStore();
+    RemoveAllChildren();
     std::string Data;
     Data.reserve(Version.size() + Encoding.size() + 23);
     Data.append("version=\"").append(Version).append("\" encoding=\"").append(Encoding).append("\"");
@@ -61,18 +62,18 @@ void TXmlDocument::LoadXml(const std::string& Text)
         LoadBinaryXml(Text);
         return;
     }
-    RemoveAllChildren();
     RemoveAllAttributes();
     ReleaseLoadStore();
+    RemoveAllChildren();
     ParseXmlString(*GetChildList(), Text, *FNameTable, FKeepWhitespace);
     TakeLoadStore();
 }
 
 void TXmlDocument::LoadBinaryXml(const std::string& Data)
 {
-    RemoveAllChildren();
     RemoveAllAttributes();
     ReleaseLoadStore();
+    RemoveAllChildren();
     TStrXmlReader Reader(Data);
     ReplaceNameTable(CreateNameTable(CDefaultNameTableBuckets).Get());
     Reader.ReadNameTable(*FNameTable);
@@ -82,9 +83,9 @@ void TXmlDocument::LoadBinaryXml(const std::string& Data)
 
 void TXmlDocument::Load(TStream& Stream)
 {
-    RemoveAllChildren();
     RemoveAllAttributes();
     ReleaseLoadStore();
+    RemoveAllChildren();
     // Only what lies after the position counts: a short text at the end of a
     // larger stream is still parsed as text.
     const int64_t Position = Stream.GetPosition();

@@ -151,14 +151,29 @@ void TXmlNodeList::Insert(TXmlNode* Node, int32_t Index)
     FItems[Index] = Node;
     ++FCount;
     if (Node) {
-        if (CountsLink(Node)) {
-            Node->AddRef();
-            if (FStore)
-                FStore->Keep(this);
-        }
+        Hold(Node);
         if (FOwnerNode)
             Node->SetParentObject(FOwnerNode);
     }
+}
+
+void TXmlNodeList::Hold(TXmlNode* Node) noexcept
+{
+    if (!CountsLink(Node)) {
+        Node->AddLink();
+        return;
+    }
+    Node->AddRef();
+    if (FStore)
+        FStore->Keep(this);
+}
+
+void TXmlNodeList::Drop(TXmlNode* Node) noexcept
+{
+    if (CountsLink(Node))
+        Node->Release();
+    else if (!FStore->IsGoing())
+        Node->ReleaseLink();
 }
 
 void TXmlNodeList::Unlink(TXmlNode* Node) noexcept
@@ -169,6 +184,7 @@ void TXmlNodeList::Unlink(TXmlNode* Node) noexcept
 
 void TXmlNodeList::AddReserved(TXmlNode* Node) noexcept
 {
+    // (The caller has taken the reference.)
     if (FStore && CountsLink(Node))
         FStore->Keep(this);
     FItems[FCount++] = Node;
@@ -188,9 +204,9 @@ void TXmlNodeList::AddNewSlowly(TXmlNode* Node)
             throw;
         }
     }
-    if (!Node->GetStore())
+    if (!Node->GetStore() || !CountsLink(Node))
         Node->SetNewRefCount(1);
-    else if (CountsLink(Node))
+    else
         Node->AddRef();
     AddReserved(Node);
 }
@@ -203,8 +219,7 @@ void TXmlNodeList::Delete(int32_t Index) noexcept
         std::memmove(FItems + Index, FItems + Index + 1, static_cast<size_t>(FCount - Index) * sizeof(TXmlNode*));
     if (Node) {
         Unlink(Node);
-        if (CountsLink(Node))
-            Node->Release();
+        Drop(Node);
     }
 }
 
@@ -229,37 +244,65 @@ void TXmlNodeList::SetItem(int32_t Index, TXmlNode* Node) noexcept
     TXmlNode* Old = FItems[Index];
     if (Old == Node)
         return;
-    if (Node && CountsLink(Node)) {
-        Node->AddRef();
-        if (FStore)
-            FStore->Keep(this);
-    }
+    if (Node)
+        Hold(Node);
     FItems[Index] = Node;
     if (Old) {
         Unlink(Old);
-        if (CountsLink(Old))
-            Old->Release();
+        Drop(Old);
     }
     if (Node && FOwnerNode)
         Node->SetParentObject(FOwnerNode);
 }
 
+TXmlStore* TXmlNodeList::StoreHeldOnlyByItems(int32_t Count) const noexcept
+{
+    // One store is looked at: the first other one among the items (a
+    // document's children are usually all of its load).
+    TXmlStore* Store = nullptr;
+    int32_t Held = 0;
+    for (int32_t I = 0; I < Count; ++I) {
+        const TXmlNode* Node = FItems[I];
+        if (!Node || !Node->GetStore() || Node->GetStore() == FStore)
+            continue;
+        if (!Store)
+            Store = Node->GetStore();
+        if (Node->GetStore() == Store)
+            ++Held;
+    }
+    return Store && Store->GetRefCount() == Held ? Store : nullptr;
+}
+
 void TXmlNodeList::Clear() noexcept
 {
     const int32_t Count = FCount;
+    if (Count == 0)
+        return;
+    // A list of a store that is going drops only what lies outside it.
+    const bool Going = FStore && FStore->IsGoing();
+    // When the items hold all that keeps a store, it goes whole at the last
+    // of them, without its nodes dying one by one (a loaded document going).
+    TXmlStore* Whole = StoreHeldOnlyByItems(Count);
     FCount = 0;
     for (int32_t I = 0; I < Count; ++I) {
         // Releasing reads each node: fetch a few ahead.
         if (I + 4 < Count)
             __builtin_prefetch(FItems[I + 4]);
         TXmlNode* Node = FItems[I];
-        if (Node) {
+        if (!Node)
+            continue;
+        if (CountsLink(Node)) {
             Unlink(Node);
-            // Every node the same way: a destruction that is running (this
-            // list's owner going) queues the node, so a deep tree is taken
-            // down without recursion.
-            if (CountsLink(Node))
+            if (Node->GetStore() == Whole && Whole)
+                Whole->Release();
+            else
+                // Every node the same way: a destruction that is running
+                // (this list's owner going) queues the node, so a deep tree
+                // is taken down without recursion.
                 Node->Release();
+        } else if (!Going) {
+            Unlink(Node);
+            Node->ReleaseLink();
         }
     }
 }
@@ -270,10 +313,10 @@ TXmlNode::TXmlNode(TXmlNameTable* NameTable) noexcept : FNameTable(NameTable) { 
 
 TXmlNode::~TXmlNode()
 {
-    if (FStore) {
-        // A kept node of a store going with it: its children list is an
-        // object of the store (kept itself when it holds what is not), the
-        // store holds the name table.
+    if (FStore && FStore->IsGoing()) {
+        // A kept node going with its store: its children list is an object
+        // of the store (kept itself when it holds what is not), the store
+        // holds the name table, the attribute array is in the store.
         for (int32_t I = 0; I < FAttrCount; ++I)
             FAttrs[I].~TXmlAttrData();
         return;
@@ -284,6 +327,11 @@ TXmlNode::~TXmlNode()
         FChildList->Clear();
         FChildList->DetachOwner();
         FChildList->ReleaseAlone(); // empty now
+    }
+    if (FStore) {
+        for (int32_t I = 0; I < FAttrCount; ++I)
+            FAttrs[I].~TXmlAttrData();
+        return;
     }
     DestroyAttrs(FAttrs, FAttrCount, FAttrCapacity);
     ReleaseShared(FNameTable);
@@ -307,8 +355,8 @@ TXmlNodeList* TXmlNode::GetChildList()
             FChildList->FStore = FStore;
         } else {
             FChildList = new TXmlNodeList(this);
-            FChildList->SetNewRefCount(1);
         }
+        FChildList->SetNewRefCount(1); // this node's reference
     }
     return FChildList;
 }
@@ -430,9 +478,10 @@ TXmlPtr<T> TXmlNode::AppendNew(A&&... Args)
     List->Reserve();
     T* Node = MakeNode<T>(std::forward<A>(Args)...);
     if (Node->GetStore()) {
-        // Within the store only the handle returned counts.
         if (List->CountsLink(Node))
             Node->AddRef();
+        else
+            Node->AddLink();
         List->AddReserved(Node);
         return TXmlPtr<T>(Node);
     }

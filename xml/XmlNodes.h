@@ -22,11 +22,14 @@
 // children list; a child's parent link does not own. Raw pointers returned
 // by the low-level members below are borrowed (no reference taken).
 //
-// Nodes made by the API (CreateElement, AppendElement on a node of its own,
-// ...) are each counted and freed alone. The nodes a load builds (text
-// parser, binary reader) live in a TXmlStore (XmlBase.h) and are counted
-// through it: any handle to one keeps the whole loaded tree, and the last
-// one frees it at once. Nodes appended to a node of a store join its store.
+// Every node is counted, and goes when its count falls to 0: its children
+// lose their parent link, and those still referenced elsewhere live on
+// without a parent. Nodes made by the API (CreateElement, AppendElement on a
+// node of its own, ...) are freed alone. The nodes a load builds (text
+// parser, binary reader) live in a TXmlStore (XmlBase.h): a node of it that
+// goes while others are still held is destroyed in place, and the store
+// frees them all at once when nothing outside refers to any of them. Nodes
+// appended to a node of a store join its store.
 #pragma once
 
 #include <cstdint>
@@ -149,8 +152,8 @@ public:
     void SetCapacity(int32_t Capacity);
     // Drops the owner link (used when the owner goes away).
     void DetachOwner() noexcept { FOwnerNode = nullptr; }
-    // True when the list holds a reference to Node while it is an item:
-    // always, but between two objects of one store.
+    // True when the list's reference to Node counts Node's store too: always,
+    // but between two objects of one store (a link, see TXmlStore).
     inline bool CountsLink(const TXmlNode* Node) const noexcept;
 
     // Parses XML text from Source, appending the nodes to this list until the
@@ -160,6 +163,12 @@ public:
 private:
     void Grow();
     void AddNewSlowly(TXmlNode* Node);
+    // Takes or drops the list's reference to an item.
+    void Hold(TXmlNode* Node) noexcept;
+    void Drop(TXmlNode* Node) noexcept;
+    // The store whose every outside reference is one of the items
+    // [0, Count) (a store that can go whole when they are dropped), or nullptr.
+    TXmlStore* StoreHeldOnlyByItems(int32_t Count) const noexcept;
     // Clears the parent link of a node leaving an owned list, unless the node
     // has joined another list since (its link then points there).
     void Unlink(TXmlNode* Node) noexcept;
@@ -416,6 +425,7 @@ void TXmlNodeList::AddNew(TXmlNode* Node)
     // A load's usual case: a node of the list's own store, and room for it.
     if (FStore && Node->GetStore() == FStore && FCount < FCapacity && FOwnerNode) {
         FItems[FCount++] = Node;
+        Node->SetNewRefCount(1); // a link within the store
         Node->SetParentObject(FOwnerNode);
         return;
     }

@@ -1,6 +1,8 @@
-// The nodes a load builds live in a store: handles keep them whatever becomes
-// of their document, they move between documents, take edits, and the last
-// handle frees them all (the name table's count shows the store going).
+// The nodes a load builds live in a store: they follow the lifetime rules of
+// every node (a node whose count falls to 0 goes, its children lose their
+// parent link, those still referenced live on), move between documents, take
+// edits, and the store goes when nothing outside refers to it any more (the
+// name table's count shows it going).
 #include <functional>
 #include <string>
 #include <thread>
@@ -50,43 +52,179 @@ const std::vector<TLoader>& Loaders()
 
 IXmlNode Child(const IXmlNode& Parent, int32_t Index) { return Parent->GetChildNodes()->GetItem(Index); }
 
+// Appends copies of From's children to To, made through the API.
+void CopyChildren(const IXmlNode& From, const IXmlNode& To)
+{
+    const IXmlNodeList Children = From->GetChildNodes();
+    for (int32_t I = 0; I < Children->GetCount(); ++I) {
+        const IXmlNode Node = Children->GetItem(I);
+        switch (Node->GetNodeType()) {
+        case ntElement: {
+            const IXmlElement Copy = To->AppendElement(Node->GetNodeName());
+            for (int32_t A = 0; A < Node->GetAttributeCount(); ++A)
+                Copy->SetAttribute(Node->GetAttributeName(A), Node->GetAttribute(Node->GetAttributeNameID(A)));
+            CopyChildren(Node, Copy);
+            break;
+        }
+        case ntText:
+            To->AppendText(Node->GetText());
+            break;
+        case ntComment:
+            To->AppendComment(std::string(Node->AsComment()->GetData()));
+            break;
+        case ntCDATASection:
+            To->AppendCDATA(std::string(Node->AsCDATASection()->GetData()));
+            break;
+        case ntProcessingInstruction:
+            To->AppendProcessingInstruction(Node->GetNodeName(),
+                                            std::string(Node->AsProcessingInstruction()->GetData()));
+            break;
+        }
+    }
+}
+
+// The tree of CText built through the API on a document never loaded: its
+// nodes are each counted alone, the model the loaded ones must follow.
+IXmlDocument BuildThroughTheApi()
+{
+    const IXmlDocument Doc = NewTestDocument();
+    CopyChildren(LoadText(), Doc);
+    return Doc;
+}
+
+// The loaders and the API-built tree.
+const std::vector<TLoader>& EveryKindOfTree()
+{
+    static const std::vector<TLoader> Rows = {
+        {"built", BuildThroughTheApi}, {"text", LoadText}, {"binary", LoadBinary}};
+    return Rows;
+}
+
 } // namespace
 
-TEST(XmlStore, LoadedNodesOutliveTheirDocumentAsOneTree)
+TEST(XmlStore, LoadedNodesOutliveTheirDocumentByTheRuleOfEveryNode)
 {
-    for (const TLoader& Loader : Loaders()) {
+    // The document goes while a deep node, the root's children list and a
+    // selection are held: every node nothing refers to goes, children lose
+    // the links to parents that went, and what is held lives on whole.
+    for (const TLoader& Loader : EveryKindOfTree()) {
         SCOPED_TRACE(Loader.Name);
         IXmlNameTable Table;
         IXmlNode Deeper;
-        IXmlNodeList Items;
-        std::string RootXml;
+        IXmlNodeList Items, Selection;
+        std::string DeeperXml;
         {
             const IXmlDocument Doc = Loader.Load();
             Table = Doc->GetNameTable();
             const IXmlElement Root = Doc->GetDocumentElement();
-            RootXml = Root->GetXml();
             Deeper = Child(Child(Child(Root, 1), 0), 0);
+            DeeperXml = Deeper->GetXml();
             Items = Root->GetChildNodes();
+            Selection = Root->SelectNodes("item");
+            // Counts as the rule has them: the list holding it and the handle.
+            EXPECT_EQ(Deeper->GetRefCount(), 2);
+            EXPECT_EQ(Items->GetRefCount(), 2);
+            EXPECT_EQ(Child(Items->GetItem(0), 0)->GetRefCount(), 2);
         }
-        // The whole loaded tree lives on; only the link to the document is cut.
+        // The list held from outside is emptied and has no owner.
+        EXPECT_EQ(Items->GetCount(), 0);
+        EXPECT_EQ(Items->GetOwnerNode(), nullptr);
+        // The selected items outlive their parent, without a parent link,
+        // and keep their own children: Deeper is still in the second.
+        ASSERT_EQ(Selection->GetCount(), 2);
+        for (int32_t I = 0; I < 2; ++I) {
+            const IXmlNode Item = Selection->GetItem(I);
+            EXPECT_FALSE(Item->GetParentNode());
+            EXPECT_EQ(Item->GetAttribute("n", ""), std::to_string(I + 1));
+            EXPECT_EQ(Item->GetRefCount(), 2); // the selection and this handle
+        }
+        EXPECT_EQ(Deeper->GetParentNode()->GetParentNode().Get(), Selection->GetItem(1).Get());
+        EXPECT_EQ(Deeper->GetRefCount(), 2);
+        // With the selection the items go, and the nodes between them and
+        // Deeper, which lives on alone and whole.
+        Selection = nullptr;
         EXPECT_EQ(Deeper->GetNodeName(), "deeper");
-        EXPECT_EQ(Deeper->GetAttribute("k", ""), "v");
-        EXPECT_EQ(Deeper->GetText(), "deep text");
-        const IXmlNode Root = Deeper->GetParentNode()->GetParentNode()->GetParentNode();
-        ASSERT_TRUE(Root);
-        EXPECT_EQ(Root->GetNodeName(), "root");
-        EXPECT_FALSE(Root->GetParentNode());
+        EXPECT_FALSE(Deeper->GetParentNode());
         EXPECT_FALSE(Deeper->GetOwnerDocument());
-        EXPECT_EQ(Root->GetXml(), RootXml);
-        ASSERT_EQ(Items->GetCount(), 4);
-        EXPECT_EQ(Items->GetOwnerNode(), Root.Get());
-        EXPECT_EQ(Items->GetItem(0)->GetText(), "the text of the first item, longer than a short string");
-        // The store holds the name table once, for all its nodes.
-        EXPECT_EQ(Table->GetRefCount(), 2);
+        EXPECT_EQ(Deeper->GetRefCount(), 1);
+        EXPECT_EQ(Deeper->GetXml(), DeeperXml);
+        EXPECT_EQ(Child(Deeper, 0)->GetParentNode().Get(), Deeper.Get());
         Deeper = nullptr;
-        EXPECT_EQ(Table->GetRefCount(), 2);
         Items = nullptr;
-        EXPECT_EQ(Table->GetRefCount(), 2); // Root still holds the store
+        EXPECT_EQ(Table->GetRefCount(), 1);
+    }
+}
+
+TEST(XmlStore, ADeepChainWithAHeldLeafGoesWithoutRecursion)
+{
+    constexpr int Depth = 9000; // near the parser's deepest nesting
+    std::string Text;
+    for (int I = 0; I < Depth; ++I)
+        Text += "<n>";
+    Text += "<leaf a=\"1\"/>";
+    for (int I = 0; I < Depth; ++I)
+        Text += "</n>";
+    for (const bool Binary : {false, true}) {
+        SCOPED_TRACE(Binary ? "binary" : "text");
+        IXmlDocument Doc = NewTestDocument();
+        Doc->LoadXml(Text);
+        if (Binary) {
+            const std::string Data = Doc->GetBinaryXml();
+            Doc = NewTestDocument();
+            Doc->LoadBinaryXml(Data);
+        }
+        const IXmlNameTable Table = Doc->GetNameTable();
+        IXmlNode Leaf = Doc->GetDocumentElement();
+        while (Leaf->HasChildNodes())
+            Leaf = Child(Leaf, 0);
+        IXmlNode Parent = Leaf->GetParentNode();
+        Doc = nullptr;
+        // Every level above the leaf's parent went.
+        EXPECT_FALSE(Parent->GetParentNode());
+        EXPECT_EQ(Leaf->GetParentNode().Get(), Parent.Get());
+        EXPECT_EQ(Leaf->GetAttribute("a", ""), "1");
+        Leaf = nullptr;
+        EXPECT_EQ(Child(Parent, 0)->GetAttribute("a", ""), "1");
+        EXPECT_EQ(Table->GetRefCount(), 2); // the store, held by Parent
+        Parent = nullptr;
+        EXPECT_EQ(Table->GetRefCount(), 1);
+    }
+}
+
+TEST(XmlStore, TreesHoldingNodesOfEachOtherGoWhenNothingElseHoldsThem)
+{
+    // Two loaded documents each hold a node of the other, and the first
+    // holds a node made on its own that holds one of its loaded nodes: when
+    // the handles go, everything goes, whichever document goes first.
+    for (const bool FirstGoesFirst : {true, false}) {
+        SCOPED_TRACE(FirstGoesFirst ? "first document dropped first" : "second dropped first");
+        IXmlDocument First = LoadText();
+        IXmlDocument Second = LoadBinary();
+        const IXmlNameTable FirstTable = First->GetNameTable(), SecondTable = Second->GetNameTable();
+        {
+            const IXmlElement FirstRoot = First->GetDocumentElement(), SecondRoot = Second->GetDocumentElement();
+            const IXmlNode FromFirst = Child(FirstRoot, 1), FromSecond = Child(SecondRoot, 0);
+            FirstRoot->RemoveChild(FromFirst);
+            SecondRoot->RemoveChild(FromSecond);
+            Child(SecondRoot, 0)->AppendChild(FromFirst);
+            Child(FirstRoot, 0)->AppendChild(FromSecond);
+            const IXmlElement Own = NewTestDocument()->CreateElement("own");
+            const IXmlNode Loaded = Child(FirstRoot, 0);
+            FirstRoot->RemoveChild(Loaded);
+            Own->AppendChild(Loaded);
+            FirstRoot->AppendChild(IXmlNode(Own));
+            EXPECT_EQ(Child(Child(Child(FirstRoot, 2), 0), 1)->GetXml(), FromSecond->GetXml());
+            EXPECT_EQ(Child(Child(SecondRoot, 0), 1)->GetXml(), FromFirst->GetXml());
+        }
+        if (FirstGoesFirst) {
+            First = nullptr;
+            Second = nullptr;
+        } else {
+            Second = nullptr;
+            First = nullptr;
+        }
+        EXPECT_EQ(FirstTable->GetRefCount(), 1);
+        EXPECT_EQ(SecondTable->GetRefCount(), 1);
     }
 }
 
