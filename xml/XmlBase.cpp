@@ -214,31 +214,31 @@ std::string_view TXmlStore::CopyTextSlowly(const char* Text, size_t Size)
     return {static_cast<const char*>(Chars), Size};
 }
 
-void TXmlStore::Keep(TXmlBase* Object) noexcept
+void TXmlStore::Keep(TXmlBase* Object, uintptr_t Tag) noexcept
 {
     if (Object->FKeptSlot != 0)
         return;
     if (FOpen) {
-        KeepLocked(Object);
+        KeepLocked(Object, Tag);
         return;
     }
     const std::lock_guard<std::mutex> Guard(FLock);
     if (Object->FKeptSlot == 0)
-        KeepLocked(Object);
+        KeepLocked(Object, Tag);
 }
 
-void TXmlStore::KeepLocked(TXmlBase* Object) noexcept
+void TXmlStore::KeepLocked(TXmlBase* Object, uintptr_t Tag) noexcept
 {
     if (FKeptCount == FKeptCapacity) {
         const size_t Capacity = FKeptCapacity ? FKeptCapacity * 2 : 16;
-        void* Items = std::realloc(FKept, Capacity * sizeof(TXmlBase*));
+        void* Items = std::realloc(FKept, Capacity * sizeof(uintptr_t));
         // As the destruction queue: called where nothing may throw.
         if (!Items || Capacity > UINT32_MAX)
             std::abort();
-        FKept = static_cast<TXmlBase**>(Items);
+        FKept = static_cast<uintptr_t*>(Items);
         FKeptCapacity = Capacity;
     }
-    FKept[FKeptCount++] = Object;
+    FKept[FKeptCount++] = reinterpret_cast<uintptr_t>(Object) | Tag;
     Object->FKeptSlot = static_cast<uint32_t>(FKeptCount);
 }
 
@@ -249,7 +249,7 @@ void TXmlStore::Forget(TXmlBase* Object) noexcept
     std::unique_lock<std::mutex> Guard(FLock, std::defer_lock);
     if (!FOpen)
         Guard.lock();
-    FKept[Object->FKeptSlot - 1] = nullptr;
+    FKept[Object->FKeptSlot - 1] = 0;
     Object->FKeptSlot = 0;
     ++FForgotten;
 }
@@ -258,10 +258,15 @@ void TXmlStore::Destroy(TXmlStore* Store) noexcept
 {
     // Only the kept objects hold anything outside the store; the others end
     // with their blocks.
+    // The lists first: they look at their items, which a node's destructor
+    // would end.
     Store->FGoing = true;
-    for (size_t I = 0; I < Store->FKeptCount; ++I)
-        if (TXmlBase* Object = Store->FKept[I])
-            Object->~TXmlBase();
+    for (const uintptr_t Pass : {CKeptList, uintptr_t(0)})
+        for (size_t I = 0; I < Store->FKeptCount; ++I) {
+            const uintptr_t Kept = Store->FKept[I];
+            if (Kept != 0 && (Kept & CKeptList) == Pass)
+                reinterpret_cast<TXmlBase*>(Kept & ~CKeptList)->~TXmlBase();
+        }
     std::free(Store->FKept);
     Store->FNameTable->Release();
     for (TBlock* Block = Store->FBlocks; Block;)

@@ -90,8 +90,10 @@ public:
     void SetOpen(bool Open) noexcept { FOpen = Open; }
     // Puts Object, an object of this store that now holds something outside
     // it, on the list of objects whose destructors run when the store goes
-    // (once: later calls do nothing).
-    void Keep(TXmlBase* Object) noexcept;
+    // (once: later calls do nothing). KeepList for a node list: lists go
+    // first, while the nodes they hold are still whole.
+    void Keep(TXmlBase* Object) noexcept { Keep(Object, 0); }
+    void KeepList(TXmlBase* List) noexcept { Keep(List, CKeptList); }
     // Takes a destroyed object off that list.
     void Forget(TXmlBase* Object) noexcept;
     // Number of kept objects (for tests and diagnostics).
@@ -136,7 +138,10 @@ private:
     std::string_view CopyTextSlowly(const char* Text, size_t Size);
     // Starts a new block and carves Size bytes from it.
     void* NewBlock(size_t Size);
-    void KeepLocked(TXmlBase* Object) noexcept;
+    // Kept objects are recorded with this bit for lists.
+    static constexpr uintptr_t CKeptList = 1;
+    void Keep(TXmlBase* Object, uintptr_t Tag) noexcept;
+    void KeepLocked(TXmlBase* Object, uintptr_t Tag) noexcept;
 
     struct TBlock {
         TBlock* Next;
@@ -149,7 +154,7 @@ private:
     char* FEnd = nullptr;
     TBlock* FBlocks = nullptr; // the blocks after the first, newest first
     size_t FBlockSize = 0;     // the size of the newest block
-    TXmlBase** FKept = nullptr;
+    uintptr_t* FKept = nullptr; // the objects, tagged
     size_t FKeptCount = 0;
     size_t FKeptCapacity = 0;
     size_t FForgotten = 0;

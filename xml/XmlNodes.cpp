@@ -165,7 +165,7 @@ void TXmlNodeList::Hold(TXmlNode* Node) noexcept
     }
     Node->AddRef();
     if (FStore)
-        FStore->Keep(this);
+        FStore->KeepList(this);
 }
 
 void TXmlNodeList::Drop(TXmlNode* Node) noexcept
@@ -186,7 +186,7 @@ void TXmlNodeList::AddReserved(TXmlNode* Node) noexcept
 {
     // (The caller has taken the reference.)
     if (FStore && CountsLink(Node))
-        FStore->Keep(this);
+        FStore->KeepList(this);
     FItems[FCount++] = Node;
     if (FOwnerNode)
         Node->SetParentObject(FOwnerNode);
