@@ -4,6 +4,7 @@
 // edits, and the store goes when nothing outside refers to it any more (the
 // name table's count shows it going).
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,28 +59,29 @@ void CopyChildren(const IXmlNode& From, const IXmlNode& To)
     const IXmlNodeList Children = From->GetChildNodes();
     for (int32_t I = 0; I < Children->GetCount(); ++I) {
         const IXmlNode Node = Children->GetItem(I);
+        IXmlNode Copy;
         switch (Node->GetNodeType()) {
-        case ntElement: {
-            const IXmlElement Copy = To->AppendElement(Node->GetNodeName());
-            for (int32_t A = 0; A < Node->GetAttributeCount(); ++A)
-                Copy->SetAttribute(Node->GetAttributeName(A), Node->GetAttribute(Node->GetAttributeNameID(A)));
+        case ntElement:
+            Copy = To->AppendElement(Node->GetNodeName());
             CopyChildren(Node, Copy);
             break;
-        }
         case ntText:
-            To->AppendText(Node->GetText());
+            Copy = To->AppendText(Node->GetText());
             break;
         case ntComment:
-            To->AppendComment(std::string(Node->AsComment()->GetData()));
+            Copy = To->AppendComment(std::string(Node->AsComment()->GetData()));
             break;
         case ntCDATASection:
-            To->AppendCDATA(std::string(Node->AsCDATASection()->GetData()));
+            Copy = To->AppendCDATA(std::string(Node->AsCDATASection()->GetData()));
             break;
         case ntProcessingInstruction:
-            To->AppendProcessingInstruction(Node->GetNodeName(),
-                                            std::string(Node->AsProcessingInstruction()->GetData()));
+            Copy = To->AppendProcessingInstruction(Node->GetNodeName(),
+                                                   std::string(Node->AsProcessingInstruction()->GetData()));
             break;
         }
+        // (The declaration's version is an attribute too.)
+        for (int32_t A = 0; A < Node->GetAttributeCount(); ++A)
+            Copy->SetAttribute(Node->GetAttributeName(A), Node->GetAttribute(Node->GetAttributeNameID(A)));
     }
 }
 
@@ -314,6 +316,12 @@ TEST(XmlStore, EditsOfALoadedTreeLastAsLongAsItDoes)
          "<made t=\"" + Long + "\"/>"},
         {"replaced child",
          [&](auto& Doc, auto& Root) { Root->ReplaceChild(Doc->CreateTextNode(Long), Child(Root, 1)); }, Long},
+        {"edited child beside a node of its own",
+         [&](auto&, auto& Root) {
+             Child(Root, 0)->SetText(Long);
+             Root->AppendChild(IXmlNode(NewTestDocument()->CreateElement("own")));
+         },
+         "<own/>"},
         {"element value moved into a text child",
          [&](auto&, auto& Root) {
              const IXmlElement Leaf = Root->AppendElement("leaf");
@@ -494,5 +502,201 @@ TEST(XmlStore, ALoadKeepsOnlyNodesThatLaterHoldSomethingOutsideIt)
         Declaration->AsProcessingInstruction()->SetData("edited data long enough to own its characters");
         EXPECT_EQ(Store->GetKeptCount(), 1u);
         EXPECT_EQ(Declaration->AsProcessingInstruction()->GetData(), "edited data long enough to own its characters");
+    }
+}
+
+namespace {
+
+bool IsDocument(const IXmlNode& Node) { return Node->GetNodeType() == ntDocument; }
+
+// The document behind a handle to a node that is one.
+IXmlDocument DocumentOf(const IXmlNode& Node) { return static_cast<TXmlDocument*>(Node.Get()); }
+
+// Two worlds driven by the same random edits: one of loaded documents, one of
+// documents built through the API. Each holds two documents and pools of
+// handles to nodes and lists that correspond place by place.
+struct TWorld {
+    std::vector<IXmlNode> Nodes;
+    std::vector<IXmlNodeList> Lists;
+    std::vector<IXmlNameTable> Tables;
+    bool Loaded;
+
+    IXmlDocument Make(int Index) const
+    {
+        if (!Loaded)
+            return BuildThroughTheApi();
+        return Index == 0 ? LoadText() : LoadBinary();
+    }
+    // Loads the document again: the same tree as a new load.
+    void Reload(const IXmlNode& Node) const
+    {
+        const IXmlDocument Doc = DocumentOf(Node);
+        if (Loaded) {
+            Doc->LoadXml(CText);
+        } else {
+            Doc->RemoveAllChildren();
+            CopyChildren(LoadText(), IXmlNode(Doc));
+        }
+    }
+};
+
+// Moves Node out of its parent's children, as a reader of the DOM would.
+void TakeOut(const IXmlNode& Node)
+{
+    if (const IXmlNode Parent = Node->GetParentNode())
+        Parent->RemoveChild(Node);
+}
+
+
+// One edit, chosen by Op with the places A, B and the number K; the same in
+// both worlds. Returns what an edit that can fail did ("thrown" or "").
+std::string Apply(TWorld& W, int Op, size_t A, size_t B, int32_t K)
+{
+    std::vector<IXmlNode>& N = W.Nodes;
+    IXmlNode& X = N[A % N.size()];
+    const IXmlNode Y = N[B % N.size()];
+    if (!X && Op != 0)
+        return {};
+    try {
+        switch (Op) {
+        case 0: // drop a handle
+            X = nullptr;
+            break;
+        case 1: // a child
+            if (X->HasChildNodes())
+                N.push_back(Child(X, K % X->GetChildNodes()->GetCount()));
+            break;
+        case 2: // the parent
+            N.push_back(X->GetParentNode());
+            break;
+        case 3: // move X to the end of Y's children
+            if (Y && !IsDocument(X)) {
+                TakeOut(X);
+                Y->AppendChild(X);
+            }
+            break;
+        case 4: // move X before Y's K-th child
+            if (Y && !IsDocument(X) && Y->HasChildNodes()) {
+                const IXmlNode Ref = Child(Y, K % Y->GetChildNodes()->GetCount());
+                if (Ref != X) {
+                    TakeOut(X);
+                    Y->InsertBefore(X, Ref);
+                }
+            }
+            break;
+        case 5: // X takes the place of Y's K-th child
+            if (Y && !IsDocument(X) && Y->HasChildNodes()) {
+                const IXmlNode Old = Child(Y, K % Y->GetChildNodes()->GetCount());
+                if (Old != X) {
+                    TakeOut(X);
+                    Y->ReplaceChild(X, Old);
+                }
+            }
+            break;
+        case 6:
+            X->RemoveAllChildren();
+            break;
+        case 7:
+            if (X->AsElement())
+                X->SetText("text set " + std::to_string(K) + std::string(20, 't'));
+            break;
+        case 8:
+            if (X->AsElement())
+                X->SetAttribute("a" + std::to_string(K % 3), std::string(K % 40, 'v'));
+            break;
+        case 9:
+            N.push_back(X->AppendElement("added"));
+            break;
+        case 10:
+            W.Lists.push_back(X->GetChildNodes());
+            break;
+        case 11:
+            W.Lists.push_back(X->SelectNodes("item"));
+            break;
+        case 12:
+            if (!W.Lists.empty())
+                W.Lists[A % W.Lists.size()] = nullptr;
+            break;
+        case 13:
+            if (IsDocument(X))
+                W.Reload(X);
+            break;
+        case 14:
+            if (IsDocument(X))
+                N.push_back(DocumentOf(X)->CreateElement("made"));
+            break;
+        }
+    } catch (const EXmlError&) {
+        return "thrown";
+    }
+    return {};
+}
+
+// What the user of a node can see of it.
+std::string Describe(const IXmlNode& Node)
+{
+    if (!Node)
+        return "none";
+    std::string Text = std::to_string(Node->GetNodeType()) + " count " + std::to_string(Node->GetRefCount()) +
+                       " " + Node->GetXml();
+    if (const IXmlNode Parent = Node->GetParentNode())
+        Text += " parent " + Parent->GetXml() + " at " +
+                std::to_string(Parent->GetChildNodes()->IndexOf(Node.Get()));
+    else
+        Text += " no parent";
+    Text += Node->GetOwnerDocument() ? " in a document" : " in none";
+    return Text;
+}
+
+std::string Describe(const IXmlNodeList& List)
+{
+    if (!List)
+        return "none";
+    std::string Text = "count " + std::to_string(List->GetRefCount()) +
+                       (List->GetOwnerNode() ? " owned:" : " free:");
+    for (int32_t I = 0; I < List->GetCount(); ++I)
+        Text += " " + List->GetItem(I)->GetXml();
+    return Text;
+}
+
+} // namespace
+
+TEST(XmlStore, RandomEditsOfLoadedTreesGoAsThoseOfTreesBuiltThroughTheApi)
+{
+    for (uint32_t Seed = 1; Seed <= 100; ++Seed) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        TWorld Worlds[2];
+        Worlds[0].Loaded = true;
+        Worlds[1].Loaded = false;
+        for (TWorld& W : Worlds)
+            for (int I = 0; I < 2; ++I) {
+                const IXmlDocument Doc = W.Make(I);
+                W.Tables.push_back(Doc->GetNameTable());
+                W.Nodes.push_back(IXmlNode(Doc));
+                W.Nodes.push_back(IXmlNode(Doc->GetDocumentElement()));
+            }
+        std::mt19937 Random(Seed);
+        for (int Step = 0; Step < 300; ++Step) {
+            const int Op = static_cast<int>(Random() % 15);
+            const size_t A = Random(), B = Random();
+            const int32_t K = static_cast<int32_t>(Random() % 1000);
+            const std::string Outcome = Apply(Worlds[0], Op, A, B, K);
+            ASSERT_EQ(Outcome, Apply(Worlds[1], Op, A, B, K)) << "step " << Step << ", edit " << Op;
+            ASSERT_EQ(Worlds[0].Nodes.size(), Worlds[1].Nodes.size());
+            ASSERT_EQ(Worlds[0].Lists.size(), Worlds[1].Lists.size());
+            for (size_t I = 0; I < Worlds[0].Nodes.size(); ++I)
+                ASSERT_EQ(Describe(Worlds[0].Nodes[I]), Describe(Worlds[1].Nodes[I]))
+                    << "step " << Step << ", edit " << Op << ", node " << I;
+            for (size_t I = 0; I < Worlds[0].Lists.size(); ++I)
+                ASSERT_EQ(Describe(Worlds[0].Lists[I]), Describe(Worlds[1].Lists[I]))
+                    << "step " << Step << ", edit " << Op << ", list " << I;
+        }
+        // Whatever the edits left, nothing stays once the handles go.
+        for (TWorld& W : Worlds) {
+            W.Nodes.clear();
+            W.Lists.clear();
+            for (const IXmlNameTable& Table : W.Tables)
+                EXPECT_EQ(Table->GetRefCount(), 1) << (W.Loaded ? "loaded" : "built");
+        }
     }
 }
