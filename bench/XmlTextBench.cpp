@@ -290,6 +290,32 @@ void DestroyInTurn(benchmark::State& State)
     State.counters["ours/pugi"] = Median(Pugi) > 0 ? Median(Ours) / Median(Pugi) : 0.0;
 }
 
+// The same while a handle to one node deep in the document is held: the
+// store stays, and the rest of the tree goes node by node as the lifetime
+// rule has it (the node's ancestors lose their links). No goal; the figure
+// shows what holding a node costs. pugixml's whole free is the anchor.
+void DestroyHoldingANodeInTurn(benchmark::State& State)
+{
+    const std::string& Text = Generic();
+    std::vector<double> Ours, Pugi;
+    for (auto _ : State) {
+        IXmlDocument Doc = OurParse(Text);
+        IXmlNode Held = Doc->GetDocumentElement();
+        while (Held->HasChildNodes())
+            Held = Held->GetChildNodes()->GetItem(Held->GetChildNodes()->GetCount() / 2);
+        const double OurTime = MillisecondsOf([&] { Doc = IXmlDocument(); });
+        Held = IXmlNode();
+        auto PugiDoc = std::make_unique<pugi::xml_document>();
+        PugiDoc->load_buffer(Text.data(), Text.size());
+        Pugi.push_back(MillisecondsOf([&] { PugiDoc.reset(); }));
+        Ours.push_back(OurTime);
+        State.SetIterationTime(OurTime / 1000.0);
+    }
+    State.counters["ours_ms"] = Median(Ours);
+    State.counters["pugi_ms"] = Median(Pugi);
+    State.counters["ours/pugi"] = Median(Pugi) > 0 ? Median(Ours) / Median(Pugi) : 0.0;
+}
+
 // A configuration file of about 1 KB (window placement, nine recent files,
 // a few stored options), loaded into a document on the shared name table and
 // into one with a table of its own, against pugixml, in turn.
@@ -376,6 +402,7 @@ BENCHMARK(OursWrite)->Apply(Inputs);
 BENCHMARK(PugiWrite)->Apply(Inputs);
 BENCHMARK(Libxml2Write)->Apply(Inputs);
 BENCHMARK(DestroyInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(DestroyHoldingANodeInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(SmallParseInTurn)->ArgName("own_table")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(15);
 
 // Prints the usual table, then MB/s per input and the ratios of ours to the peers.

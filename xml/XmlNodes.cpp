@@ -257,6 +257,9 @@ void TXmlNodeList::SetItem(int32_t Index, TXmlNode* Node) noexcept
 
 TXmlStore* TXmlNodeList::StoreHeldOnlyByItems(int32_t Count) const noexcept
 {
+    // A list of a store holds nodes outside it only once it is kept.
+    if (FStore && FKeptSlot == 0)
+        return nullptr;
     // One store is looked at: the first other one among the items (a
     // document's children are usually all of its load).
     TXmlStore* Store = nullptr;
