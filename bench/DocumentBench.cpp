@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "bench/RfcBenchFiles.h"
 #include "document/AllHeadings.h"
 #include "document/Contents.h"
@@ -130,21 +131,6 @@ void BM_BuildContentsSiblings(benchmark::State& State)
 }
 
 BENCHMARK(BM_BuildContentsSiblings)->Unit(benchmark::kMillisecond)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity(benchmark::oN);
-
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    const size_t N = Values.size();
-    return N % 2 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
-}
-
-template <typename TFunction>
-double MillisecondsOf(TFunction Function)
-{
-    const auto Start = std::chrono::steady_clock::now();
-    Function();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-}
 
 // The two runs alternated, so that a busy machine slows both alike; the
 // ratio is that of the medians.

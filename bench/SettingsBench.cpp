@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "settings/MainFormConfigs.h"
 
 namespace {
@@ -39,12 +40,6 @@ std::string WriteConfiguration(const std::filesystem::path& Directory, int Count
 double Seconds(std::chrono::steady_clock::time_point Start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 double AnchorRound(const std::string& Source, const std::string& Target)

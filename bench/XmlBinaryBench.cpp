@@ -5,8 +5,9 @@
 // the same text from the file and from memory. The string forms (GetBinaryXml,
 // LoadXml) show the cost without the file system. A load is timed without
 // freeing the tree it built (done with the timer paused), for ours and for
-// pugixml alike. Prints MB/s and the ratios that matter: binary load against
-// our text load and against pugixml.
+// pugixml alike. Prints MB/s, and the ratios that matter (binary load against
+// our text load and against pugixml) from the three file loads measured in
+// turn.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "platform/Streams.h"
 #include "xml/XmlNodes.h"
 
@@ -204,6 +206,44 @@ void PugiParseString(benchmark::State& State)
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
 }
 
+// The two file loads and pugixml's file parse in turn, each round in another
+// order (the machine's slow and quick phases then fall on all three alike),
+// each from a fresh document freed untimed: the medians and the ratios of the
+// medians, which the goals are read from.
+void FileLoadsInTurn(benchmark::State& State)
+{
+    PrepareFiles();
+    std::vector<double> Text, Binary, Pugi;
+    const auto Ours = [](const std::string& Name) {
+        IXmlDocument Document = NewEmptyDocument();
+        const double Ms = MillisecondsOf([&] { Document->Load(Name); });
+        benchmark::DoNotOptimize(Document.Get());
+        return Ms;
+    };
+    const auto Theirs = [] {
+        std::optional<pugi::xml_document> Document(std::in_place);
+        return MillisecondsOf([&] { Document->load_file(TextFile().c_str()); });
+    };
+    int Round = 0;
+    for (auto _ : State) {
+        double Times[3];
+        for (int I = 0; I < 3; ++I) {
+            const int Which = (Round + I) % 3;
+            Times[Which] = Which == 0 ? Ours(TextFile()) : Which == 1 ? Ours(BinaryFile()) : Theirs();
+        }
+        Text.push_back(Times[0]);
+        Binary.push_back(Times[1]);
+        Pugi.push_back(Times[2]);
+        State.SetIterationTime((Times[0] + Times[1] + Times[2]) / 1000.0);
+        ++Round;
+    }
+    State.counters["text_ms"] = Median(Text);
+    State.counters["binary_ms"] = Median(Binary);
+    State.counters["pugi_ms"] = Median(Pugi);
+    State.counters["text/binary"] = Median(Text) / Median(Binary);
+    State.counters["pugi/binary"] = Median(Pugi) / Median(Binary);
+}
+
 // Every benchmark runs at least a second; the best of five repetitions counts.
 void Settings(benchmark::internal::Benchmark* B)
 {
@@ -218,6 +258,7 @@ BENCHMARK(SaveTextFile)->Apply(Settings);
 BENCHMARK(LoadTextFile)->Apply(Settings);
 BENCHMARK(PugiParseFile)->Apply(Settings);
 BENCHMARK(PugiParseString)->Apply(Settings);
+BENCHMARK(FileLoadsInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(90);
 
 // Prints the usual table, then the best time of each benchmark and the ratios.
 class TSummaryReporter final : public benchmark::ConsoleReporter {
@@ -227,6 +268,11 @@ public:
         for (const Run& R : Runs) {
             if (R.error_occurred || R.run_type != Run::RT_Iteration || R.iterations == 0)
                 continue;
+            if (R.run_name.function_name == "FileLoadsInTurn") {
+                for (const auto& [Name, Counter] : R.counters)
+                    FInTurn[Name] = Counter.value;
+                continue;
+            }
             const double Ms = R.GetAdjustedRealTime(); // in the benchmark's unit, milliseconds
             auto [It, New] = FBestMs.try_emplace(R.run_name.function_name, Ms);
             if (!New)
@@ -252,10 +298,14 @@ public:
                 std::printf("%-18s %10.2f %14.0f %14.0f\n", Name, Ms, Size / 1e3 / Ms, Text / 1e3 / Ms);
         }
         const double BinaryLoad = Best("LoadBinaryFile");
-        if (BinaryLoad > 0) {
-            std::printf("text load / binary load (files):        %.2fx (goal >= 3)\n", Best("LoadTextFile") / BinaryLoad);
-            std::printf("pugixml file parse / binary load:       %.2fx (goal > 1)\n", Best("PugiParseFile") / BinaryLoad);
-            std::printf("pugixml memory parse / binary load:     %.2fx\n", Best("PugiParseString") / BinaryLoad);
+        if (BinaryLoad > 0)
+            std::printf("pugixml memory parse / binary load:     %.2fx (best times)\n",
+                        Best("PugiParseString") / BinaryLoad);
+        if (!FInTurn.empty()) {
+            std::printf("file loads in turn, medians: text %.2f ms, binary %.2f ms, pugixml %.2f ms\n",
+                        FInTurn.at("text_ms"), FInTurn.at("binary_ms"), FInTurn.at("pugi_ms"));
+            std::printf("text load / binary load (files):        %.2fx (goal >= 3)\n", FInTurn.at("text/binary"));
+            std::printf("pugixml file parse / binary load:       %.2fx (goal > 1)\n", FInTurn.at("pugi/binary"));
         }
     }
 
@@ -267,6 +317,7 @@ private:
     }
 
     std::map<std::string, double> FBestMs;
+    std::map<std::string, double> FInTurn; // the counters of FileLoadsInTurn
 };
 
 } // namespace

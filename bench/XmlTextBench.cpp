@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "xml/XmlNodes.h"
 
 namespace {
@@ -253,20 +254,6 @@ void Libxml2Write(benchmark::State& State)
     }
     xmlFreeDoc(Doc);
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Size));
-}
-
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    return Values.empty() ? 0.0 : Values[Values.size() / 2];
-}
-
-template <class F>
-double MillisecondsOf(F&& Run)
-{
-    const auto Start = std::chrono::steady_clock::now();
-    Run();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
 }
 
 // Freeing a parsed generic document, ours and pugixml's in turn (A B A B, each
