@@ -260,18 +260,19 @@ TXmlStore* TXmlNodeList::StoreHeldOnlyByItems(int32_t Count) const noexcept
     // A list of a store holds nodes outside it only once it is kept.
     if (FStore && FKeptSlot == 0)
         return nullptr;
-    // One store is looked at: the first other one among the items (a
-    // document's children are usually all of its load).
+    // Only a list whose references all go to one other store (a loaded
+    // document's children): the look ends at the first item that is not of
+    // it, at once for a list of nodes of the heap.
     TXmlStore* Store = nullptr;
     int32_t Held = 0;
     for (int32_t I = 0; I < Count; ++I) {
         const TXmlNode* Node = FItems[I];
-        if (!Node || !Node->GetStore() || Node->GetStore() == FStore)
+        if (!Node || !CountsLink(Node))
             continue;
-        if (!Store)
-            Store = Node->GetStore();
-        if (Node->GetStore() == Store)
-            ++Held;
+        if (!Node->GetStore() || (Store && Node->GetStore() != Store))
+            return nullptr;
+        Store = Node->GetStore();
+        ++Held;
     }
     return Store && Store->GetRefCount() == Held ? Store : nullptr;
 }
