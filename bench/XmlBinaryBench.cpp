@@ -298,9 +298,12 @@ public:
                 std::printf("%-18s %10.2f %14.0f %14.0f\n", Name, Ms, Size / 1e3 / Ms, Text / 1e3 / Ms);
         }
         const double BinaryLoad = Best("LoadBinaryFile");
-        if (BinaryLoad > 0)
-            std::printf("pugixml memory parse / binary load:     %.2fx (best times)\n",
-                        Best("PugiParseString") / BinaryLoad);
+        if (BinaryLoad > 0) {
+            std::printf("best times, each load alone on caches its last run warmed:\n");
+            std::printf("  text load / binary load (files):      %.2fx\n", Best("LoadTextFile") / BinaryLoad);
+            std::printf("  pugixml file parse / binary load:     %.2fx\n", Best("PugiParseFile") / BinaryLoad);
+            std::printf("  pugixml memory parse / binary load:   %.2fx\n", Best("PugiParseString") / BinaryLoad);
+        }
         if (!FInTurn.empty()) {
             std::printf("file loads in turn, medians: text %.2f ms, binary %.2f ms, pugixml %.2f ms\n",
                         FInTurn.at("text_ms"), FInTurn.at("binary_ms"), FInTurn.at("pugi_ms"));
