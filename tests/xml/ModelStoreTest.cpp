@@ -3,6 +3,7 @@
 // parent link, those still referenced live on), move between documents, take
 // edits, and the store goes when nothing outside refers to it any more (the
 // name table's count shows it going).
+#include <atomic>
 #include <functional>
 #include <random>
 #include <string>
@@ -483,6 +484,45 @@ TEST(XmlStore, HandlesAndEditsFromSeveralThreads)
     }
     Doc = nullptr;
     EXPECT_EQ(Table->GetRefCount(), 2); // Root
+}
+
+TEST(XmlStore, PartsOfALoadedTreeGoOnSeveralThreads)
+{
+    // Each thread holds one subtree (edited, so that it holds text of its
+    // own) of a tree whose document has gone, and drops it while the others
+    // drop theirs: the subtrees die in place at once, the last frees the store.
+    std::string Text = "<root>";
+    for (int T = 0; T < 4; ++T) {
+        Text += "<part>";
+        for (int I = 0; I < 500; ++I)
+            Text += "<leaf n=\"" + std::to_string(I) + "\">text</leaf>";
+        Text += "</part>";
+    }
+    for (int Round = 0; Round < 20; ++Round) {
+        IXmlDocument Doc = NewTestDocument();
+        Doc->LoadXml(Text + "</root>");
+        const IXmlNameTable Table = Doc->GetNameTable();
+        std::vector<IXmlNode> Parts;
+        for (int T = 0; T < 4; ++T) {
+            Parts.push_back(Child(Doc->GetDocumentElement(), T));
+            Child(Parts.back(), T)->SetText(std::string(40, 'e'));
+        }
+        Doc = nullptr;
+        std::atomic<int> Ready{0};
+        std::vector<std::thread> Threads;
+        for (int T = 0; T < 4; ++T)
+            Threads.emplace_back([&Parts, &Ready, T] {
+                IXmlNode Part = std::move(Parts[T]);
+                ++Ready;
+                while (Ready.load() < 4) {
+                }
+                EXPECT_FALSE(Part->GetParentNode());
+                Part = nullptr;
+            });
+        for (std::thread& Thread : Threads)
+            Thread.join();
+        EXPECT_EQ(Table->GetRefCount(), 1);
+    }
 }
 
 TEST(XmlStore, ALoadKeepsOnlyNodesThatLaterHoldSomethingOutsideIt)
