@@ -258,38 +258,23 @@ void Libxml2Write(benchmark::State& State)
 
 // Freeing a parsed generic document, ours and pugixml's in turn (A B A B, each
 // parsed afresh): the time of ours per iteration, and the medians of both with
-// their ratio as counters.
+// their ratio as counters. With holding_a_node:1 a handle to one node deep in
+// our document is held while it goes: the store stays, and the rest of the
+// tree goes node by node as the lifetime rule has it (no goal; the figure
+// shows what holding a node costs).
 void DestroyInTurn(benchmark::State& State)
 {
     const std::string& Text = Generic();
+    const bool HoldANode = State.range(0) != 0;
     std::vector<double> Ours, Pugi;
     for (auto _ : State) {
         IXmlDocument Doc = OurParse(Text);
-        const double OurTime = MillisecondsOf([&] { Doc = IXmlDocument(); });
-        auto PugiDoc = std::make_unique<pugi::xml_document>();
-        PugiDoc->load_buffer(Text.data(), Text.size());
-        Pugi.push_back(MillisecondsOf([&] { PugiDoc.reset(); }));
-        Ours.push_back(OurTime);
-        State.SetIterationTime(OurTime / 1000.0);
-    }
-    State.counters["ours_ms"] = Median(Ours);
-    State.counters["pugi_ms"] = Median(Pugi);
-    State.counters["ours/pugi"] = Median(Pugi) > 0 ? Median(Ours) / Median(Pugi) : 0.0;
-}
-
-// The same while a handle to one node deep in the document is held: the
-// store stays, and the rest of the tree goes node by node as the lifetime
-// rule has it (the node's ancestors lose their links). No goal; the figure
-// shows what holding a node costs. pugixml's whole free is the anchor.
-void DestroyHoldingANodeInTurn(benchmark::State& State)
-{
-    const std::string& Text = Generic();
-    std::vector<double> Ours, Pugi;
-    for (auto _ : State) {
-        IXmlDocument Doc = OurParse(Text);
-        IXmlNode Held = Doc->GetDocumentElement();
-        while (Held->HasChildNodes())
-            Held = Held->GetChildNodes()->GetItem(Held->GetChildNodes()->GetCount() / 2);
+        IXmlNode Held;
+        if (HoldANode) {
+            Held = Doc->GetDocumentElement();
+            while (Held->HasChildNodes())
+                Held = Held->GetChildNodes()->GetItem(Held->GetChildNodes()->GetCount() / 2);
+        }
         const double OurTime = MillisecondsOf([&] { Doc = IXmlDocument(); });
         Held = IXmlNode();
         auto PugiDoc = std::make_unique<pugi::xml_document>();
@@ -388,8 +373,7 @@ BENCHMARK(Libxml2Build)->Apply(Inputs);
 BENCHMARK(OursWrite)->Apply(Inputs);
 BENCHMARK(PugiWrite)->Apply(Inputs);
 BENCHMARK(Libxml2Write)->Apply(Inputs);
-BENCHMARK(DestroyInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(DestroyHoldingANodeInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(DestroyInTurn)->ArgName("holding_a_node")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(SmallParseInTurn)->ArgName("own_table")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(15);
 
 // Prints the usual table, then MB/s per input and the ratios of ours to the peers.

@@ -616,20 +616,15 @@ std::string Apply(TWorld& W, int Op, size_t A, size_t B, int32_t K)
             }
             break;
         case 4: // move X before Y's K-th child
-            if (Y && !IsDocument(X) && Y->HasChildNodes()) {
-                const IXmlNode Ref = Child(Y, K % Y->GetChildNodes()->GetCount());
-                if (Ref != X) {
-                    TakeOut(X);
-                    Y->InsertBefore(X, Ref);
-                }
-            }
-            break;
         case 5: // X takes the place of Y's K-th child
             if (Y && !IsDocument(X) && Y->HasChildNodes()) {
-                const IXmlNode Old = Child(Y, K % Y->GetChildNodes()->GetCount());
-                if (Old != X) {
+                const IXmlNode Other = Child(Y, K % Y->GetChildNodes()->GetCount());
+                if (Other != X) {
                     TakeOut(X);
-                    Y->ReplaceChild(X, Old);
+                    if (Op == 4)
+                        Y->InsertBefore(X, Other);
+                    else
+                        Y->ReplaceChild(X, Other);
                 }
             }
             break;
