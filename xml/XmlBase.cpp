@@ -65,7 +65,7 @@ void TXmlBase::ReleaseShared(TXmlBase* Object) noexcept
     ++Deferred.Count;
 }
 
-void TXmlBase::Finish(TXmlBase* Object) noexcept
+void TXmlBase::Finish(TXmlBase* Object, bool HoldsStore) noexcept
 {
     TXmlStore* Store = Object->FStore;
     if (!Store) {
@@ -73,22 +73,23 @@ void TXmlBase::Finish(TXmlBase* Object) noexcept
         return;
     }
     Object->~TXmlBase();
-    Store->Release();
+    if (HoldsStore)
+        Store->Release();
 }
 
-void TXmlBase::Destroy(TXmlBase* Object) noexcept
+void TXmlBase::Destroy(TXmlBase* Object, bool HoldsStore) noexcept
 {
     if (Pending.Running) {
         Push(Object);
         return;
     }
     Pending.Running = true;
-    Finish(Object);
+    Finish(Object, HoldsStore);
     for (;;) {
         while (Pending.Count != 0) {
             TXmlBase* Next = Pending.Items[--Pending.Count];
             const size_t Mark = Pending.Count;
-            Finish(Next);
+            Finish(Next, true);
             // The objects Next queued (its children, first to last) are
             // destroyed first to last, so a tree goes in the order it was
             // built: the blocks freed are then reused in a stable order by
@@ -130,10 +131,14 @@ void TXmlBase::ReleaseStored() noexcept
 
 void TXmlBase::ReleaseLink() noexcept
 {
-    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        FStore->AddRef(); // held by the destruction
-        Destroy(this);
-    }
+    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    // Destroyed now, it and all it sets off go while the one who dropped the
+    // link keeps the store; queued behind a running destruction, it holds
+    // the store itself until its turn.
+    if (Pending.Running)
+        FStore->AddRef();
+    Destroy(this, Pending.Running);
 }
 
 // ---------------------------------------------------------------- blocks

@@ -60,9 +60,12 @@ public:
     // The last reference frees the store: the kept objects' destructors run,
     // then the blocks go. (The last one needs no atomic change: nobody else
     // can reach the store to add one.)
-    void Release() noexcept
+    void Release() noexcept { Release(1); }
+    // Drops Count references at once.
+    void Release(int32_t Count) noexcept
     {
-        if (FRefCount.load(std::memory_order_acquire) == 1 || FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (FRefCount.load(std::memory_order_acquire) == Count ||
+            FRefCount.fetch_sub(Count, std::memory_order_acq_rel) == Count)
             Destroy(this);
     }
     int32_t GetRefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
@@ -281,10 +284,14 @@ private:
 
     friend class TXmlStore;
 
-    static void Destroy(TXmlBase* Object) noexcept;
-    // Destroys Object now: deletes it, or, in a store, runs its destructor
-    // and drops the reference to the store its destruction held.
-    static void Finish(TXmlBase* Object) noexcept;
+    // Destroys Object, now or (behind a running destruction) in its turn.
+    // An object of a store holds a reference to its store for it, which goes
+    // when it has gone, unless HoldsStore says the caller keeps the store
+    // until then (only when nothing runs: queued objects always hold one).
+    static void Destroy(TXmlBase* Object, bool HoldsStore = true) noexcept;
+    // Deletes Object, or, in a store, runs its destructor and then drops the
+    // reference to the store its destruction held (when HoldsStore).
+    static void Finish(TXmlBase* Object, bool HoldsStore) noexcept;
     // Drops Count references at once (during a running destruction).
     static void ReleaseMany(TXmlBase* Object, int32_t Count) noexcept;
 

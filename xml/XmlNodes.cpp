@@ -255,26 +255,23 @@ void TXmlNodeList::SetItem(int32_t Index, TXmlNode* Node) noexcept
         Node->SetParentObject(FOwnerNode);
 }
 
-TXmlStore* TXmlNodeList::StoreHeldOnlyByItems(int32_t Count) const noexcept
+TXmlStore* TXmlNodeList::OnlyStoreOfItems(int32_t Count) const noexcept
 {
-    // A list of a store holds nodes outside it only once it is kept.
-    if (FStore && FKeptSlot == 0)
+    // (A list of a store holds mostly its own nodes; those of others go one
+    // by one.) The look ends at the first item that is not of the store of
+    // those before it, at once for a list of nodes of the heap.
+    if (FStore)
         return nullptr;
-    // Only a list whose references all go to one other store (a loaded
-    // document's children): the look ends at the first item that is not of
-    // it, at once for a list of nodes of the heap.
     TXmlStore* Store = nullptr;
-    int32_t Held = 0;
     for (int32_t I = 0; I < Count; ++I) {
         const TXmlNode* Node = FItems[I];
-        if (!Node || !CountsLink(Node))
+        if (!Node)
             continue;
         if (!Node->GetStore() || (Store && Node->GetStore() != Store))
             return nullptr;
         Store = Node->GetStore();
-        ++Held;
     }
-    return Store && Store->GetRefCount() == Held ? Store : nullptr;
+    return Store;
 }
 
 void TXmlNodeList::Clear() noexcept
@@ -284,9 +281,17 @@ void TXmlNodeList::Clear() noexcept
         return;
     // A list of a store that is going drops only what lies outside it.
     const bool Going = FStore && FStore->IsGoing();
-    // When the items hold all that keeps a store, it goes whole at the last
-    // of them, without its nodes dying one by one (a loaded document going).
-    TXmlStore* Whole = StoreHeldOnlyByItems(Count);
+    // Items all of one store (a loaded document's children, a selection of
+    // loaded nodes) drop their references to it at once, after the loop,
+    // which keeps it meanwhile. When they were all that kept it, it then
+    // goes whole, without its nodes dying one by one (a loaded document
+    // going); else each item whose count falls to 0 goes, taking one of them.
+    TXmlStore* One = OnlyStoreOfItems(Count);
+    int32_t Held = 0;
+    if (One)
+        for (int32_t I = 0; I < Count; ++I)
+            Held += FItems[I] ? 1 : 0;
+    const bool Whole = One && One->GetRefCount() == Held;
     FCount = 0;
     for (int32_t I = 0; I < Count; ++I) {
         // Releasing reads each node: fetch a few ahead.
@@ -295,20 +300,25 @@ void TXmlNodeList::Clear() noexcept
         TXmlNode* Node = FItems[I];
         if (!Node)
             continue;
-        if (CountsLink(Node)) {
+        if (One) {
             Unlink(Node);
-            if (Node->GetStore() == Whole && Whole)
-                Whole->Release();
-            else
-                // Every node the same way: a destruction that is running
-                // (this list's owner going) queues the node, so a deep tree
-                // is taken down without recursion.
-                Node->Release();
+            if (!Whole && Node->FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                --Held; // the store reference goes with its destruction
+                Destroy(Node);
+            }
+        } else if (CountsLink(Node)) {
+            Unlink(Node);
+            // Every node the same way: a destruction that is running (this
+            // list's owner going) queues the node, so a deep tree is taken
+            // down without recursion.
+            Node->Release();
         } else if (!Going) {
             Unlink(Node);
             Node->ReleaseLink();
         }
     }
+    if (One && Held > 0)
+        One->Release(Held);
 }
 
 // -------------------------------------------------------------------- TXmlNode

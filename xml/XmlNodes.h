@@ -166,10 +166,9 @@ private:
     // Takes or drops the list's reference to an item.
     void Hold(TXmlNode* Node) noexcept;
     void Drop(TXmlNode* Node) noexcept;
-    // The store that every counted item of [0, Count) belongs to, when they
-    // are all the references from outside it (a store that can go whole when
-    // they are dropped); else nullptr.
-    TXmlStore* StoreHeldOnlyByItems(int32_t Count) const noexcept;
+    // For a list of the heap: the store that every item of [0, Count)
+    // belongs to, or nullptr.
+    TXmlStore* OnlyStoreOfItems(int32_t Count) const noexcept;
     // Clears the parent link of a node leaving an owned list, unless the node
     // has joined another list since (its link then points there).
     void Unlink(TXmlNode* Node) noexcept;
