@@ -250,11 +250,11 @@ public:
         List->AddNew(Text);
         Text->SetValue(ReadValue(Text, Reader));
     }
-    void CDATASection(TList List, std::string Data) { List->AddNew(New<TXmlCDATASection>(StoredText(Data))); }
-    void Comment(TList List, std::string Data) { List->AddNew(New<TXmlComment>(StoredText(Data))); }
+    void CDATASection(TList List, std::string Data) { List->AddNew(New<TXmlCDATASection>(StoredString(FStore, Data))); }
+    void Comment(TList List, std::string Data) { List->AddNew(New<TXmlComment>(StoredString(FStore, Data))); }
     TNode Instruction(TList List, int32_t TargetID, std::string Data)
     {
-        auto* Instruction = New<TXmlProcessingInstruction>(TargetID, StoredText(Data));
+        auto* Instruction = New<TXmlProcessingInstruction>(TargetID, StoredString(FStore, Data));
         List->AddNew(Instruction);
         return Instruction;
     }
@@ -264,11 +264,7 @@ private:
     template <class T, class... A>
     T* New(A&&... Args)
     {
-        return ::new (FStore.Allocate(sizeof(T))) T(&FStore, &FTable, std::forward<A>(Args)...);
-    }
-    Variant StoredText(const std::string& Text)
-    {
-        return Variant::FromStoredText(varString, FStore.CopyText(Text.data(), Text.size()));
+        return NewStoreNode<T>(FStore, FTable, std::forward<A>(Args)...);
     }
     // The next value, for Node: a string's or bytes' characters read into the
     // store when Node is one of its nodes (a node of its own keeps its own text).

@@ -383,7 +383,7 @@ T* NewNode(TXmlStore* Store, TXmlNameTable* NameTable, A&&... Args)
 {
     if (!Store)
         return new T(NameTable, std::forward<A>(Args)...);
-    T* Node = ::new (Store->Allocate(sizeof(T))) T(Store, NameTable, std::forward<A>(Args)...);
+    T* Node = NewStoreNode<T>(*Store, *NameTable, std::forward<A>(Args)...);
     Store->Keep(Node); // it may come to hold text of its own
     return Node;
 }

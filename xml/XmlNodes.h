@@ -33,8 +33,10 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "xml/Variants.h"
@@ -688,3 +690,17 @@ private:
 IXmlDocument CreateXmlDocument(std::string_view RootName = {}, std::string_view Version = "1.0",
                                std::string_view Encoding = "windows-1251",
                                const IXmlNameTable& NameTable = nullptr);
+
+// A new T(&Store, &NameTable, Args...) in Store, held by nothing yet: how
+// loads and the library make the nodes of a store.
+template <class T, class... A>
+T* NewStoreNode(TXmlStore& Store, TXmlNameTable& NameTable, A&&... Args)
+{
+    return ::new (Store.Allocate(sizeof(T))) T(&Store, &NameTable, std::forward<A>(Args)...);
+}
+
+// A string value whose characters are a copy of Text in Store.
+inline Variant StoredString(TXmlStore& Store, std::string_view Text)
+{
+    return Variant::FromStoredText(varString, Store.CopyText(Text.data(), Text.size()));
+}

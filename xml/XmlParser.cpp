@@ -171,12 +171,7 @@ private:
     template <class T, class... A>
     T* New(A&&... Args)
     {
-        return ::new (FStore.Allocate(sizeof(T))) T(&FStore, &FNames, std::forward<A>(Args)...);
-    }
-    // A string value of the characters [Text, Text + Size), copied into the store.
-    Variant StoredText(const char* Text, size_t Size)
-    {
-        return Variant::FromStoredText(varString, FStore.CopyText(Text, Size));
+        return NewStoreNode<T>(FStore, FNames, std::forward<A>(Args)...);
     }
     // Length of the run of characters in the window before the first "<",
     // "&" or Stop.
@@ -601,7 +596,7 @@ void TXmlTextParser::ParseText(TXmlNodeList& List)
             S.Skip(First);
             return;
         }
-        Append(List, New<TXmlText>(StoredText(S.Window(), First)));
+        Append(List, New<TXmlText>(StoredString(FStore, std::string_view(S.Window(), First))));
         S.Skip(First);
         return;
     } else {
@@ -621,7 +616,7 @@ void TXmlTextParser::ParseText(TXmlNodeList& List)
     }
     if (!FKeepWhitespace && IsBlankText(Text.data(), Text.size()))
         return;
-    Append(List, New<TXmlText>(StoredText(Text.data(), Text.size())));
+    Append(List, New<TXmlText>(StoredString(FStore, Text)));
 }
 
 void TXmlTextParser::ParseInstruction(TXmlNodeList& List)
@@ -645,14 +640,14 @@ void TXmlTextParser::ParseComment(TXmlNodeList& List)
 {
     RequireString("--");
     const std::string Data = ScanUntil("-->");
-    Append(List, New<TXmlComment>(StoredText(Data.data(), Data.size())));
+    Append(List, New<TXmlComment>(StoredString(FStore, Data)));
 }
 
 void TXmlTextParser::ParseCData(TXmlNodeList& List)
 {
     RequireString("[CDATA[");
     const std::string Data = ScanUntil("]]>");
-    Append(List, New<TXmlCDATASection>(StoredText(Data.data(), Data.size())));
+    Append(List, New<TXmlCDATASection>(StoredString(FStore, Data)));
 }
 
 void TXmlTextParser::SkipDoctype()
