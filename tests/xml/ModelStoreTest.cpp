@@ -161,12 +161,7 @@ TEST(XmlStore, LoadedNodesOutliveTheirDocumentByTheRuleOfEveryNode)
 TEST(XmlStore, ADeepChainWithAHeldLeafGoesWithoutRecursion)
 {
     constexpr int Depth = 9000; // near the parser's deepest nesting
-    std::string Text;
-    for (int I = 0; I < Depth; ++I)
-        Text += "<n>";
-    Text += "<leaf a=\"1\"/>";
-    for (int I = 0; I < Depth; ++I)
-        Text += "</n>";
+    const std::string Text = NestedXml(Depth, "n", "<leaf a=\"1\"/>");
     for (const bool Binary : {false, true}) {
         SCOPED_TRACE(Binary ? "binary" : "text");
         IXmlDocument Doc = NewTestDocument();

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,18 @@ inline IXmlDocument NewTestDocument(int32_t Buckets = 64)
 {
     const IXmlNameTable Table = CreateNameTable(Buckets);
     return new TXmlDocument(Table.Get());
+}
+
+// Depth elements named Name, each inside the one before, around Inner.
+inline std::string NestedXml(int Depth, std::string_view Name, std::string_view Inner)
+{
+    std::string Text;
+    for (int I = 0; I < Depth; ++I)
+        Text.append("<").append(Name).append(">");
+    Text.append(Inner);
+    for (int I = 0; I < Depth; ++I)
+        Text.append("</").append(Name).append(">");
+    return Text;
 }
 
 // The Windows-1251 bytes of a UTF-8 literal.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ModelTestSupport.h"
 #include "platform/CodePage.h"
 #include "tests/xml/TextTreeDump.h"
 #include "xml/XmlParser.h"
@@ -149,16 +150,7 @@ TEST(XmlTextParser, ElementsAndInstructionsGetTheirParents)
     EXPECT_EQ(Child->GetText(), "t");
 }
 
-std::string Nested(int Depth)
-{
-    std::string Text;
-    for (int I = 0; I < Depth; ++I)
-        Text += "<e>";
-    Text += "x";
-    for (int I = 0; I < Depth; ++I)
-        Text += "</e>";
-    return Text;
-}
+std::string Nested(int Depth) { return NestedXml(Depth, "e", "x"); }
 
 struct ErrorRow {
     std::string Input;
