@@ -4,11 +4,15 @@
 
 #include <unistd.h>
 
-// Closes a file descriptor when the guard goes.
+// Closes a file descriptor when the guard goes (none below 0).
 class THandleGuard final {
 public:
     explicit THandleGuard(int Handle) noexcept : FHandle(Handle) {}
-    ~THandleGuard() { ::close(FHandle); }
+    ~THandleGuard()
+    {
+        if (FHandle >= 0)
+            ::close(FHandle);
+    }
     THandleGuard(const THandleGuard&) = delete;
     THandleGuard& operator=(const THandleGuard&) = delete;
 

@@ -122,16 +122,9 @@ std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_v
 class TDirectoryGuard final {
 public:
     explicit TDirectoryGuard(const std::string& Directory)
-        : FFd(Directory.empty() ? AT_FDCWD : ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        : FFd(Directory.empty() ? AT_FDCWD : ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), FClose(FFd)
     {
     }
-    ~TDirectoryGuard()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TDirectoryGuard(const TDirectoryGuard&) = delete;
-    TDirectoryGuard& operator=(const TDirectoryGuard&) = delete;
 
     // The file Name of the directory, whose path is Prefix + Name: opened
     // from the open directory, or by the whole path when the directory
@@ -145,6 +138,7 @@ public:
 
 private:
     int FFd;
+    THandleGuard FClose; // (AT_FDCWD and a failed open are below 0: nothing to close)
 };
 
 } // namespace
