@@ -112,19 +112,6 @@ TSplitSeen SplitLines(std::string_view Bytes, std::vector<TLine>& Lines)
     return Scan.Seen();
 }
 
-// Bytes without NUL bytes, copied into Storage run by run.
-std::string_view WithoutNuls(std::string_view Bytes, std::string& Storage)
-{
-    Storage.clear();
-    Storage.reserve(Bytes.size());
-    for (size_t Start = 0; Start < Bytes.size();) {
-        const size_t Nul = std::min(Bytes.find('\0', Start), Bytes.size());
-        Storage.append(Bytes.data() + Start, Nul - Start);
-        Start = Nul + 1;
-    }
-    return Storage;
-}
-
 // Splits Bytes as SplitTextLines does into Lines (emptied first); returns
 // the text split (Bytes without the byte-order mark, or their copy without
 // NUL bytes in Storage) and whether it holds a byte above 127.
@@ -140,13 +127,25 @@ std::string_view SplitText(std::string_view Bytes, std::vector<TLine>& Lines, st
         return Bytes;
     // Rare: NUL bytes are not part of the text; the lines are those of the
     // text without them, so a run of NUL bytes at the end adds no line.
-    const std::string_view Text = WithoutNuls(Bytes, Storage);
+    const std::string_view Text = WithoutNulBytes(Bytes, Storage);
     Lines.clear();
     SplitLines(Text, Lines);
     return Text;
 }
 
 } // namespace
+
+std::string_view WithoutNulBytes(std::string_view Bytes, std::string& Storage)
+{
+    Storage.clear();
+    Storage.reserve(Bytes.size());
+    for (size_t Start = 0; Start < Bytes.size();) {
+        const size_t Nul = std::min(Bytes.find('\0', Start), Bytes.size());
+        Storage.append(Bytes.data() + Start, Nul - Start);
+        Start = Nul + 1;
+    }
+    return Storage;
+}
 
 std::vector<std::string> SplitTextLines(std::string_view Bytes)
 {

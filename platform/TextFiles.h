@@ -27,6 +27,10 @@ std::vector<std::string> SplitTextLines(std::string_view Bytes);
 std::string_view SplitTextLineViews(std::string_view Bytes, std::vector<std::string_view>& Lines, std::string& Storage,
                                     bool* HighBytes = nullptr);
 
+// Bytes without their NUL bytes, copied into Storage (its old content
+// replaced); returns Storage.
+std::string_view WithoutNulBytes(std::string_view Bytes, std::string& Storage);
+
 // UTF-8 when Bytes start with the byte-order mark, or are valid UTF-8 holding
 // at least one byte above 127; Windows-1251 otherwise.
 TTextEncoding DetectTextEncoding(std::string_view Bytes);

@@ -118,21 +118,6 @@ bool IsAnsiWordByte(unsigned char C)
     return C == '_' || IsAnsiAlphaNumeric(C);
 }
 
-// Bytes with their NUL bytes taken out, run by run.
-std::string WithoutNulBytes(std::string_view Bytes)
-{
-    std::string Text;
-    Text.reserve(Bytes.size());
-    for (size_t Start = 0; Start < Bytes.size();) {
-        size_t End = std::min(Bytes.find('\0', Start), Bytes.size());
-        Text.append(Bytes.data() + Start, End - Start);
-        while (End < Bytes.size() && Bytes[End] == '\0')
-            ++End;
-        Start = End;
-    }
-    return Text;
-}
-
 } // namespace
 
 bool IsBlankQueryText(std::u16string_view Text)
@@ -303,7 +288,8 @@ bool TQueryMatcher::MayContain(std::string_view Bytes) const
     // of the bytes as they are is one of the text without them too.
     if (Bytes.empty() || std::memchr(Bytes.data(), 0, Bytes.size()) == nullptr)
         return Contains(Bytes);
-    return Contains(WithoutNulBytes(Bytes));
+    std::string Text;
+    return Contains(WithoutNulBytes(Bytes, Text));
 }
 
 TQueryMatcher::TPieceTest TQueryMatcher::TestPiece(std::string_view Bytes, size_t Tested) const
