@@ -400,11 +400,6 @@ std::vector<size_t> FormFeedLines(const std::vector<std::string>& Lines)
     return FormFeedLinesOneByOne(Lines);
 }
 
-std::vector<size_t> FormFeedLines(const std::vector<std::string_view>& Lines)
-{
-    return FormFeedLinesOneByOne(Lines);
-}
-
 std::vector<size_t> FormFeedLines(std::string_view Text, const std::vector<std::string_view>& Lines)
 {
     if (Lines.empty() || !AreOrderedViews(Text, Lines))
@@ -436,11 +431,6 @@ TPageFurniture::TPageFurniture(const std::vector<std::string>& Lines)
     Learn(Lines, FormFeedLines(Lines));
     // Lines of their own may move or go once the object is made.
     CountEdges();
-}
-
-TPageFurniture::TPageFurniture(const std::vector<std::string_view>& Lines)
-{
-    Learn(Lines, FormFeedLines(Lines));
 }
 
 TPageFurniture::TPageFurniture(const std::vector<std::string>& Lines, const std::vector<size_t>& FormFeeds)

@@ -53,7 +53,6 @@ inline bool IsLayoutBlank(std::string_view Line)
 
 // The indices of the lines holding a form feed (the page breaks), in order.
 std::vector<size_t> FormFeedLines(const std::vector<std::string>& Lines);
-std::vector<size_t> FormFeedLines(const std::vector<std::string_view>& Lines);
 // The same for lines that are views of Text in the order of their places (a
 // split document's lines): the form feeds are found by block searches over
 // Text rather than line by line. Lines that are not such views are searched
@@ -70,13 +69,12 @@ public:
     // Learns the first line of text after every form feed and the last line
     // of text before it; Lines are the document's lines before any is removed.
     explicit TPageFurniture(const std::vector<std::string>& Lines);
+    // The same when the form-feed lines are known (FormFeedLines(Lines)).
+    TPageFurniture(const std::vector<std::string>& Lines, const std::vector<size_t>& FormFeeds);
     // The same for a document's lines as views of its bytes, which must stay
     // while the object is used: their signatures are counted only when a
     // line is first tested by them (most page edges are a page number, an
     // RFC number or a date, which need no count).
-    explicit TPageFurniture(const std::vector<std::string_view>& Lines);
-    // The same when the form-feed lines are known (FormFeedLines(Lines)).
-    TPageFurniture(const std::vector<std::string>& Lines, const std::vector<size_t>& FormFeeds);
     TPageFurniture(const std::vector<std::string_view>& Lines, const std::vector<size_t>& FormFeeds);
 
     // True when Line may be removed as part of a page footer.
