@@ -14,8 +14,13 @@ case "$kind" in
     *) echo "unknown build '$kind' (release, asan or core)" >&2; exit 2 ;;
 esac
 
-dir="build/$kind"
-if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$dir" -G Ninja "${flags[@]}"
+# ccache, when installed, keeps rebuilds of several checkouts cheap.
+if command -v ccache >/dev/null 2>&1; then
+    flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+
+dir="build/$kind"
+# Configured every time (cheap when nothing changed), so that a changed
+# option or CMake file reaches an existing build too.
+cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)"

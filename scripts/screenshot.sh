@@ -3,12 +3,12 @@
 # tool of the release build and runs it under Xvfb with an RFC open, View >
 # All Headings on, and a section chosen in the contents tree.
 #   scripts/screenshot.sh [FILE [IMAGE [SECTION]]]
-# Defaults: ../shared/rfc/rfc791.txt, docs/screenshot.png, section 3.1.
+# Defaults: tests/data/rfc/rfc791.txt, docs/screenshot.png, section 3.1.
 # BUILD_DIR=dir uses another build folder than build/release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-file="${1:-../shared/rfc/rfc791.txt}"
+file="${1:-tests/data/rfc/rfc791.txt}"
 image="${2:-docs/screenshot.png}"
 section="${3:-3.1}"
 dir="${BUILD_DIR:-build/release}"

@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs every test twice: a normal
 # build and one with AddressSanitizer and UndefinedBehaviorSanitizer; after the
 # normal build's tests scripts/install-check.sh checks its install tree and
-# its package. Last it builds and tests the GUI-free core alone (no Qt), so
+# its package, and scripts/check-self-contained.sh that nothing outside the
+# checkout is named. Last it builds and tests the GUI-free core alone (no Qt), so
 # that it keeps building.
 # Exits non-zero when anything fails.
 set -euo pipefail
@@ -23,6 +24,10 @@ for kind in release asan core; do
         status=1
     fi
     if [ "$kind" = release ]; then
+        echo "=== self-contained check ==="
+        if ! scripts/check-self-contained.sh "build/$kind"; then
+            status=1
+        fi
         echo "=== install check ==="
         if ! scripts/install-check.sh build/release; then
             status=1

@@ -17,7 +17,7 @@
 #include "app/MainForms.h"
 #include "controls/XRichEdits.h"
 
-// The path of a real RFC file of the shared folder.
+// The path of a real RFC file of the test data.
 inline std::string RfcPath(const char* Name)
 {
     return std::string(LEXTANT_RFC_DIR) + "/" + Name;

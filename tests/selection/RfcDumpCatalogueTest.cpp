@@ -41,7 +41,7 @@ protected:
         return RunProgram(RFCDUMP_PROGRAM, Arguments);
     }
 
-    // Copies RFC files of the shared folder into Dir, so that no cache file
+    // Copies RFC files of the test data into Dir, so that no cache file
     // is ever written there.
     void CopyRfcs(std::initializer_list<const char*> Names) const
     {
