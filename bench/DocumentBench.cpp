@@ -202,7 +202,7 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     if (LargestRfcFile().empty()) {
-        std::fprintf(stderr, "bench_document: no *.txt file in %s\n", LEXTANT_RFC_DIR);
+        std::fprintf(stderr, "bench_document: no *.txt file in %s\n", LEXTANT_SAMPLE_RFCS);
         return 1;
     }
     std::printf("file %s (%ju bytes)\n", LargestRfcFile().c_str(), std::filesystem::file_size(LargestRfcFile()));

@@ -12,7 +12,7 @@ inline const std::string& LargestRfcFile()
     static const std::string Name = [] {
         std::string Found;
         std::uintmax_t Largest = 0;
-        for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_RFC_DIR)) {
+        for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_SAMPLE_RFCS)) {
             if (Entry.path().extension() != ".txt" || !Entry.is_regular_file())
                 continue;
             if (Entry.file_size() > Largest) {

@@ -99,7 +99,7 @@ std::string MakeDirectory(uintmax_t& TotalBytes)
         fs::create_directories(Path);
         std::vector<std::string> Sources;
         std::vector<fs::path> Names;
-        for (const auto& Item : fs::directory_iterator(LEXTANT_RFC_DIR))
+        for (const auto& Item : fs::directory_iterator(LEXTANT_SAMPLE_RFCS))
             if (Item.path().extension() == ".txt" && Item.file_size() > 0)
                 Names.push_back(Item.path());
         std::sort(Names.begin(), Names.end());

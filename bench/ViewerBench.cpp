@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     QApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (LargestRfcFile().empty()) {
-        std::fprintf(stderr, "bench_viewer: no *.txt file in %s\n", LEXTANT_RFC_DIR);
+        std::fprintf(stderr, "bench_viewer: no *.txt file in %s\n", LEXTANT_SAMPLE_RFCS);
         return 1;
     }
     std::printf("file %s (%ju bytes)\n", LargestRfcFile().c_str(), std::filesystem::file_size(LargestRfcFile()));

@@ -36,7 +36,7 @@ using TRows = std::vector<std::string>;
 
 std::string RfcPath(const char* Name)
 {
-    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
+    return std::string(LEXTANT_SAMPLE_RFCS) + "/" + Name;
 }
 
 QString Q(const std::string& Text)
@@ -233,7 +233,7 @@ TEST_F(MainFormSettings, EveryRoadOfOpeningEntersTheFullPath)
     std::string Relative;
     {
         // A path relative to the current directory enters as a full one.
-        const TCurrentDirGuard Here(LEXTANT_RFC_DIR);
+        const TCurrentDirGuard Here(LEXTANT_SAMPLE_RFCS);
         Relative = (fs::current_path() / "rfc1149.txt").string();
         Form->LoadDocument("rfc1149.txt");
     }

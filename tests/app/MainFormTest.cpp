@@ -37,7 +37,7 @@ namespace {
 
 std::string RfcPath(const char* Name)
 {
-    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
+    return std::string(LEXTANT_SAMPLE_RFCS) + "/" + Name;
 }
 
 QString Q(const char* Utf8)

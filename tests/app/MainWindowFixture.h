@@ -20,7 +20,7 @@
 // The path of a real RFC file of the test data.
 inline std::string RfcPath(const char* Name)
 {
-    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
+    return std::string(LEXTANT_SAMPLE_RFCS) + "/" + Name;
 }
 
 class TMainWindowFixture : public testing::Test {

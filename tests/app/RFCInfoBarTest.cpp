@@ -72,8 +72,8 @@ protected:
         ASSERT_TRUE(Settings.isValid());
         fs::copy_file(IndexFixture("rfc-index.txt"), In(Folder, "rfc-index.txt"));
         for (const char* Name : {"rfc2616.txt", "rfc7230.txt", "rfc7231.txt", "rfc9110.txt"})
-            fs::copy_file(fs::path(LEXTANT_RFC_DIR) / Name, In(Folder, Name));
-        fs::copy_file(fs::path(LEXTANT_RFC_DIR) / "rfc2616.txt", In(Other, "rfc2616.txt"));
+            fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / Name, In(Folder, Name));
+        fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / "rfc2616.txt", In(Other, "rfc2616.txt"));
         ConfigPath = In(Settings, "lextant.config");
         Open();
     }
@@ -210,10 +210,10 @@ TEST_F(RFCInfoBarTest, TheMenuItemHidesTheBarAndIsKept)
 
 TEST_F(RFCInfoBarTest, NoIndexOrNoEntryGivesNoBar)
 {
-    fs::copy_file(fs::path(LEXTANT_RFC_DIR) / "rfc2119.txt", In(Folder, "notes.txt"));
+    fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / "rfc2119.txt", In(Folder, "notes.txt"));
     QTemporaryDir Damaged;
     fs::copy_file(IndexFixture("not-an-index.txt"), In(Damaged, "rfc-index.txt"));
-    fs::copy_file(fs::path(LEXTANT_RFC_DIR) / "rfc2616.txt", In(Damaged, "rfc2616.txt"));
+    fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / "rfc2616.txt", In(Damaged, "rfc2616.txt"));
     const struct {
         std::string File;
         std::string RFCDirectory;
@@ -270,7 +270,7 @@ TEST_F(RFCInfoBarTest, TheWarningLineIsReadableInLightAndDarkPalettes)
 TEST_F(RFCInfoBarTest, SubSeriesReferencesOpenTheRFCsTheIndexNames)
 {
     for (const char* Name : {"rfc791.txt", "rfc2119.txt"})
-        fs::copy_file(fs::path(LEXTANT_RFC_DIR) / Name, In(Folder, Name));
+        fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / Name, In(Folder, Name));
     const std::string Notes = In(Folder, "notes.txt");
     {
         std::ofstream Out(Notes);

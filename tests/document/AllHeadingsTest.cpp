@@ -179,7 +179,7 @@ TEST(AllHeadings, TheSectionsTreeStaysWithoutTheOption)
 std::vector<std::string> TopLevel(const char* Name)
 {
     TDocumentLines Document;
-    Document.LoadFromFile(std::string(LEXTANT_RFC_DIR) + "/" + Name);
+    Document.LoadFromFile(std::string(LEXTANT_SAMPLE_RFCS) + "/" + Name);
     NormaliseDocument(Document);
     TMemoryContentsTree Tree;
     TMemoryContentsView View;
@@ -194,7 +194,7 @@ std::vector<std::string> TopLevel(const char* Name)
 // starts with Number (the line's text before its dot leader).
 std::string ContentsEntry(const char* Name, const std::string& Number)
 {
-    std::ifstream File(std::string(LEXTANT_RFC_DIR) + "/" + Name);
+    std::ifstream File(std::string(LEXTANT_SAMPLE_RFCS) + "/" + Name);
     for (std::string Line; std::getline(File, Line);)
         if (Line.starts_with(Number))
             return Line.substr(0, Line.find(" ."));

@@ -61,7 +61,7 @@ TEST(DocumentLines, FailedLoadLeavesTheListUnchanged)
 std::vector<std::filesystem::path> SampleFiles()
 {
     std::vector<std::filesystem::path> Files;
-    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_RFC_DIR))
+    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_SAMPLE_RFCS))
         if (Entry.is_regular_file())
             Files.push_back(Entry.path());
     for (const auto& Entry : std::filesystem::recursive_directory_iterator(LEXTANT_TEST_DATA))

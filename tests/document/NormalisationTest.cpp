@@ -296,7 +296,7 @@ TEST(RemovePageBreaks, MatchesThePlainWalkOnRandomPages)
 TEST(RemovePageBreaks, MatchesThePlainWalkOnRealRfcs)
 {
     size_t Files = 0;
-    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_RFC_DIR)) {
+    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_SAMPLE_RFCS)) {
         if (Entry.path().extension() != ".txt")
             continue;
         SCOPED_TRACE(Entry.path().filename().string());

@@ -268,7 +268,7 @@ TEST(PageFurniture, ModernRfcsKeepTheirNormalisedLines)
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.File);
         TDocumentLines Lines;
-        Lines.LoadFromFile(std::string(LEXTANT_RFC_DIR) + "/" + Row.File);
+        Lines.LoadFromFile(std::string(LEXTANT_SAMPLE_RFCS) + "/" + Row.File);
         NormaliseDocument(Lines);
         EXPECT_EQ(Lines.GetCount(), Row.Lines);
         EXPECT_EQ(Fingerprint(Lines.Lines()), Row.Fingerprint);
@@ -294,7 +294,7 @@ TEST(PageFurniture, OldRfcsLoseNoBodyText)
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.File);
         TDocumentLines Lines;
-        Lines.LoadFromFile(std::string(LEXTANT_RFC_DIR) + "/" + Row.File);
+        Lines.LoadFromFile(std::string(LEXTANT_SAMPLE_RFCS) + "/" + Row.File);
         const TLines Original = Lines.Lines();
         const TPageFurniture Furniture(Original);
         NormaliseDocument(Lines);

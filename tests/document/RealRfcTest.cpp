@@ -18,7 +18,7 @@ using TLines = std::vector<std::string>;
 
 std::string RfcPath(const std::string& Name)
 {
-    return std::string(LEXTANT_RFC_DIR) + "/" + Name;
+    return std::string(LEXTANT_SAMPLE_RFCS) + "/" + Name;
 }
 
 struct TDocument {
@@ -130,7 +130,7 @@ TEST(RealRfc, EveryNodeLineIsAnEmphasisedHeadingLine)
 TEST(RealRfc, DotLeaderLinesAreNeverHeadings)
 {
     size_t DotLeaderCandidates = 0;
-    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_RFC_DIR)) {
+    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_SAMPLE_RFCS)) {
         if (Entry.path().extension() != ".txt")
             continue;
         SCOPED_TRACE(Entry.path().filename().string());

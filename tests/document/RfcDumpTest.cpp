@@ -82,7 +82,7 @@ TEST(RfcDump, PrintsTheReferencesOfTheNormalisedLines)
 
 TEST(RfcDump, EmptyFile)
 {
-    const std::string Empty = Quoted(std::string(LEXTANT_RFC_DIR) + "/rfcxx00.txt");
+    const std::string Empty = Quoted(std::string(LEXTANT_SAMPLE_RFCS) + "/rfcxx00.txt");
     EXPECT_EQ(RunDump(Empty).Out, "lines 0\nemphasised\n");
     EXPECT_EQ(RunDump("--lines " + Empty).Out, "");
     EXPECT_EQ(RunDump("--links " + Empty).Out, "links 0\n");

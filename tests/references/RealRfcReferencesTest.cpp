@@ -20,7 +20,7 @@ struct TDocument {
 
     explicit TDocument(const std::string& Name)
     {
-        Lines.LoadFromFile(std::string(LEXTANT_RFC_DIR) + "/" + Name);
+        Lines.LoadFromFile(std::string(LEXTANT_SAMPLE_RFCS) + "/" + Name);
         NormaliseDocument(Lines);
         TMemoryContentsView View;
         BuildContents(Lines, Tree, View);

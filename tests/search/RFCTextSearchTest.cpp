@@ -364,7 +364,7 @@ const TTextQuery COracleQueries[] = {
 TEST(RFCTextSearch, HitsAreThoseOfTheViewersLinesOnEverySampleFile)
 {
     std::vector<fs::path> Files;
-    for (const auto& Entry : fs::directory_iterator(LEXTANT_RFC_DIR))
+    for (const auto& Entry : fs::directory_iterator(LEXTANT_SAMPLE_RFCS))
         if (Entry.is_regular_file())
             Files.push_back(Entry.path());
     for (const auto& Entry : fs::recursive_directory_iterator(LEXTANT_TEST_DATA))

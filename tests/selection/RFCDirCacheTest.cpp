@@ -378,7 +378,7 @@ TEST_F(RFCDirCache, TrailingSeparatorAndLetterCaseMakeNewKeys)
 
 TEST_F(RFCDirCache, ScannedHeadLinesSurviveTheCacheUnchanged)
 {
-    for (const auto& Item : fs::directory_iterator(LEXTANT_RFC_DIR))
+    for (const auto& Item : fs::directory_iterator(LEXTANT_SAMPLE_RFCS))
         if (Item.path().extension() == ".txt")
             fs::copy_file(Item.path(), Dir / Item.path().filename().string());
     const TRFCDirCatalogue& Scanned = GetRFCDirCatalogue(Dir.Path());

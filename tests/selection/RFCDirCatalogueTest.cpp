@@ -307,7 +307,7 @@ std::vector<TRFCDirCatalogue::TMatch> NaiveAccepted(const TRFCDirCatalogue& Cata
 
 TEST_F(RFCDirCatalogue, FindAcceptedGivesEachEntrysFirstAcceptedLine)
 {
-    for (const auto& Item : fs::directory_iterator(LEXTANT_RFC_DIR))
+    for (const auto& Item : fs::directory_iterator(LEXTANT_SAMPLE_RFCS))
         if (Item.path().extension() == ".txt")
             fs::copy_file(Item.path(), Dir / Item.path().filename().string());
     Dir.Write("fifth.txt", "one\ntwo\nthree\nfour\nZebra Crossing Protocol\nzebra again\n");

@@ -46,7 +46,7 @@ protected:
     void CopyRfcs(std::initializer_list<const char*> Names) const
     {
         for (const char* Name : Names)
-            fs::copy_file(fs::path(LEXTANT_RFC_DIR) / Name, Dir / Name);
+            fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / Name, Dir / Name);
     }
 
     std::string CachePath() const { return Dir / CRFCDirCacheFileName; }
@@ -60,7 +60,7 @@ TEST_F(RfcDumpCatalogue, EachEntryWithItsFirstHeadLineInCatalogueOrder)
 {
     CopyRfcs({"rfc1149.txt", "rfc2324.txt", "rfc867.txt", "rfcxx00.txt"});
     Dir.Write("bom.txt", "\xEF\xBB\xBF\r\n   Title after a byte-order mark   \r\n");
-    const fs::path SharedCache = fs::path(LEXTANT_RFC_DIR) / CRFCDirCacheFileName;
+    const fs::path SharedCache = fs::path(LEXTANT_SAMPLE_RFCS) / CRFCDirCacheFileName;
     const bool SharedCacheBefore = fs::exists(SharedCache);
     const TRun Result = Run({"--catalogue", Dir.Path()});
     EXPECT_EQ(Result.Status, 0);

@@ -205,7 +205,7 @@ TEST(AutoSizeColumns, EveryColumnFitsItsWidestText)
 TEST(AutoSizeColumns, RealHeadLinesAreSizedAsOneByOne)
 {
     TTempDir Dir;
-    for (const auto& Item : fs::directory_iterator(LEXTANT_RFC_DIR))
+    for (const auto& Item : fs::directory_iterator(LEXTANT_SAMPLE_RFCS))
         if (Item.path().extension() == ".txt")
             fs::copy_file(Item.path(), Dir / Item.path().filename().string());
     ResetRFCDirCatalogue();
