@@ -9,7 +9,7 @@
 
 #include "platform/TextFiles.h"
 #include "rfcindex/RFCIndexFiles.h"
-#include "tests/selection/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/TextFiles.h"
-#include "tests/selection/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/RunProgram.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "document/DocumentLines.h"
 #include "document/Normalisation.h"
 #include "search/RFCTextSearch.h"
-#include "tests/selection/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "search/SearchRFCForms.h"
 #include "selection/RFCDirCatalogue.h"
 #include "settings/MainFormConfigs.h"
-#include "tests/selection/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TextFiles.h"
 #include "selection/RFCDirCatalogue.h"
-#include "tests/selection/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "xml/XmlNodes.h"
 
 namespace {

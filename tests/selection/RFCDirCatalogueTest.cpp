@@ -14,7 +14,7 @@
 #include "selection/RFCDirCache.h"
 #include "selection/RFCDirScanner.h"
 #include "selection/WordsFilter.h"
-#include "tests/selection/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "selection/RFCDirCatalogue.h"
-#include "tests/selection/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/RunProgram.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "selection/ListHelpers.h"
 #include "selection/RFCDirCache.h"
 #include "selection/RFCDirCatalogue.h"
-#include "tests/selection/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "platform/TextFiles.h"
 #include "selection/RFCDirCatalogue.h"
-#include "tests/selection/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "tests/support/TempDir.h"
 #include "xml/XmlNodes.h"
 
 // A memory stream that takes or delivers only Limit bytes in total; the call
@@ -81,30 +82,6 @@ inline std::string ToHex(std::string_view Bytes)
     }
     return Out;
 }
-
-// A new empty directory, removed with everything in it at the end of the scope.
-class TTempDir final {
-public:
-    TTempDir()
-    {
-        std::string Pattern = (std::filesystem::temp_directory_path() / "lextant-xml-XXXXXX").string();
-        if (::mkdtemp(Pattern.data()) != nullptr)
-            FPath = Pattern;
-    }
-    ~TTempDir()
-    {
-        std::error_code Ignored;
-        std::filesystem::remove_all(FPath, Ignored);
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return FPath; }
-    std::string File(std::string_view Name) const { return (FPath / Name).string(); }
-
-private:
-    std::filesystem::path FPath;
-};
 
 // The whole content of a file ("" when it cannot be read).
 inline std::string ReadWholeFile(const std::string& FileName)

@@ -1,7 +1,11 @@
-// A fresh temporary directory for one test, removed with everything in it.
+// A fresh temporary directory for one test, removed with everything in it;
+// the constructor throws when no directory can be made, so that no test runs
+// on an empty path.
 #pragma once
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +16,9 @@ class TTempDir {
 public:
     TTempDir()
     {
-        std::string Pattern = (std::filesystem::temp_directory_path() / "lextant-selection-XXXXXX").string();
+        std::string Pattern = (std::filesystem::temp_directory_path() / "lextant-test-XXXXXX").string();
         if (::mkdtemp(Pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
+            throw std::runtime_error("Cannot make a temporary directory " + Pattern + ": " + std::strerror(errno));
         FPath = Pattern;
     }
     ~TTempDir()
@@ -27,6 +31,7 @@ public:
 
     const std::string& Path() const { return FPath; }
     std::string operator/(std::string_view Name) const { return FPath + "/" + std::string(Name); }
+    std::string File(std::string_view Name) const { return *this / Name; }
 
     // Writes a file of the given bytes below the directory.
     void Write(std::string_view Name, std::string_view Bytes) const
