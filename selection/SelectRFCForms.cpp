@@ -128,6 +128,13 @@ void TSelectRFCForm::SetRFCDirectory(const std::string& Directory)
 {
     RFCDirEdit->setText(PathToQString(Directory));
     FPendingReport = ToQString(UpdateRFCDirCatalogue(Directory).GetUnreadableReport());
+    LookUpIndex(Directory);
+}
+
+void TSelectRFCForm::LookUpIndex(const std::string& Directory)
+{
+    FIndexDirectory = Directory;
+    FIndex = GetRFCIndexCache().Get(Directory);
 }
 
 void TSelectRFCForm::showEvent(QShowEvent* Event)
@@ -164,7 +171,9 @@ void TSelectRFCForm::RefilterFileList(const QString& FilterText)
                 HasHighBytes(Line) ? Catalogue.GetHeadTextEncoding(Match.Entry) : TTextEncoding::teAnsi;
             Rows.push_back({Catalogue.GetFileName(Match.Entry), std::string(Line), Encoding});
         }
-        FModel->SetIndex(GetRFCIndexCache().Get(RFCDirectory()));
+        if (RFCDirectory() != FIndexDirectory)
+            LookUpIndex(RFCDirectory());
+        FModel->SetIndex(FIndex);
         FModel->SetRows(std::move(Rows));
     }
     AutoSizeColumns(RFCFileList);
@@ -211,6 +220,7 @@ void TSelectRFCForm::RFCDirButtonClick()
     if (!RFCDirBrowseDialog->Execute())
         return;
     RFCDirEdit->setText(PathToQString(RFCDirBrowseDialog->Folder()));
+    LookUpIndex(RFCDirBrowseDialog->Folder());
     Guarded(this, [this] {
         const std::string Report = UpdateRFCDirCatalogue(RFCDirBrowseDialog->Folder()).GetUnreadableReport();
         if (!Report.empty())

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeView;
 class TRFCFileListModel;
+class TRFCIndex;
 class TShellBrowseDialog;
 
 // The dialog, created for one use. Directory texts are bytes as the file
@@ -61,8 +63,16 @@ private:
     // Up and Down typed in the filter field move the list's selection.
     bool RFCFilterEditKeyDown(QKeyEvent* Event);
     void RFCDirButtonClick();
+    // Looks up the RFC index of Directory (which may list the folder for
+    // the file's letter case) and keeps it for the refills of the list.
+    void LookUpIndex(const std::string& Directory);
 
     TRFCFileListModel* FModel;
+    // The index found for FIndexDirectory: looked up when the dialog gets
+    // its directory and again only when the directory changes, never for
+    // a change of the filter alone.
+    std::string FIndexDirectory;
+    std::shared_ptr<const TRFCIndex> FIndex;
     // The catalogue's report of files it could not read, shown after the
     // dialog has appeared (empty when there is none).
     QString FPendingReport;

@@ -6,12 +6,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "controls/ShellBrowse.h"
 #include "platform/TextFiles.h"
 #include "selection/RFCDirCatalogue.h"
 #include "tests/support/TempDir.h"
@@ -99,6 +101,49 @@ TEST_F(SelectRFCObsolete, WithoutAnIndexNoRowIsMarked)
         EXPECT_FALSE(Form.RFCFileList->model()->index(Row, 1).data(Qt::ForegroundRole).isValid());
         EXPECT_FALSE(Form.RFCFileList->model()->index(Row, 1).data(Qt::ToolTipRole).isValid());
     }
+}
+
+// The index is looked up when the dialog gets its directory and when the
+// directory changes (by Browse or by editing the field), not for a change
+// of the filter: a keystroke never lists the folder for the index's name
+// in another letter case.
+TEST_F(SelectRFCObsolete, TheIndexIsLookedUpForTheDirectoryNotForEachKeystroke)
+{
+    const std::string Index = ReadFileBytes(std::string(LEXTANT_TEST_DATA) + "/rfcindex/rfc-index.txt");
+    Dir.Write("RFC-Index.TXT", Index);
+    TTempDir Other;
+    Other.Write("rfc2616.txt", "RFC 2616\nHypertext Transfer Protocol -- HTTP/1.1\n");
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    Form.show();
+    auto Marked = [&] {
+        const int Row = RowOf(Form.RFCFileList, "rfc2616.txt");
+        return Row >= 0 && Form.RFCFileList->model()->index(Row, 1).data(Qt::ToolTipRole).isValid();
+    };
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("hypertext"));
+    EXPECT_TRUE(Marked());
+    // Gone after the look-up: the keystrokes go on with the index found.
+    std::filesystem::remove(Dir / "RFC-Index.TXT");
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral(" transfer"));
+    EXPECT_TRUE(Marked());
+    QTest::keyClick(Form.RFCFilterEdit, Qt::Key_Backspace);
+    EXPECT_TRUE(Marked());
+    {
+        // Choosing the directory again looks it up again.
+        TFolderChooserGuard Chooser([&](const TFolderRequest&) -> std::optional<QString> {
+            return QString::fromStdString(Dir.Path());
+        });
+        Form.RFCDirButton->click();
+    }
+    QTest::keyClick(Form.RFCFilterEdit, Qt::Key_R);
+    ASSERT_GE(RowOf(Form.RFCFileList, "rfc2616.txt"), 0);
+    EXPECT_FALSE(Marked());
+    // An edited directory field is a new directory at the next refill.
+    Other.Write("rfc-index.txt", Index);
+    Form.RFCDirEdit->setText(QString::fromStdString(Other.Path()));
+    QTest::keyClick(Form.RFCFilterEdit, Qt::Key_Backspace);
+    ASSERT_EQ(Form.RFCFileList->model()->rowCount(), 1);
+    EXPECT_TRUE(Marked());
 }
 
 } // namespace
