@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextFiles.h"
 #include "selection/RFCDirCatalogue.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/RunProgram.h"
@@ -103,6 +104,29 @@ TEST_F(RfcDumpSearch, UnreadableFileIsAnErrorLineAndTheSearchGoesOn)
     EXPECT_EQ(Result.Err, "rfcdump: Cannot read file \"" + (Dir / "plain.txt") + "\". No such file or directory\n");
     EXPECT_NE(Result.Out.find("utf8.txt:7:   Ωmega and widget.\n"), std::string::npos);
     EXPECT_TRUE(Result.Out.ends_with("hits 4 in 2 files\n"));
+}
+
+// The files and their order come from the folder's listing (natural order of
+// the names): the title cache is neither read nor written, so one that
+// cannot be read changes nothing.
+TEST_F(RfcDumpSearch, FilesComeFromTheListingWithoutTheTitleCache)
+{
+    const std::string Broken = "<?xml version=\"1.0\"?>\r\n<!-- no document element -->\r\n";
+    Dir.Write(CRFCDirCacheFileName, Broken);
+    Dir.Write("rfc10.txt", "\n   A greeting of ten.\n");
+    Dir.Write("rfc2.txt", "\n   A greeting of two.\n");
+    Dir.Write("rfc02.txt", "\n   A greeting of two again.\n");
+    fs::create_directory(Dir / "folder.txt");
+    const TRun Result = Run({"--search", Dir.Path(), "--whole-word", "greeting"});
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_EQ(Result.Err, "");
+    EXPECT_EQ(Result.Out, "plain.txt:5:   No greeting here; gadgets only.\n"
+                          "rfc02.txt:2:   A greeting of two again.\n"
+                          "rfc2.txt:2:   A greeting of two.\n"
+                          "rfc10.txt:2:   A greeting of ten.\n"
+                          "utf8.txt:5:   Привет, мир: the greeting.\n"
+                          "hits 5 in 5 files\n");
+    EXPECT_EQ(ReadFileBytes(Dir / CRFCDirCacheFileName), Broken);
 }
 
 TEST_F(RfcDumpSearch, WrongArgumentsGiveTheUsage)

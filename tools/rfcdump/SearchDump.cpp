@@ -8,7 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "search/RFCTextSearch.h"
-#include "selection/RFCDirCatalogue.h"
+#include "selection/RFCDirScanner.h"
 
 namespace {
 
@@ -45,11 +45,10 @@ int RunSearchDump(std::span<const std::string> Args)
     const std::string& Directory = Positional[0];
     Query.Text = ArgumentText(Positional[1]);
 
-    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Directory);
-    std::vector<std::string> FileNames;
-    FileNames.reserve(Catalogue.GetCount());
-    for (size_t I = 0; I < Catalogue.GetCount(); ++I)
-        FileNames.push_back(Catalogue.GetFileName(I));
+    // The files and their order are the catalogue's, which follow from the
+    // folder's listing alone: no title is needed, so neither the title cache
+    // nor any file's head is read.
+    std::vector<std::string> FileNames = ListRFCDirNames(Directory);
 
     size_t HitLines = 0;
     size_t HitFiles = 0;
