@@ -30,21 +30,32 @@ public:
 
     size_t Read(void*, size_t) override { return 0; }
 
-    size_t Write(const void* Buffer, size_t Count) override { return WriteHandle(FHandle, Buffer, Count); }
+    size_t Write(const void* Buffer, size_t Count) override
+    {
+        errno = 0;
+        const size_t Written = WriteHandle(FHandle, Buffer, Count);
+        if (Written < Count && FError == 0)
+            FError = errno != 0 ? errno : EIO;
+        return Written;
+    }
+
+    // The system's error of the first write that failed; 0 when none did.
+    int Error() const { return FError; }
 
     int64_t Seek(int64_t Offset, TSeekOrigin Origin) override { return SeekHandle(FHandle, Offset, Origin); }
 
-    // Pushes the bytes to the disk and closes the file; "Stream write error" on failure.
     // Gives up the handle without closing it.
     int Release() { return std::exchange(FHandle, -1); }
 
-    void FlushAndClose()
+    // Pushes the bytes to the disk and closes the file; on failure returns
+    // the system's error (a full disk may show only here), else 0.
+    int FlushAndClose()
     {
-        const bool Synced = ::fsync(FHandle) == 0;
-        const bool Closed = ::close(FHandle) == 0;
+        int Error = ::fsync(FHandle) == 0 ? 0 : errno;
+        if (::close(FHandle) != 0 && Error == 0)
+            Error = errno;
         FHandle = -1;
-        if (!Synced || !Closed)
-            throw EWriteError("Stream write error");
+        return Error;
     }
 
 private:
@@ -56,7 +67,13 @@ private:
     }
 
     int FHandle;
+    int FError = 0;
 };
+
+std::string WriteErrorMessage(const std::string& FileName, int Error)
+{
+    return "Cannot write file \"" + PathToAnsi(FileName) + "\". " + SystemErrorText(Error);
+}
 
 // The file a save really replaces: the target of a symbolic link, else the name itself.
 std::string ResolveTarget(const std::string& FileName)
@@ -145,7 +162,7 @@ void WriteThroughDevice(const std::string& FileName, const std::string& Target,
     TNewFileStream Stream(Handle);
     Write(Stream);
     if (::close(Stream.Release()) != 0)
-        throw EWriteError("Stream write error");
+        throw EWriteError(WriteErrorMessage(FileName, errno));
 }
 
 // Removes the new file unless the save has put it in place.
@@ -198,8 +215,17 @@ void SaveFileReplacing(const std::string& FileName, const std::function<void(TSt
     if (::stat(Target.c_str(), &Old) == 0 && S_ISREG(Old.st_mode))
         ::fchmod(Handle, Old.st_mode & 07777);
 
-    Write(Stream);
-    Stream.FlushAndClose();
+    // A write that failed on the disk (full, over a size limit) is named
+    // with the file and the system's reason.
+    try {
+        Write(Stream);
+    } catch (const EWriteError&) {
+        if (Stream.Error() != 0)
+            throw EWriteError(WriteErrorMessage(FileName, Stream.Error()));
+        throw;
+    }
+    if (const int Error = Stream.FlushAndClose(); Error != 0)
+        throw EWriteError(WriteErrorMessage(FileName, Error));
     if (::rename(NewName.c_str(), Target.c_str()) != 0)
         throw EFCreateError(CreateErrorMessage(FileName, errno));
     Guard.Release();

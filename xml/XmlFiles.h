@@ -11,7 +11,9 @@ class TStream;
 // and an existing file's permissions are kept). On any failure the new file is
 // removed, FileName is left as it was and the error passes on: a file that
 // cannot be created or put in place gives "Cannot create file \"%s\". %s" with
-// FileName, a failed write or flush "Stream write error". Only a regular file
+// FileName, a write or flush that fails on the disk "Cannot write file
+// \"%s\". %s" with FileName and the system's reason (an error Write throws
+// for any other cause passes on as it is). Only a regular file
 // (or a new name) is replaced: an existing character device such as /dev/null
 // is written through, any other target that is no regular file or directory
 // (a FIFO, a socket, a block device) gives "Cannot save \"%s\": not a regular

@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "settings/MainFormConfigs.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "xml/XmlBase.h"
 
 namespace {
@@ -49,33 +50,6 @@ std::vector<std::string> DirectoryEntries(const QTemporaryDir& Dir)
     std::sort(Names.begin(), Names.end());
     return Names;
 }
-
-// Limits the size of files this process writes, for the guard's lifetime: a
-// write past the limit fails (even for root) instead of stopping the process.
-class TFileSizeLimit final {
-public:
-    explicit TFileSizeLimit(rlim_t Bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &FSaved);
-        FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit Limit = FSaved;
-        Limit.rlim_cur = Bytes;
-        FActive = ::setrlimit(RLIMIT_FSIZE, &Limit) == 0;
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-    ~TFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FSavedHandler);
-    }
-    bool Active() const { return FActive; }
-
-private:
-    rlimit FSaved{};
-    void (*FSavedHandler)(int) = nullptr;
-    bool FActive = false;
-};
 
 } // namespace
 
@@ -448,7 +422,7 @@ TEST(ConfigFile, FailedWriteKeepsThePreviousFile)
         ASSERT_TRUE(Limit.Active());
         Message = MessageOf([&] { Config.SaveConfig(); });
     }
-    EXPECT_EQ(Message, "Stream write error");
+    EXPECT_EQ(Message, "Cannot write file \"" + F.Path + "\". " + std::strerror(EFBIG));
     EXPECT_EQ(ReadWholeFile(F.Path), Previous);
     EXPECT_EQ(DirectoryEntries(F.Dir), (TRows{"lextant.config"}));
     // Nothing is lost: the next save that can write does.
