@@ -1,20 +1,27 @@
 #include "app/DocumentPrinting.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/QtText.h"
+#include "platform/Streams.h"
+#include "xml/XmlFiles.h"
 
 namespace {
 
@@ -25,6 +32,8 @@ constexpr qreal CLayoutDpi = 96.0;
 constexpr qreal CMinWidthScale = 0.6;
 // Space between the text and the footer, in footer lines.
 constexpr qreal CFooterGap = 1.0;
+// The dots per inch of an exported PDF, as of a high-resolution printer.
+constexpr int CPdfResolution = 1200;
 
 // Text colours of the screen (links in the palette's link colour, a light one
 // with dark colours) go: paper shows every character in black.
@@ -53,6 +62,34 @@ void ClearTextColours(QTextDocument& Document)
         Cursor.setCharFormat(Range.Format);
     }
 }
+
+// A write-only device over a stream: what the PDF writer writes goes to the
+// stream. A failed write is only noted (no exception may pass through the
+// writer's frames) and every write after it fails too.
+class TStreamDevice final : public QIODevice {
+public:
+    explicit TStreamDevice(TStream& Stream) : FStream(Stream) { open(QIODevice::WriteOnly); }
+    bool Failed() const { return FFailed; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* Data, qint64 Size) override
+    {
+        if (FFailed || Size < 0)
+            return -1;
+        try {
+            FFailed = FStream.Write(Data, static_cast<size_t>(Size)) != static_cast<size_t>(Size);
+        } catch (...) {
+            FFailed = true;
+        }
+        return FFailed ? -1 : Size;
+    }
+
+private:
+    TStream& FStream;
+    bool FFailed = false;
+};
 
 void SetWrapMode(QTextDocument& Document, QTextOption::WrapMode Mode)
 {
@@ -84,17 +121,44 @@ QString PageFooterText(int Page, int Count)
     return QStringLiteral("Page %1 of %2").arg(Page).arg(Count);
 }
 
-int PrintDocument(const TPrintJob& Job, QPrinter& Printer)
+namespace {
+
+// One laid-out line of the printed text and the page (from 0) it goes on.
+struct TPlacedLine {
+    const QTextLayout* Layout;
+    int Line;
+    int Page;
+};
+
+// The lines of Document, laid out in pages of PageHeight, in text order with
+// their pages. The layout moves a line that would cross a page's foot to
+// the top of the next page, so a line's middle lies within its page,
+// whatever the rounding of its edges.
+std::vector<TPlacedLine> PlaceLines(const QTextDocument& Document, qreal PageHeight, int PageCount)
 {
-    const std::unique_ptr<QTextDocument> Document = PrintedCopy(Job, Printer.printRange() == QPrinter::Selection);
-
-    QPainter Painter;
-    if (!Painter.begin(&Printer)) {
-        const QString Target = Printer.outputFileName().isEmpty() ? Printer.printerName() : Printer.outputFileName();
-        throw Exception("Cannot print to \"" + FromQString(Target) + "\".");
+    std::vector<TPlacedLine> Placed;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const QTextLayout* Layout = Block.layout();
+        if (Layout == nullptr || !Block.isVisible())
+            continue;
+        const qreal Top = Layout->position().y();
+        for (int I = 0; I < Layout->lineCount(); ++I) {
+            const QTextLine Line = Layout->lineAt(I);
+            const qreal Middle = Top + Line.y() + Line.height() / 2;
+            const int Page = std::clamp(static_cast<int>(std::floor(Middle / PageHeight)), 0, std::max(0, PageCount - 1));
+            Placed.push_back({Layout, I, Page});
+        }
     }
+    return Placed;
+}
 
-    const QRectF Page = Printer.pageLayout().paintRectPixels(Printer.resolution());
+} // namespace
+
+int PaintDocumentPages(const TPrintJob& Job, QPainter& Painter, const QRectF& Page, int Resolution,
+                       bool SelectionOnly, int First, int Last, const std::function<void()>& NewPage)
+{
+    const std::unique_ptr<QTextDocument> Document = PrintedCopy(Job, SelectionOnly);
+
     QFont FooterFont = Job.TextFont;
     FooterFont.setPointSizeF(8);
     Painter.setFont(FooterFont);
@@ -104,7 +168,7 @@ int PrintDocument(const TPrintJob& Job, QPrinter& Printer)
     // Device pixels per layout pixel: the text's size on paper, made smaller
     // (down to a limit) when the widest line would not fit across.
     SetWrapMode(*Document, QTextOption::NoWrap);
-    const qreal Natural = Printer.resolution() / CLayoutDpi;
+    const qreal Natural = Resolution / CLayoutDpi;
     const qreal Widest = Document->idealWidth();
     qreal Scale = Natural;
     if (Widest > 0 && Widest * Scale > Page.width())
@@ -113,29 +177,28 @@ int PrintDocument(const TPrintJob& Job, QPrinter& Printer)
     Document->setPageSize(QSizeF(Page.width() / Scale, BodyHeight / Scale));
 
     const int Count = Document->pageCount();
-    int First = 1;
-    int Last = Count;
-    if (Printer.printRange() == QPrinter::PageRange && Printer.fromPage() > 0) {
-        First = std::max(1, Printer.fromPage());
-        Last = std::min(Count, Printer.toPage() > 0 ? Printer.toPage() : Count);
-    }
+    First = std::max(1, First);
+    Last = Last > 0 ? std::min(Count, Last) : Count;
+    const qreal PageHeight = Document->pageSize().height();
+    const std::vector<TPlacedLine> Placed = PlaceLines(*Document, PageHeight, Count);
 
+    // Each line is drawn by itself on its own page: drawing the layout
+    // through a clip would also send the lines touching the page's edges to
+    // the device, invisible on paper but repeated in a PDF's text.
+    auto Line = std::lower_bound(Placed.begin(), Placed.end(), First - 1,
+                                 [](const TPlacedLine& L, int Page) { return L.Page < Page; });
     int Printed = 0;
     for (int Number = First; Number <= Last; ++Number) {
-        if (Printed > 0 && !Printer.newPage())
-            throw Exception("Cannot start a new page on \"" + FromQString(Printer.outputFileName()) + "\".");
+        if (Printed > 0)
+            NewPage();
         ++Printed;
 
         Painter.save();
         Painter.scale(Scale, Scale);
-        const QRectF Body(0, (Number - 1) * Document->pageSize().height(), Document->pageSize().width(),
-                          Document->pageSize().height());
-        Painter.translate(0, -Body.top());
-        Painter.setClipRect(Body);
-        QAbstractTextDocumentLayout::PaintContext Context;
-        Context.clip = Body;
-        Context.palette.setColor(QPalette::Text, Qt::black);
-        Document->documentLayout()->draw(&Painter, Context);
+        Painter.translate(0, -(Number - 1) * PageHeight);
+        Painter.setPen(Qt::black);
+        for (; Line != Placed.end() && Line->Page == Number - 1; ++Line)
+            Line->Layout->lineAt(Line->Line).draw(&Painter, Line->Layout->position());
         Painter.restore();
 
         Painter.setPen(Qt::black);
@@ -143,6 +206,60 @@ int PrintDocument(const TPrintJob& Job, QPrinter& Printer)
         Painter.drawText(Footer, Qt::AlignLeft | Qt::AlignVCenter, Job.Title);
         Painter.drawText(Footer, Qt::AlignRight | Qt::AlignVCenter, PageFooterText(Number, Count));
     }
+    return Printed;
+}
+
+int PrintDocument(const TPrintJob& Job, QPrinter& Printer)
+{
+    QPainter Painter;
+    if (!Painter.begin(&Printer)) {
+        const QString Target = Printer.outputFileName().isEmpty() ? Printer.printerName() : Printer.outputFileName();
+        throw Exception("Cannot print to \"" + FromQString(Target) + "\".");
+    }
+    int First = 1;
+    int Last = 0;
+    if (Printer.printRange() == QPrinter::PageRange && Printer.fromPage() > 0) {
+        First = Printer.fromPage();
+        Last = Printer.toPage() > 0 ? Printer.toPage() : 0;
+    }
+    const int Printed =
+        PaintDocumentPages(Job, Painter, Printer.pageLayout().paintRectPixels(Printer.resolution()),
+                           Printer.resolution(), Printer.printRange() == QPrinter::Selection, First, Last, [&] {
+                               if (!Printer.newPage())
+                                   throw Exception("Cannot start a new page on \"" +
+                                                   FromQString(Printer.outputFileName()) + "\".");
+                           });
     Painter.end();
+    return Printed;
+}
+
+int ExportDocumentPdf(const TPrintJob& Job, const QString& Path, const QPageLayout& Layout)
+{
+    const std::string Name = QStringToPath(Path);
+    // Anything but a regular file is left alone: a FIFO would block the
+    // open for ever, a device would be written through.
+    struct stat St;
+    if (::stat(Name.c_str(), &St) == 0 && !S_ISREG(St.st_mode))
+        throw EFCreateError("Cannot save \"" + PathToAnsi(Name) + "\": not a regular file");
+    int Printed = 0;
+    SaveFileReplacing(Name, [&](TStream& Stream) {
+        TStreamDevice Device(Stream);
+        {
+            QPdfWriter Writer(&Device);
+            Writer.setResolution(CPdfResolution);
+            Writer.setPageLayout(Layout);
+            Writer.setTitle(Job.Title);
+            Writer.setCreator(QCoreApplication::applicationName());
+            QPainter Painter;
+            if (!Painter.begin(&Writer))
+                throw EWriteError("Cannot write file \"" + PathToAnsi(Name) + "\".");
+            Printed = PaintDocumentPages(Job, Painter, Writer.pageLayout().paintRectPixels(Writer.resolution()),
+                                         Writer.resolution(), false, 1, 0, [&] { Writer.newPage(); });
+            Painter.end();
+        }
+        // The stream knows the system's reason; the save names it.
+        if (Device.Failed())
+            throw EWriteError("Stream write error");
+    });
     return Printed;
 }

@@ -198,14 +198,12 @@ void TReadingCommands::ExportPdfExecute()
 
 int TReadingCommands::ExportPdf(const QString& Path)
 {
-    QPrinter Printer(QPrinter::HighResolution);
-    Printer.setOutputFormat(QPrinter::PdfFormat);
-    Printer.setOutputFileName(Path);
-    Printer.setDocName(FDocumentName);
-    SetDefaultMargins(Printer);
+    // The paper of a print with the default margins.
+    QPrinter Paper(QPrinter::HighResolution);
+    SetDefaultMargins(Paper);
     TPrintJob Job;
     Job.Document = FView.document();
     Job.TextFont = FZoom->TextFont();
     Job.Title = FDocumentName;
-    return PrintDocument(Job, Printer);
+    return ExportDocumentPdf(Job, Path, Paper.pageLayout());
 }

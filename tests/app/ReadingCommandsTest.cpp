@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QListView>
+#include <QPaintEngine>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -20,8 +21,13 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <regex>
 #include <string>
 #include <vector>
@@ -35,6 +41,7 @@
 #include "controls/XRichEdits.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -44,6 +51,60 @@ int PdfPageCount(const std::string& Path)
     const std::string Bytes = ReadWholeFile(Path);
     const std::regex Page("/Type\\s*/Page(?![a-zA-Z])");
     return static_cast<int>(std::distance(std::sregex_iterator(Bytes.begin(), Bytes.end(), Page), std::sregex_iterator()));
+}
+
+// A paint engine that keeps the texts drawn through it, page by page.
+class TTextRecordingEngine final : public QPaintEngine {
+public:
+    TTextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& Item) override { Pages.back().push_back(Item.text()); }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<std::vector<QString>> Pages{1};
+};
+
+// A page of A4 at 1200 dots per inch whose texts are recorded.
+class TTextRecordingDevice final : public QPaintDevice {
+public:
+    static constexpr int CDpi = 1200;
+    QPaintEngine* paintEngine() const override { return &Engine; }
+    QRectF PaintRect() const { return QRectF(0, 0, metric(PdmWidth), metric(PdmHeight)).adjusted(700, 700, -700, -700); }
+
+    mutable TTextRecordingEngine Engine;
+
+protected:
+    int metric(PaintDeviceMetric Metric) const override
+    {
+        switch (Metric) {
+        case PdmWidth: return 210 * CDpi * 10 / 254;
+        case PdmHeight: return 297 * CDpi * 10 / 254;
+        case PdmWidthMM: return 210;
+        case PdmHeightMM: return 297;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return CDpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        default: return 0;
+        }
+    }
+};
+
+// Text without its white space.
+QString WithoutSpaces(const QString& Text)
+{
+    QString Result;
+    for (const QChar C : Text)
+        if (!C.isSpace())
+            Result += C;
+    return Result;
 }
 
 class ReadingCommandsTest : public TConfiguredWindowFixture {
@@ -373,7 +434,117 @@ TEST_F(ReadingCommandsTest, AnExportThatCannotBeWrittenIsReported)
     Commands().GetSaveFileName = [&](QWidget*, const QString&) { return QString::fromStdString(Pdf); };
     Commands().FileExportPdf()->trigger();
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages[0].toStdString(), "Cannot print to \"" + Pdf + "\".");
+    EXPECT_EQ(Messages[0].toStdString(), "Cannot create file \"" + Pdf + "\". " + std::strerror(ENOENT));
+}
+
+TEST_F(ReadingCommandsTest, EveryLineIsPaintedOnExactlyOnePage)
+{
+    // At these sizes lines fall on the page edges of rfc8446 and rfc2616
+    // (the text's own font and a larger one).
+    for (const char* Rfc : {"rfc8446.txt", "rfc2616.txt", "rfc791.txt"})
+        for (const int PixelSize : {0, 19}) {
+            SCOPED_TRACE(std::string(Rfc) + " at " + std::to_string(PixelSize));
+            Form->LoadDocument(RfcPath(Rfc));
+            TPrintJob Job;
+            Job.Document = View().document();
+            Job.TextFont = Commands().Zoom().TextFont();
+            if (PixelSize > 0)
+                Job.TextFont.setPixelSize(PixelSize);
+            Job.Title = QString::fromLatin1(Rfc);
+            TTextRecordingDevice Device;
+            QPainter Painter(&Device);
+            const int Pages = PaintDocumentPages(Job, Painter, Device.PaintRect(), TTextRecordingDevice::CDpi, false, 1,
+                                                 0, [&] { Device.Engine.Pages.emplace_back(); });
+            Painter.end();
+            ASSERT_GT(Pages, 10);
+            ASSERT_EQ(Device.Engine.Pages.size(), static_cast<size_t>(Pages));
+            // The body's texts of all pages in turn are the document's text
+            // once; each page ends with its footer.
+            QString Painted;
+            for (int Page = 0; Page < Pages; ++Page) {
+                const std::vector<QString>& Texts = Device.Engine.Pages[static_cast<size_t>(Page)];
+                ASSERT_GE(Texts.size(), 2u);
+                EXPECT_EQ(Texts[Texts.size() - 2], Job.Title);
+                EXPECT_EQ(Texts.back(), PageFooterText(Page + 1, Pages));
+                for (size_t I = 0; I + 2 < Texts.size(); ++I)
+                    Painted += Texts[I];
+            }
+            const std::string Got = WithoutSpaces(Painted).toStdString();
+            const std::string Expected = WithoutSpaces(View().document()->toPlainText()).toStdString();
+            EXPECT_EQ(Got.size(), Expected.size());
+            const auto Differ = std::mismatch(Got.begin(), Got.end(), Expected.begin(), Expected.end());
+            EXPECT_TRUE(Differ.first == Got.end() && Differ.second == Expected.end())
+                << "painted: " << std::string(Differ.first, Got.end()).substr(0, 80)
+                << "\ntext:    " << std::string(Differ.second, Expected.end()).substr(0, 80);
+        }
+}
+
+TEST_F(ReadingCommandsTest, ExportWritesOnlyRegularFiles)
+{
+    Form->LoadDocument(RfcPath("rfc1149.txt"));
+    const std::string Fifo = TempPath(Folder, "pipe.pdf");
+    ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+    const std::string Existing = TempPath(Folder, "kept.pdf");
+    WriteWholeFile(Existing, "%PDF- an older export");
+    const std::string Link = TempPath(Folder, "link.pdf");
+    std::filesystem::create_symlink(Existing, Link);
+    const std::string LinkToFifo = TempPath(Folder, "fifo-link.pdf");
+    std::filesystem::create_symlink(Fifo, LinkToFifo);
+
+    std::string Target;
+    Commands().GetSaveFileName = [&](QWidget*, const QString&) { return QString::fromStdString(Target); };
+    for (const std::string& Path : {Fifo, LinkToFifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(Path);
+        Messages.clear();
+        Target = Path;
+        Commands().FileExportPdf()->trigger();
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].toStdString(), "Cannot save \"" + Path + "\": not a regular file");
+    }
+    struct stat St;
+    ASSERT_EQ(::stat(Fifo.c_str(), &St), 0);
+    EXPECT_TRUE(S_ISFIFO(St.st_mode));
+
+    // A link to a regular file: the file it names is replaced, the link stays.
+    Messages.clear();
+    Target = Link;
+    Commands().FileExportPdf()->trigger();
+    EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    EXPECT_TRUE(std::filesystem::is_symlink(Link));
+    EXPECT_GT(PdfPageCount(Existing), 0);
+}
+
+TEST_F(ReadingCommandsTest, AnExportOntoAFullDiskKeepsTheOldFileAndNamesTheReason)
+{
+    Form->LoadDocument(RfcPath("rfc2616.txt"));
+    const std::string Pdf = TempPath(Folder, "rfc2616.pdf");
+    const std::string Old = "%PDF- a good export of another day";
+    WriteWholeFile(Pdf, Old);
+    const auto Entries = [&] {
+        std::vector<std::string> Names;
+        for (const auto& Entry : std::filesystem::directory_iterator(Folder.path().toStdString()))
+            Names.push_back(Entry.path().filename().string());
+        std::sort(Names.begin(), Names.end());
+        return Names;
+    };
+    const std::vector<std::string> Before = Entries();
+    Commands().GetSaveFileName = [&](QWidget*, const QString&) { return QString::fromStdString(Pdf); };
+    {
+        const TFileSizeLimit Limit(64 << 10);
+        ASSERT_TRUE(Limit.Active());
+        Commands().FileExportPdf()->trigger();
+    }
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].toStdString(), "Cannot write file \"" + Pdf + "\". " + std::strerror(EFBIG));
+    EXPECT_EQ(ReadWholeFile(Pdf), Old);
+    EXPECT_EQ(Entries(), Before);
+
+    // With room the export replaces the file whole.
+    Messages.clear();
+    Commands().FileExportPdf()->trigger();
+    EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    EXPECT_GT(PdfPageCount(Pdf), 100);
+    EXPECT_EQ(Entries(), Before);
 }
 
 TEST(PrintedCopy, KeepsBoldAndTheSelectionButNoTextColours)
