@@ -18,6 +18,7 @@
 #include "platform/Guards.h"
 #include "platform/QtText.h"
 #include "references/RfcFiles.h"
+#include "rfcindex/RFCIndex.h"
 #include "rfcindex/SeriesReferences.h"
 #include "settings/MainFormConfigs.h"
 
@@ -47,6 +48,17 @@ bool FileExists(const std::string& Path)
     return std::filesystem::is_regular_file(Path, Error);
 }
 
+// The name a target of the document File goes by: "rfcN" for an RFC's file
+// (a name "rfcN.txt" in any letter case), else the file's name up to its
+// last extension.
+std::string DocumentName(const std::string& File)
+{
+    const std::filesystem::path Path(File);
+    if (const std::optional<uint32_t> Number = RFCNumberOfFileName(Path.filename().string()))
+        return "rfc" + std::to_string(*Number);
+    return Path.stem().string();
+}
+
 QString Quoted(const std::string& Path)
 {
     return QLatin1Char('"') + PathToQString(Path) + QLatin1Char('"');
@@ -70,9 +82,12 @@ TReferenceNavigation::TReferenceNavigation(TMainForm& Form) : QObject(&Form), FF
         }
     };
     FLinks->TargetText = [this](size_t Index) {
-        return Index < FReferences.size()
-                 ? ToQString(FormatTarget(FReferences[Index].Target), FForm.Lines().GetEncoding())
-                 : QString();
+        if (Index >= FReferences.size())
+            return QString();
+        const TReferenceTarget& Target = FReferences[Index].Target;
+        // A place of this document is copied with the document's name, as another RFC's is.
+        const std::string Document = Target.Series == TDocumentSeries::dsThis ? DocumentName(FFile) : std::string();
+        return PathToQString(Document) + ToQString(FormatTarget(Target), FForm.Lines().GetEncoding());
     };
 
     FGoBack = CreateGoAction(this, "GoBack", "&Back", QKeySequence(Qt::ALT | Qt::Key_Left));

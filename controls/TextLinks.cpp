@@ -170,6 +170,18 @@ void TTextLinks::SetHovered(std::optional<size_t> Index)
         OnHover(FHovered);
 }
 
+std::optional<size_t> TTextLinks::LinkAtCaret() const
+{
+    const QTextCursor Cursor = FView.textCursor();
+    if (!Cursor.hasSelection())
+        return LinkAt(Cursor.position());
+    // A selection counts when its first and last characters are of the same link.
+    const std::optional<size_t> First = LinkAt(Cursor.selectionStart());
+    if (First && First == LinkAt(Cursor.selectionEnd() - 1))
+        return First;
+    return std::nullopt;
+}
+
 void TTextLinks::FollowLater(size_t Index)
 {
     QMetaObject::invokeMethod(
@@ -184,7 +196,7 @@ void TTextLinks::FollowLater(size_t Index)
 QMenu* TTextLinks::CreateContextMenu(std::optional<QPoint> Pos)
 {
     const QPoint At = Pos ? *Pos : FView.cursorRect().center();
-    const std::optional<size_t> Link = Pos ? LinkAtPoint(*Pos) : LinkAt(FView.textCursor().position());
+    const std::optional<size_t> Link = Pos ? LinkAtPoint(*Pos) : LinkAtCaret();
     QMenu* Menu = FView.createStandardContextMenu(At);
     QAction* First = Menu->actions().isEmpty() ? nullptr : Menu->actions().constFirst();
     auto* Open = new QAction(QStringLiteral("Open Link"), Menu);
@@ -229,8 +241,8 @@ bool TTextLinks::eventFilter(QObject* Watched, QEvent* Event)
         } else if (Event->type() == QEvent::KeyPress) {
             const auto* Key = static_cast<QKeyEvent*>(Event);
             const bool Enter = Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
-            if (Enter && (Key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !FView.textCursor().hasSelection()) {
-                if (const std::optional<size_t> Link = LinkAt(FView.textCursor().position())) {
+            if (Enter && (Key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (const std::optional<size_t> Link = LinkAtCaret()) {
                     FollowLater(*Link);
                     return true;
                 }

@@ -1,6 +1,7 @@
 // Links in the text view: ranges of its text drawn in the palette's link
 // colour (as formats of the lines' layouts, not of the document), underlined while the mouse is over them, with the pointing-hand
-// cursor. A plain left click on one (not a drag), Enter with the caret in one,
+// cursor. A plain left click on one (not a drag), Enter with the caret or the
+// whole selection in one,
 // or the context menu's "Open Link" follows it; "Copy Link Target" puts its
 // target text on the clipboard. What a link leads to is the owner's business:
 // links are known here by their index only.
@@ -39,6 +40,9 @@ public:
     // The link under the point Pos of the view's viewport (over one of its
     // characters, not merely nearest to it), if any.
     std::optional<size_t> LinkAtPoint(QPoint Pos) const;
+    // The link that Enter follows: the one holding the caret when nothing is
+    // selected, else the one the whole selection lies within; none otherwise.
+    std::optional<size_t> LinkAtCaret() const;
     // The link the mouse is over now, if any.
     std::optional<size_t> HoveredLink() const { return FHovered; }
 

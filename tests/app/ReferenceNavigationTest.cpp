@@ -184,6 +184,65 @@ TEST_F(ReferenceNavigationTest, EnterFollowsTheLinkAtTheCaret)
     EXPECT_EQ(SelectedTitle(), QStringLiteral("Target"));
 }
 
+TEST_F(ReferenceNavigationTest, EnterFollowsTheLinkTheWholeSelectionLiesWithin)
+{
+    Form->LoadDocument(First);
+    const TTextRange Own = Navigation().Links().Links()[Reference("#section-3.2")];
+    const TTextRange Next = Navigation().Links().Links()[Reference("rfc200#section-2")];
+    const struct {
+        const char* Name;
+        TTextRange Selection;
+        bool Follows;
+    } Cases[] = {
+        {"the whole link", Own, true},
+        {"a part inside it", {Own.Start + 2, Own.Start + 5}, true},
+        {"the whole link selected backwards", {Own.End, Own.Start}, true},
+        {"one character more before", {Own.Start - 1, Own.End}, false},
+        {"one character more after", {Own.Start, Own.End + 1}, false},
+        {"from this link into the next", {Own.Start + 1, Next.Start + 1}, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        View->ScrollRangeToTop(View->LineRange(1));
+        View->SetSelection(Case.Selection);
+        ASSERT_EQ(View->textCursor().hasSelection(), true);
+        View->setFocus();
+        QTest::keyClick(View, Qt::Key_Return);
+        if (Case.Follows) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return View->FirstVisibleLine() == CTargetLine - 2; }));
+        } else {
+            QApplication::processEvents();
+            EXPECT_EQ(View->FirstVisibleLine(), 0);
+            EXPECT_EQ(Title(), QStringLiteral("rfc100.txt"));
+        }
+    }
+}
+
+TEST_F(ReferenceNavigationTest, CopiedTargetsOfThisDocumentNameTheDocument)
+{
+    const std::string Notes = WriteFile(Folder, "notes.v2.txt", Rfc100());
+    const std::string Capitals = WriteFile(Other, "RFC0100.TXT", Rfc100());
+    const struct {
+        std::string File;
+        const char* Target;
+        const char* Copied;
+    } Cases[] = {
+        {First, "#section-3.2", "rfc100#section-3.2"},
+        {Capitals, "#section-3.2", "rfc100#section-3.2"},
+        {First, "rfc200#section-2", "rfc200#section-2"},
+        {First, "rfc300", "rfc300"},
+        {Notes, "#section-3.2", "notes.v2#section-3.2"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Copied);
+        Form->LoadDocument(Case.File);
+        std::unique_ptr<QMenu> Menu(Navigation().Links().CreateContextMenu(PointOf(Reference(Case.Target))));
+        QApplication::clipboard()->clear();
+        Menu->findChild<QAction*>(QStringLiteral("CopyLinkTarget"))->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(Case.Copied));
+    }
+}
+
 TEST_F(ReferenceNavigationTest, ACrossDocumentLinkOpensTheFileAtItsSectionAndBackAndForwardRetrace)
 {
     Form->LoadDocument(First);
