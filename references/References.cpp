@@ -618,8 +618,9 @@ std::string DescribeTarget(const TReferenceTarget& Target)
         break;
     }
     std::string Place;
+    // A lettered path ("A", "B.2") is an appendix's.
     if (!Target.Section.empty())
-        Place = "section " + Target.Section;
+        Place = std::string(IsCapital(Target.Section[0]) ? "appendix " : "section ") + Target.Section;
     else if (!Target.Tag.empty())
         Place = "reference [" + Target.Tag + "]";
     if (!Text.empty() && !Place.empty())

@@ -224,7 +224,10 @@ TEST(References, FormatAndDescribeTargets)
     const TCase Cases[] = {
         {{TDocumentSeries::dsRfc, 9112, "3.2", "", 0}, "rfc9112#section-3.2", "rfc9112.txt, section 3.2"},
         {{TDocumentSeries::dsRfc, 2616, "", "", 0}, "rfc2616", "rfc2616.txt"},
-        {{TDocumentSeries::dsThis, 0, "A.1", "", 0}, "#section-A.1", "section A.1"},
+        {{TDocumentSeries::dsThis, 0, "A.1", "", 0}, "#section-A.1", "appendix A.1"},
+        {{TDocumentSeries::dsThis, 0, "A", "", 0}, "#section-A", "appendix A"},
+        {{TDocumentSeries::dsRfc, 9110, "B.2", "", 0}, "rfc9110#section-B.2", "rfc9110.txt, appendix B.2"},
+        {{TDocumentSeries::dsThis, 0, "10", "", 0}, "#section-10", "section 10"},
         {{TDocumentSeries::dsThis, 0, "", "HTTP/1.1", 40}, "#ref-HTTP/1.1", "reference [HTTP/1.1]"},
         {{TDocumentSeries::dsStd, 66, "", "", 0}, "std66", "STD 66"},
         {{TDocumentSeries::dsBcp, 14, "", "", 0}, "bcp14", "BCP 14"},
