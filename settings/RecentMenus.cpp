@@ -214,14 +214,15 @@ void TRecentFilesMenu::RebuildNow()
     if (!FFiles.empty()) {
         const size_t Count = FFiles.size();
         for (size_t Index = 0; Index < Count; ++Index) {
-            const std::string Caption =
-                std::to_string(Count - Index) + " " + ShortenPathToWidth(FFiles[Index], Metrics, CRecentPathWidth);
+            const std::string Caption = ShortenPathToWidth(FFiles[Index], Metrics, CRecentPathWidth);
             // "&" in a path is shown as it is, not as an access key; a TAB
             // would start a shortcut column, a line break a second line.
             QString Text = PathToQString(Caption);
             Text.replace(QLatin1Char('&'), QLatin1String("&&"));
             for (const char Control : {'\t', '\n', '\r'})
                 Text.replace(QLatin1Char(Control), QLatin1Char(' '));
+            // The number is the item's access key (the list holds at most nine).
+            Text.prepend(QStringLiteral("&%1 ").arg(Count - Index));
             QAction* Item = new QAction(Text, Owner);
             Item->setData(static_cast<int>(Index));
             QObject::connect(Item, &QAction::triggered, FReceiver.get(), [this, Item] { ItemClick(Item); });

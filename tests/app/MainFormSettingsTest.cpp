@@ -65,12 +65,12 @@ TRows FileRowsWith(const TRows& Recent)
 // The caption of recent item Number for Path.
 std::string Caption(int Number, const std::string& Path)
 {
-    return std::to_string(Number) + " " + ShortenPathToWidth(Path, QFontMetrics(QApplication::font()), CRecentPathWidth);
+    return "&" + std::to_string(Number) + " " + ShortenPathToWidth(Path, QFontMetrics(QApplication::font()), CRecentPathWidth);
 }
 
 QAction* RecentItem(const TMainForm& Form, int Number)
 {
-    const QString Prefix = QString::number(Number) + QLatin1Char(' ');
+    const QString Prefix = QLatin1Char('&') + QString::number(Number) + QLatin1Char(' ');
     for (QAction* Item : Form.FileMenu()->actions())
         if (Item->text().startsWith(Prefix))
             return Item;

@@ -117,7 +117,7 @@ TEST(ConfigFile, RoundTripKeepsNamedValuesAndUnknownContent)
     EXPECT_EQ(W.Window.geometry(), QRect(30, 40, 500, 400));
     EXPECT_EQ(Config.RecentFiles(), (TRows{"/r/a.txt", "/r/b&c.txt", "/r/d.txt"}));
     EXPECT_EQ(Config.ConfigRoot()->GetAttribute("RFCDirectory", ""), "/srv/rfc");
-    EXPECT_EQ(MenuRows(*W.FileMenu)[4], "1 /r/d.txt");
+    EXPECT_EQ(MenuRows(*W.FileMenu)[4], "&1 /r/d.txt");
 }
 
 // What a save writes back, for files as they may be found: the root's
@@ -217,8 +217,8 @@ TEST(ConfigFile, TwelveRecentElementsGiveTheLastNine)
     EXPECT_EQ(Config.RecentFiles(), Expected);
     const TRows Rows = MenuRows(*W.FileMenu);
     ASSERT_EQ(Rows.size(), 15u);
-    EXPECT_EQ(Rows[4], "1 /r/12.txt");
-    EXPECT_EQ(Rows[12], "9 /r/4.txt");
+    EXPECT_EQ(Rows[4], "&1 /r/12.txt");
+    EXPECT_EQ(Rows[12], "&9 /r/4.txt");
 }
 
 // A crafted file with half a million "recent" elements: loading reads the newest
@@ -264,7 +264,7 @@ TEST(ConfigFile, RecentWithoutFileKeepsTheEntriesBeforeIt)
     EXPECT_EQ(MessageOf([&] { Config.LoadConfig(); }), Utf8ToAnsi("Не задан атрибут \"file\""));
     EXPECT_EQ(W.Window.geometry(), QRect(5, 6, 300, 200));
     EXPECT_EQ(Config.RecentFiles(), (TRows{"/r/a.txt"}));
-    EXPECT_EQ(MenuRows(*W.FileMenu), (TRows{"&Open", "&Select RFC", "-", "-", "1 /r/a.txt", "-", "E&xit"}));
+    EXPECT_EQ(MenuRows(*W.FileMenu), (TRows{"&Open", "&Select RFC", "-", "-", "&1 /r/a.txt", "-", "E&xit"}));
     // The next save writes only the entries read.
     Config.SaveConfig();
     const std::string Saved = ReadWholeFile(F.Path);

@@ -139,7 +139,7 @@ TEST(RecentMenu, OneFileGivesItemOneBetweenTwoSeparators)
 {
     TMenuFixture F;
     F.Config.AddRecentFile("/r/rfc791.txt");
-    EXPECT_EQ(MenuRows(*F.FileMenu), (TRows{"&Open", "&Select RFC", "-", "-", "1 /r/rfc791.txt", "-", "E&xit"}));
+    EXPECT_EQ(MenuRows(*F.FileMenu), (TRows{"&Open", "&Select RFC", "-", "-", "&1 /r/rfc791.txt", "-", "E&xit"}));
 }
 
 TEST(RecentMenu, NewestIsNumberOne)
@@ -149,7 +149,7 @@ TEST(RecentMenu, NewestIsNumberOne)
     F.Config.AddRecentFile("/r/b.txt");
     F.Config.AddRecentFile("/r/c.txt");
     EXPECT_EQ(MenuRows(*F.FileMenu),
-              (TRows{"&Open", "&Select RFC", "-", "-", "1 /r/c.txt", "2 /r/b.txt", "3 /r/a.txt", "-", "E&xit"}));
+              (TRows{"&Open", "&Select RFC", "-", "-", "&1 /r/c.txt", "&2 /r/b.txt", "&3 /r/a.txt", "-", "E&xit"}));
     EXPECT_EQ(F.Config.RecentFiles(), (TRows{"/r/a.txt", "/r/b.txt", "/r/c.txt"}));
     // Each item's tag is its entry's index in the list, oldest 0.
     const QList<QAction*> Items = F.FileMenu->actions();
@@ -169,8 +169,23 @@ TEST(RecentMenu, TenthPathDropsTheOldest)
     EXPECT_EQ(F.Config.RecentFiles(), Expected);
     const TRows Rows = MenuRows(*F.FileMenu);
     ASSERT_EQ(Rows.size(), 4u + 9u + 2u);
-    EXPECT_EQ(Rows[4], "1 /r/10.txt");
-    EXPECT_EQ(Rows[12], "9 /r/2.txt");
+    EXPECT_EQ(Rows[4], "&1 /r/10.txt");
+    EXPECT_EQ(Rows[12], "&9 /r/2.txt");
+}
+
+TEST(RecentMenu, TheNineItemsHaveTheAccessKeysOneToNine)
+{
+    TMenuFixture F;
+    for (int I = 1; I <= 9; ++I)
+        F.Config.AddRecentFile("/r/&" + std::to_string(I) + ".txt");
+    const QList<QAction*> Items = F.FileMenu->actions();
+    for (int Number = 1; Number <= 9; ++Number) {
+        SCOPED_TRACE(Number);
+        const QAction* Item = Items[3 + Number];
+        // The path's own "&" is no access key; the number is.
+        EXPECT_EQ(QKeySequence::mnemonic(Item->text()), QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + Number)));
+        EXPECT_EQ(Item->text(), QStringLiteral("&%1 /r/&&%2.txt").arg(Number).arg(10 - Number));
+    }
 }
 
 TEST(RecentMenu, PathInOtherLetterCaseMovesToTopWithNewSpelling)
@@ -183,7 +198,7 @@ TEST(RecentMenu, PathInOtherLetterCaseMovesToTopWithNewSpelling)
     EXPECT_EQ(F.Config.RecentFiles().front(), "/r/rfc1.txt");
     EXPECT_EQ(F.Config.RecentFiles().back(), "/R/RFC3.TXT");
     EXPECT_EQ(std::count(F.Config.RecentFiles().begin(), F.Config.RecentFiles().end(), "/r/rfc3.txt"), 0);
-    EXPECT_EQ(MenuRows(*F.FileMenu)[4], "1 /R/RFC3.TXT");
+    EXPECT_EQ(MenuRows(*F.FileMenu)[4], "&1 /R/RFC3.TXT");
 }
 
 // File names are UTF-8 bytes here; their letter case is that of Unicode.
@@ -229,8 +244,8 @@ TEST(RecentMenu, LongPathIsShortenedAndAmpersandShownAsItIs)
     EXPECT_TRUE(Shortened.starts_with("/.../")) << Shortened;
     EXPECT_LE(QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromStdString(Shortened)),
               CRecentPathWidth);
-    EXPECT_EQ(Rows[5], "2 " + Shortened);
-    EXPECT_EQ(Rows[4], "1 /r/a&&b.txt");
+    EXPECT_EQ(Rows[5], "&2 " + Shortened);
+    EXPECT_EQ(Rows[4], "&1 /r/a&&b.txt");
 }
 
 TEST(RecentMenu, CaptionShowsThePathAsItIs)
@@ -240,13 +255,13 @@ TEST(RecentMenu, CaptionShowsThePathAsItIs)
         const char* Caption;
     };
     const TRow Rows[] = {
-        {"/r/rfc2616.txt", "1 /r/rfc2616.txt"},
-        {"/r/a&b.txt", "1 /r/a&&b.txt"},
-        {"/r/&&.txt", "1 /r/&&&&.txt"},
-        {"/r/a\tb.txt", "1 /r/a b.txt"},
-        {"/r/a\nb\r.txt", "1 /r/a b .txt"},
-        {"/home/u/Документы/rfc.txt", "1 /home/u/Документы/rfc.txt"},
-        {"rfc.txt", "1 rfc.txt"},
+        {"/r/rfc2616.txt", "&1 /r/rfc2616.txt"},
+        {"/r/a&b.txt", "&1 /r/a&&b.txt"},
+        {"/r/&&.txt", "&1 /r/&&&&.txt"},
+        {"/r/a\tb.txt", "&1 /r/a b.txt"},
+        {"/r/a\nb\r.txt", "&1 /r/a b .txt"},
+        {"/home/u/Документы/rfc.txt", "&1 /home/u/Документы/rfc.txt"},
+        {"rfc.txt", "&1 rfc.txt"},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Path);
@@ -279,7 +294,7 @@ TEST(RecentMenu, ClickOpensTheFileAndRebuildsAfterTheClick)
     F.Config.AddRecentFile("/r/b.txt");
     std::vector<std::string> Opened;
     QPointer<QAction> Clicked = F.FileMenu->actions()[5];
-    ASSERT_EQ(Clicked->text().toStdString(), "2 /r/a.txt");
+    ASSERT_EQ(Clicked->text().toStdString(), "&2 /r/a.txt");
     F.Config.OnOpenFile = [&](const std::string& FileName) {
         Opened.push_back(FileName);
         F.Config.AddRecentFile(FileName);
@@ -291,7 +306,7 @@ TEST(RecentMenu, ClickOpensTheFileAndRebuildsAfterTheClick)
     EXPECT_FALSE(Clicked.isNull());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Clicked.isNull(); }, 5000));
     EXPECT_EQ(MenuRows(*F.FileMenu),
-              (TRows{"&Open", "&Select RFC", "-", "-", "1 /r/a.txt", "2 /r/b.txt", "-", "E&xit"}));
+              (TRows{"&Open", "&Select RFC", "-", "-", "&1 /r/a.txt", "&2 /r/b.txt", "-", "E&xit"}));
 }
 
 TEST(RecentMenu, ClickedItemOutlivesAnEventLoopRunInsideTheClick)
@@ -312,7 +327,7 @@ TEST(RecentMenu, ClickedItemOutlivesAnEventLoopRunInsideTheClick)
     EXPECT_TRUE(AliveAfterLoop);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Clicked.isNull(); }, 5000));
     EXPECT_EQ(MenuRows(*F.FileMenu),
-              (TRows{"&Open", "&Select RFC", "-", "-", "1 /r/a.txt", "2 /r/b.txt", "-", "E&xit"}));
+              (TRows{"&Open", "&Select RFC", "-", "-", "&1 /r/a.txt", "&2 /r/b.txt", "-", "E&xit"}));
 }
 
 TEST(RecentMenu, ClickWithoutCallbackDoesNothing)

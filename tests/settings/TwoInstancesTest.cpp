@@ -66,7 +66,7 @@ TEST(TwoInstances, TheLastSaveKeepsTheOthersRecentFilesAndValues)
         // The instance that saved last shows what it wrote.
         const TInstance& Last = FirstSavesFirst ? B : A;
         EXPECT_EQ(Last.Config.RecentFiles(), (TRows{"/r/old.txt", "/r/a.txt", "/r/b.txt"}));
-        EXPECT_EQ(MenuRows(*Last.FileMenu)[4], "1 /r/b.txt");
+        EXPECT_EQ(MenuRows(*Last.FileMenu)[4], "&1 /r/b.txt");
         TInstance Next(Path);
         EXPECT_EQ(Next.Config.RecentFiles(), (TRows{"/r/old.txt", "/r/a.txt", "/r/b.txt"}));
         EXPECT_EQ(Next.Window.geometry(), QRect(50, 60, 700, 500));
