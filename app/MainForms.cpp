@@ -98,9 +98,9 @@ void WidenAllFilesPattern(QFileDialog& Dialog)
 
 } // namespace
 
-QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters)
+QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters, const QString& Folder)
 {
-    QFileDialog Dialog(Parent);
+    QFileDialog Dialog(Parent, QString(), Folder);
     Dialog.setObjectName(QStringLiteral("OpenRFCDialog"));
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::ExistingFile);
@@ -113,8 +113,11 @@ QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters)
 }
 
 TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Parent)
-    : QMainWindow(Parent), ShowMessage(std::move(Show)), GetOpenFileName(ExecuteOpenRFCDialog), SelectRFC(ExecuteSelectRFC)
+    : QMainWindow(Parent), ShowMessage(std::move(Show)), SelectRFC(ExecuteSelectRFC)
 {
+    GetOpenFileName = [this](QWidget* Owner, const QStringList& NameFilters) {
+        return ExecuteOpenRFCDialog(Owner, NameFilters, OpenDialogFolder());
+    };
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Lextant"));
     setFont(FallbackFont("MS Sans Serif", QFont::SansSerif, 13));
@@ -122,6 +125,7 @@ TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Pare
     CreateParts();
     CreateActions();
     CreateMenus();
+    SetDocumentShown(false);
 
     resize(CClientWidth, CClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 
@@ -256,6 +260,13 @@ void TMainForm::CreateActions()
     connect(FAbout1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
 }
 
+void TMainForm::SetDocumentShown(bool Shown)
+{
+    FReadingCommands->SetDocumentShown(Shown);
+    FEditFindNext->setEnabled(Shown);
+    FEditFindPrevious->setEnabled(Shown);
+}
+
 void TMainForm::CreateMenus()
 {
     FFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
@@ -300,6 +311,7 @@ void TMainForm::LoadDocument(const std::string& Path)
         RemovePageBreaks(FLines);
         CollapseBlankLines(FLines);
         FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
+        SetDocumentShown(true);
         ShowStatusMessage(FLines.LooksLikeText() ? QString() : QStringLiteral("This file does not look like text"));
         FContentTreeView->SetEncoding(FLines.GetEncoding());
         // Headings and links are formatted in one edit bracket: one layout pass for both.
@@ -311,6 +323,7 @@ void TMainForm::LoadDocument(const std::string& Path)
     FTextRichEdit->ScrollRangeToTop({0, 0});
     setWindowTitle(QFileInfo(PathToQString(Path)).fileName());
     FReadingCommands->SetDocumentName(QFileInfo(PathToQString(Path)).fileName());
+    FReadingCommands->SetDocumentFolder(QFileInfo(PathToQString(Path)).absolutePath());
     FConfig->AddRecentFile(FullPath(Path));
     FDocumentPath = Path;
 }
@@ -375,6 +388,13 @@ void TMainForm::EndEdit() noexcept
 void TMainForm::EmphasiseLine(size_t Index)
 {
     FTextRichEdit->MergeRangeFormat(FTextRichEdit->LineRange(static_cast<int>(Index) + 1), FHeadingFormat);
+}
+
+QString TMainForm::OpenDialogFolder() const
+{
+    if (!FDocumentPath.empty())
+        return QFileInfo(PathToQString(FDocumentPath)).absolutePath();
+    return PathToQString(KnownRFCDirectory());
 }
 
 void TMainForm::FileOpenExecute()
@@ -451,7 +471,7 @@ void TMainForm::OpenSearchHit(const TSearchHitPlace& Hit)
 
 void TMainForm::About1Click()
 {
-    ShowMessage(this, QStringLiteral("Lextant " LEXTANT_VERSION "\nCopyright (C) 2026 The Lextant developers\nhttps://lextant.example.org/"));
+    ShowMessage(this, QStringLiteral("Lextant " LEXTANT_VERSION "\nCopyright (C) 2026 The Lextant developers"));
 }
 
 void TMainForm::SyncContentsToView()

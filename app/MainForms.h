@@ -61,8 +61,9 @@ private:
 // The Open dialog's filters: text files first, then all files.
 QStringList OpenRFCDialogFilters();
 
-// The Open dialog: a modal file chooser named "OpenRFCDialog" with NameFilters.
-QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters);
+// The Open dialog: a modal file chooser named "OpenRFCDialog" with NameFilters,
+// starting in Folder (the working folder when empty).
+QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters, const QString& Folder = {});
 
 class TMainForm final : public QMainWindow, private IContentsView {
     Q_OBJECT
@@ -128,6 +129,9 @@ public:
     TContentTreeView* ContentTreeView() const { return FContentTreeView; }
     TXRichEdit* TextRichEdit() const { return FTextRichEdit; }
     TFindDialog* FindDialog() const { return FFindDialog; }
+    // Where the Open dialog starts: the open document's folder, else the RFC
+    // directory; empty (the working folder) when there is neither.
+    QString OpenDialogFolder() const;
     // The Search RFCs window; none before its first use.
     TSearchRFCForm* SearchRFCForm() const { return FSearchRFCForm; }
     QMenu* FileMenu() const { return FFileMenu; }
@@ -173,7 +177,8 @@ public:
 
     // How the window shows messages and errors (the program's reporter unless replaced).
     TMessageBoxFunc ShowMessage;
-    // How the Open dialog asks for a file (ExecuteOpenRFCDialog unless replaced).
+    // How the Open dialog asks for a file (ExecuteOpenRFCDialog in
+    // OpenDialogFolder unless replaced).
     TOpenFileFunc GetOpenFileName;
     // How the Select RFC command asks for a file (ExecuteSelectRFC unless replaced).
     TSelectRFCFunc SelectRFC;
@@ -190,6 +195,8 @@ private:
 
     // Finds the Find dialog's text in the view, down or up (FindDialogFind's contract).
     void FindInView(bool Backward);
+    // Enables what needs a document (Print, Export as PDF, Find Next and Previous).
+    void SetDocumentShown(bool Shown);
     void CreateParts();
     void CreateActions();
     void CreateMenus();

@@ -1,6 +1,7 @@
 #include "app/ReadingCommands.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -20,13 +21,23 @@ bool ExecuteFontDialog(QFont& Font, QWidget* Parent)
     // The families are listed when the current font is set: the option first,
     // or every family is offered.
     Dialog.setOption(QFontDialog::MonospacedFonts);
-    Dialog.setCurrentFont(Font);
+    // The dialog starts on the face the text is drawn in (the named family
+    // may be missing and stand for a fallback), in its style and size.
+    const QFontInfo Shown(Font);
+    QFont Start(Shown.family());
+    Start.setStyleName(Shown.styleName());
+    Start.setPointSizeF(Shown.pointSizeF());
+    Dialog.setCurrentFont(Start);
+    // What the dialog shows at first (its sizes are whole points).
+    const QFont Offered = Dialog.currentFont();
     if (Dialog.exec() != QDialog::Accepted)
         return false;
     // The face and the size make the text font (and are kept); a style of the
     // dialog would slant or embolden the whole text, and its first style is
     // "Oblique" for some families.
     const QFont Chosen = Dialog.selectedFont();
+    if (Chosen.family() == Offered.family() && qFuzzyCompare(Chosen.pointSizeF(), Offered.pointSizeF()))
+        return false;
     Font.setFamily(Chosen.family());
     Font.setPointSizeF(Chosen.pointSizeF());
     return true;
@@ -54,7 +65,10 @@ QString ExecuteExportPdfDialog(QWidget* Parent, const QString& Suggested)
     Dialog.setFileMode(QFileDialog::AnyFile);
     Dialog.setNameFilters({QStringLiteral("PDF Files (*.pdf)"), QStringLiteral("All Files (*)")});
     Dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    Dialog.selectFile(Suggested);
+    const QFileInfo Place(Suggested);
+    if (Place.isAbsolute())
+        Dialog.setDirectory(Place.absolutePath());
+    Dialog.selectFile(Place.fileName());
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
         return {};
     return Dialog.selectedFiles().constFirst();
@@ -118,9 +132,16 @@ TReadingCommands::TReadingCommands(QWidget& Window, TCustomXRichEdit& View, cons
                             FViewDarkColours})
         FWindow.addAction(Action);
     UpdateZoomItems();
+    SetDocumentShown(false);
 }
 
 TReadingCommands::~TReadingCommands() = default;
+
+void TReadingCommands::SetDocumentShown(bool Shown)
+{
+    FFilePrint->setEnabled(Shown);
+    FFileExportPdf->setEnabled(Shown);
+}
 
 void TReadingCommands::AddFileItems(QMenu& Menu, QAction* Before) const
 {
@@ -190,10 +211,14 @@ void TReadingCommands::PrintExecute()
 
 void TReadingCommands::ExportPdfExecute()
 {
-    const QString Suggested = FDocumentName.isEmpty() ? QString() : QFileInfo(FDocumentName).completeBaseName() + QStringLiteral(".pdf");
+    const QString Name = FDocumentName.isEmpty() ? QString() : QFileInfo(FDocumentName).completeBaseName() + QStringLiteral(".pdf");
+    const QString Folder = !FLastExportFolder.isEmpty() ? FLastExportFolder : FDocumentFolder;
+    const QString Suggested = Folder.isEmpty() ? Name : QDir(Folder).filePath(Name);
     const QString Path = GetSaveFileName(&FWindow, Suggested);
-    if (!Path.isEmpty())
-        ExportPdf(Path);
+    if (Path.isEmpty())
+        return;
+    ExportPdf(Path);
+    FLastExportFolder = QFileInfo(Path).absolutePath();
 }
 
 int TReadingCommands::ExportPdf(const QString& Path)

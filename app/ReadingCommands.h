@@ -28,10 +28,13 @@ using TChooseFontFunc = std::function<bool(QFont& Font, QWidget* Parent)>;
 // Lets the user set up Printer (printer, page range, selection when
 // HasSelection); true to print.
 using TPrintSetupFunc = std::function<bool(QPrinter& Printer, bool HasSelection, QWidget* Parent)>;
-// Asks where to save a file, suggesting Suggested; an empty text when the user cancels.
+// Asks where to save a file, suggesting Suggested (a name, or a full path
+// whose folder the dialog starts in); an empty text when the user cancels.
 using TSaveFileFunc = std::function<QString(QWidget* Parent, const QString& Suggested)>;
 
-// The font dialog "TextFontDialog" offering fixed-pitch families only.
+// The font dialog "TextFontDialog" offering fixed-pitch families only, opened
+// on the face, style and size Font is drawn in; true when another face or
+// size was chosen (Font then has it), false on Cancel or OK without a change.
 bool ExecuteFontDialog(QFont& Font, QWidget* Parent);
 // The print dialog "PrintDialog" with page range and, when HasSelection, the selection.
 bool ExecutePrintDialog(QPrinter& Printer, bool HasSelection, QWidget* Parent);
@@ -59,6 +62,11 @@ public:
     // The name printed in the page footers (the open document's file name).
     void SetDocumentName(const QString& Name) { FDocumentName = Name; }
     const QString& DocumentName() const { return FDocumentName; }
+    // The open document's folder: where Export as PDF first suggests the file
+    // (later the folder of the last export).
+    void SetDocumentFolder(const QString& Folder) { FDocumentFolder = Folder; }
+    // Print and Export as PDF are enabled only while a document is shown.
+    void SetDocumentShown(bool Shown);
 
     // Commands.
     void FontExecute();
@@ -94,6 +102,8 @@ private:
     TZoomControl* FZoom = nullptr;
     std::unique_ptr<TColourScheme> FColours;
     QString FDocumentName;
+    QString FDocumentFolder;
+    QString FLastExportFolder;
     QAction* FFilePrint = nullptr;
     QAction* FFileExportPdf = nullptr;
     QAction* FViewZoomIn = nullptr;

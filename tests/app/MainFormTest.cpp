@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontInfo>
@@ -31,6 +32,7 @@
 #include "app/MainForms.h"
 #include "controls/Splitpan.h"
 #include "controls/XRichEdits.h"
+#include "settings/MainFormConfigs.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -645,11 +647,56 @@ TEST_F(MainFormTest, TheAboutBoxNamesTheProgramAndItsVersion)
     Action("About1")->trigger();
     ASSERT_EQ(Messages.size(), 1u);
     const QStringList Lines = Messages[0].split(QChar(u'\n'));
-    ASSERT_EQ(Lines.size(), 3);
+    ASSERT_EQ(Lines.size(), 2);
     EXPECT_EQ(Lines[0], QStringLiteral("Lextant ") + Q(LEXTANT_VERSION));
+    EXPECT_EQ(Lines[1], QStringLiteral("Copyright (C) 2026 The Lextant developers"));
+    // The project has no public home yet: the box names no address.
+    EXPECT_FALSE(Messages[0].contains(QStringLiteral("://"))) << Messages[0].toStdString();
+    EXPECT_FALSE(Messages[0].contains(QStringLiteral("example"))) << Messages[0].toStdString();
     // The version is the project's: digits and periods, at least major.minor.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+(\\.[0-9]+)+$")).match(Q(LEXTANT_VERSION)).hasMatch())
         << LEXTANT_VERSION;
+}
+
+TEST_F(MainFormTest, PrintExportAndFindNextWaitForADocument)
+{
+    const char* const Names[] = {"FilePrint", "FileExportPdf", "EditFindNext", "EditFindPrevious"};
+    const auto Enabled = [&] {
+        std::vector<bool> States;
+        for (const char* Name : Names)
+            States.push_back(Action(Name)->isEnabled());
+        return States;
+    };
+    EXPECT_EQ(Enabled(), std::vector<bool>(4, false));
+    // F3 with nothing shown opens no dialog.
+    QTest::keyClick(View, Qt::Key_F3);
+    EXPECT_FALSE(Form->FindDialog()->isVisible());
+    // A file that cannot be read shows nothing.
+    EXPECT_THROW(Form->LoadDocument(Folder.filePath(QStringLiteral("missing.txt")).toStdString()), std::exception);
+    EXPECT_EQ(Enabled(), std::vector<bool>(4, false));
+    Form->LoadDocument(RfcPath("rfc1149.txt"));
+    EXPECT_EQ(Enabled(), std::vector<bool>(4, true));
+}
+
+TEST_F(MainFormTest, TheOpenDialogStartsInTheDocumentsFolderElseTheRfcDirectory)
+{
+    EXPECT_EQ(Form->OpenDialogFolder(), QString());
+    const QString Directory = Folder.path();
+    Form->Config().ConfigRoot()->SetAttribute("RFCDirectory", Directory.toStdString());
+    EXPECT_EQ(Form->OpenDialogFolder(), Directory);
+    Form->LoadDocument(RfcPath("rfc1149.txt"));
+    EXPECT_EQ(Form->OpenDialogFolder(), QFileInfo(QString::fromStdString(RfcPath("rfc1149.txt"))).absolutePath());
+
+    // The dialog itself starts there.
+    QString Shown;
+    QTimer::singleShot(0, [&] {
+        auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(Dialog, nullptr);
+        Shown = Dialog->directory().absolutePath();
+        Dialog->reject();
+    });
+    EXPECT_EQ(ExecuteOpenRFCDialog(Form.get(), OpenRFCDialogFilters(), Directory), QString());
+    EXPECT_EQ(Shown, Directory);
 }
 
 TEST_F(MainFormTest, SelectRfcAndExitAreWired)

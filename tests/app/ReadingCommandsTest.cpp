@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QListView>
 #include <QPaintEngine>
@@ -294,6 +296,39 @@ TEST_F(ReadingCommandsTest, FontIsChosenFromFixedPitchFamilies)
     EXPECT_EQ(Zoom(), 150);
 }
 
+TEST_F(ReadingCommandsTest, TheFontDialogOpensOnTheTextsFaceAndOkWithoutAChangeKeepsIt)
+{
+    // Once with the default font (a family that may be missing and fall back),
+    // once with a chosen one, zoomed.
+    for (const bool Chosen : {false, true}) {
+        SCOPED_TRACE(Chosen ? "chosen" : "default");
+        if (Chosen) {
+            QFont Font(QStringLiteral("DejaVu Sans Mono"));
+            Font.setPixelSize(20);
+            Commands().Zoom().SetTextFont(Font);
+            Commands().Zoom().SetZoom(150);
+        }
+        const QFont Before = Commands().Zoom().TextFont();
+        const QFontInfo Drawn(Before);
+        const QFont ViewBefore = View().font();
+        QFont Offered;
+        QTimer::singleShot(0, [&] {
+            auto* FontDialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(FontDialog, nullptr);
+            Offered = FontDialog->currentFont();
+            FontDialog->accept();
+        });
+        Commands().ViewFont()->trigger();
+        EXPECT_EQ(Offered.family(), Drawn.family());
+        EXPECT_EQ(Offered.styleName(), Drawn.styleName());
+        EXPECT_FALSE(Offered.italic());
+        // The dialog's sizes are whole points.
+        EXPECT_NEAR(Offered.pointSizeF(), Drawn.pointSizeF(), 0.5);
+        EXPECT_EQ(Commands().Zoom().TextFont(), Before);
+        EXPECT_EQ(View().font(), ViewBefore);
+    }
+}
+
 TEST_F(ReadingCommandsTest, ZoomFontAndColoursAreStoredAndRestored)
 {
     const QColor DesktopBase = QApplication::palette().color(QPalette::Base);
@@ -360,6 +395,29 @@ TEST_F(ReadingCommandsTest, AFileWithoutTheValuesGivesTheDefaultsAndAWildZoomIsC
     }
 }
 
+TEST_F(ReadingCommandsTest, TheExportDialogStartsInTheSuggestedFolder)
+{
+    const std::string Pdf = TempPath(Folder, "out.pdf");
+    for (const QString& Suggested : {QString::fromStdString(Pdf), QStringLiteral("out.pdf")}) {
+        SCOPED_TRACE(Suggested.toStdString());
+        QString Directory;
+        QStringList Selected;
+        QTimer::singleShot(0, [&] {
+            auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(Dialog, nullptr);
+            Directory = Dialog->directory().absolutePath();
+            Selected = Dialog->selectedFiles();
+            Dialog->reject();
+        });
+        EXPECT_EQ(ExecuteExportPdfDialog(Form.get(), Suggested), QString());
+        if (Suggested.startsWith(QLatin1Char('/'))) {
+            EXPECT_EQ(Directory.toStdString(), Folder.path().toStdString());
+        }
+        ASSERT_EQ(Selected.size(), 1);
+        EXPECT_EQ(QFileInfo(Selected[0]).fileName(), QStringLiteral("out.pdf"));
+    }
+}
+
 TEST_F(ReadingCommandsTest, PdfExportPagesGrowWithTheDocument)
 {
     struct TRow {
@@ -381,7 +439,10 @@ TEST_F(ReadingCommandsTest, PdfExportPagesGrowWithTheDocument)
         };
         Commands().FileExportPdf()->trigger();
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(Suggested.toStdString(), std::string(Row.Rfc, std::string(Row.Rfc).size() - 4) + ".pdf");
+        // The first export is offered in the document's folder, the next in the folder of the last.
+        const std::string Name = std::string(Row.Rfc, std::string(Row.Rfc).size() - 4) + ".pdf";
+        const std::string Offered = Pages.empty() ? RfcPath(Name.c_str()) : TempPath(Folder, Name.c_str());
+        EXPECT_EQ(Suggested.toStdString(), Offered);
         EXPECT_EQ(ReadWholeFile(Pdf).substr(0, 5), "%PDF-");
         const int Count = PdfPageCount(Pdf);
         EXPECT_GE(Count, Row.MinPages);
