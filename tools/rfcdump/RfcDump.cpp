@@ -14,6 +14,9 @@
 //                          in one line on standard error
 //   rfcdump --info FILE    FILE's entry in the RFC index beside it, as
 //                          "name: value" lines, or "no index entry"
+//   rfcdump --errata FILE  the errata of FILE's RFC from the errata.json
+//                          beside it, where each one's original text starts,
+//                          or "no errata file"
 //   rfcdump --search DIR [--match-case] [--whole-word] TEXT
 //                          FILE:LINE:TEXT for every line of the directory's
 //                          documents that holds TEXT, then the hit count
@@ -30,6 +33,7 @@
 #include "platform/Exceptions.h"
 #include "tools/rfcdump/CatalogueDump.h"
 #include "tools/rfcdump/DocumentDump.h"
+#include "tools/rfcdump/ErrataDump.h"
 #include "tools/rfcdump/LinksDump.h"
 #include "tools/rfcdump/InfoDump.h"
 #include "tools/rfcdump/SearchDump.h"
@@ -87,6 +91,11 @@ std::string RunInfo(TArguments Args)
     return DumpInfo(Args[0]);
 }
 
+std::string RunErrata(TArguments Args)
+{
+    return DumpFileErrata(Args[0]);
+}
+
 // One form of the command line: an option (empty for the default form), the
 // number of arguments after it, and what it prints.
 struct TCommand {
@@ -109,6 +118,7 @@ const TCommand CCommands[] = {
 const TCommand CStandAloneCommands[] = {
     {"--catalogue", 1, 2, "DIR [FILTER]", RunCatalogue},
     {"--info", 1, 1, "FILE", RunInfo},
+    {"--errata", 1, 1, "FILE", RunErrata},
 };
 
 std::string UsageText()
