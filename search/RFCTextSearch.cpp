@@ -70,7 +70,8 @@ struct TFileToRead {
 // returned false the rest of the file is read at once. Returns an error
 // message or empty.
 template <class TPiece>
-std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_view& Bytes, TPiece&& Piece)
+std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_view& Bytes, TPiece&& Piece,
+                     std::mutex* LargeFiles = nullptr, std::unique_lock<std::mutex>* LargeFile = nullptr)
 {
     Bytes = {};
     const int Fd = File.Open(O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -84,6 +85,10 @@ std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_v
         return ReadError(File.Path(), "Not a regular file.");
     // One byte more than the size, so that reaching the end needs no growth.
     const size_t Expected = static_cast<size_t>(St.st_size) + 1;
+    // A file far larger than any RFC is held whole by one worker at a time,
+    // so the memory of a search stays that of the largest such file.
+    if (LargeFiles != nullptr && Expected > CKeptBufferBytes)
+        *LargeFile = std::unique_lock<std::mutex>(*LargeFiles);
     if (Buffer.size() < Expected)
         Buffer.resize(Expected);
     size_t Got = 0;
@@ -173,16 +178,69 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
     Matcher.FindInLines(Lines.Text(), Lines.Lines(), Result.Encoding, Matches);
     size_t TextSize = 0;
     for (const TLinesMatch& Match : Matches)
-        TextSize += Lines[Match.Line].size();
+        TextSize += std::min(Lines[Match.Line].size(), CMaxExcerptBytes);
     Result.Hits.clear();
     Result.Hits.reserve(Matches.size());
     Result.HitText.clear();
     Result.HitText.reserve(TextSize);
     for (const TLinesMatch& Match : Matches) {
         const std::string_view Line = Lines[Match.Line];
-        Result.Hits.push_back({Match.Line, Result.HitText.size(), Line.size(), Match.Match.Position, Match.Match.Length});
-        Result.HitText += Line;
+        const size_t Position = Match.Match.Position;
+        const TExcerptRange Excerpt = HitExcerpt(Line, Position, Result.Encoding);
+        TSearchHit Hit;
+        Hit.Line = Match.Line;
+        Hit.TextStart = Result.HitText.size();
+        Hit.TextSize = Excerpt.Size;
+        Hit.Position = Position - Excerpt.Start;
+        Hit.Length = std::min(Match.Match.Length, Excerpt.Start + Excerpt.Size - Position);
+        Hit.LinePosition = Position;
+        Hit.LineSize = Line.size();
+        Hit.Utf16Position = Utf16Units(Line.substr(0, Position), Result.Encoding);
+        Hit.Utf16Length = Utf16Units(Line.substr(Position, Match.Match.Length), Result.Encoding);
+        Result.Hits.push_back(Hit);
+        Result.HitText += Line.substr(Excerpt.Start, Excerpt.Size);
     }
+}
+
+namespace {
+
+bool IsUtf8Continuation(char C)
+{
+    return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+TExcerptRange HitExcerpt(std::string_view Line, size_t Position, TTextEncoding Encoding)
+{
+    if (Line.size() <= CMaxExcerptBytes)
+        return {0, Line.size()};
+    size_t Start = std::min(Position > CExcerptLead ? Position - CExcerptLead : 0, Line.size() - CMaxExcerptBytes);
+    size_t End = Start + CMaxExcerptBytes;
+    // A character is never cut in two: the excerpt starts after a partial
+    // one and ends before one (but always holds the hit's first byte).
+    if (Encoding == TTextEncoding::teUtf8) {
+        while (Start < Position && IsUtf8Continuation(Line[Start]))
+            ++Start;
+        while (End > Position + 1 && End < Line.size() && IsUtf8Continuation(Line[End]))
+            --End;
+    }
+    return {Start, End - Start};
+}
+
+size_t Utf16Units(std::string_view Bytes, TTextEncoding Encoding)
+{
+    if (Encoding != TTextEncoding::teUtf8)
+        return Bytes.size();
+    // One unit per character, two for one beyond the basic plane (a lead
+    // byte of four); the text is valid UTF-8, as its encoding was judged.
+    size_t Units = 0;
+    for (const char C : Bytes) {
+        const auto Byte = static_cast<unsigned char>(C);
+        Units += (Byte & 0xC0) != 0x80;
+        Units += Byte >= 0xF0;
+    }
+    return Units;
 }
 
 struct TRFCTextSearch::TRun {
@@ -216,6 +274,11 @@ struct TRFCTextSearch::TRun {
     std::atomic<size_t> Pending{0};
     std::mutex Mutex;
     std::condition_variable Drained;
+    // Held by the worker reading a file larger than CKeptBufferBytes.
+    std::mutex LargeFiles;
+    // The bytes of the workers' read buffers, now and at most.
+    std::atomic<size_t> HeldBytes{0};
+    std::atomic<size_t> PeakHeldBytes{0};
 };
 
 TRFCTextSearch::~TRFCTextSearch()
@@ -243,6 +306,8 @@ void TRFCTextSearch::Wait()
     for (std::thread& Worker : FWorkers)
         Worker.join();
     FWorkers.clear();
+    if (FRun)
+        FPeakHeldBytes = FRun->PeakHeldBytes;
 }
 
 void TRFCTextSearch::Stop()
@@ -287,20 +352,29 @@ void TRFCTextSearch::Work(TRun& Run)
         // test of the whole file.
         TQueryMatcher::TPieceTest Test = TQueryMatcher::TPieceTest::ptNone;
         const std::string& Name = Run.FileNames[Index];
-        Result.Error = ReadInto(Directory.File(Prefix, Name), Buffer, Bytes,
-                                [&](std::string_view Read, size_t Tested) {
-                                    Test = Run.Matcher.TestPiece(Read, Tested);
-                                    return Test == TQueryMatcher::TPieceTest::ptNone;
-                                });
+        std::unique_lock<std::mutex> LargeFile;
+        Result.Error = ReadInto(
+            Directory.File(Prefix, Name), Buffer, Bytes,
+            [&](std::string_view Read, size_t Tested) {
+                Test = Run.Matcher.TestPiece(Read, Tested);
+                return Test == TQueryMatcher::TPieceTest::ptNone;
+            },
+            &Run.LargeFiles, &LargeFile);
         const bool MayHit = Test == TQueryMatcher::TPieceTest::ptHit ||
                             (Test == TQueryMatcher::TPieceTest::ptWhole && Run.Matcher.MayContain(Bytes));
+        const size_t Held = Run.HeldBytes += Buffer.size();
+        for (size_t Peak = Run.PeakHeldBytes; Held > Peak && !Run.PeakHeldBytes.compare_exchange_weak(Peak, Held);)
+            ;
         if (!Result.IsError() && MayHit)
             SearchDocumentBytes(Bytes, Run.Matcher, Result, *Lists);
+        Run.HeldBytes -= Buffer.size();
         if (Buffer.size() > CKeptBufferBytes) {
             std::string().swap(Buffer);
             Buffer.reserve(CInitialBufferBytes);
             Lists = std::make_unique<TDocumentSearchLists>();
         }
+        if (LargeFile.owns_lock())
+            LargeFile.unlock();
         if (Run.Stopped)
             break;
         const bool Found = Result.IsError() || !Result.Hits.empty();

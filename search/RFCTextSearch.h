@@ -19,15 +19,43 @@
 #include "platform/CodePage.h"
 #include "search/TextQuery.h"
 
-// One line of a document holding at least one hit; its text is kept in the
-// file's result.
+// How much of a hit's line a result keeps: an excerpt of at most
+// CMaxExcerptBytes around the line's first hit, starting at most
+// CExcerptLead bytes before it (earlier when the line ends soon after), at
+// character boundaries. Lines as short as an RFC's are kept whole.
+constexpr size_t CMaxExcerptBytes = 320;
+constexpr size_t CExcerptLead = 100;
+
+// One line of a document holding at least one hit; the excerpt of it is
+// kept in the file's result.
 struct TSearchHit {
-    size_t Line = 0;       // index of the line after page layout removal, from 0
-    size_t TextStart = 0;  // where the line's bytes start in the result's HitText
-    size_t TextSize = 0;   // how many bytes the line has
-    size_t Position = 0;   // byte offset of the line's first hit in the line
-    size_t Length = 0;     // byte length of that hit
+    size_t Line = 0;         // index of the line after page layout removal, from 0
+    size_t TextStart = 0;    // where the excerpt's bytes start in the result's HitText
+    size_t TextSize = 0;     // how many bytes the excerpt has
+    size_t Position = 0;     // byte offset of the line's first hit in the excerpt
+    size_t Length = 0;       // byte length of that hit within the excerpt (a longer hit is cut at its end)
+    size_t LinePosition = 0; // byte offset of the hit in the whole line
+    size_t LineSize = 0;     // how many bytes the whole line has
+    // The hit's start and length in the whole line in UTF-16 units (as the
+    // viewer's text counts), for opening the line at it.
+    size_t Utf16Position = 0;
+    size_t Utf16Length = 0;
+
+    // Whether the excerpt leaves out a part of the line before or after it.
+    bool CutBefore() const { return LinePosition > Position; }
+    bool CutAfter() const { return LinePosition - Position + TextSize < LineSize; }
 };
+
+// The place of an excerpt in a line: at most CMaxExcerptBytes of Line around
+// the hit at Position, as TSearchHit describes (an offset and a length in Line).
+struct TExcerptRange {
+    size_t Start = 0;
+    size_t Size = 0;
+};
+TExcerptRange HitExcerpt(std::string_view Line, size_t Position, TTextEncoding Encoding);
+
+// How many UTF-16 units the text Bytes in Encoding has once converted.
+size_t Utf16Units(std::string_view Bytes, TTextEncoding Encoding);
 
 // What the search found in one file: its hit lines, or why it could not be read.
 struct TSearchFileResult {
@@ -35,13 +63,13 @@ struct TSearchFileResult {
     std::string FileName;  // as given in the list
     TTextEncoding Encoding = TTextEncoding::teAnsi;
     std::vector<TSearchHit> Hits;
-    // The bytes of all hit lines one after the other (one block per file, not
-    // one per line: results are made on one thread and dropped on another).
+    // The excerpts of all hit lines one after the other (one block per file,
+    // not one per line: results are made on one thread and dropped on another).
     std::string HitText;
     std::string Error;     // empty, or "Cannot read file ..." (no hits then)
 
     bool IsError() const { return !Error.empty(); }
-    // The bytes of a hit's line.
+    // The bytes of a hit's excerpt (the whole line when it is short).
     std::string_view LineText(const TSearchHit& Hit) const
     {
         return std::string_view(HitText).substr(Hit.TextStart, Hit.TextSize);
@@ -49,8 +77,8 @@ struct TSearchFileResult {
 };
 
 // Puts into Result the hit lines of the document read from Bytes (a whole
-// file, its encoding decided as when the file is opened), in line order, and
-// the encoding.
+// file, its encoding decided as when the file is opened), in line order,
+// each as its excerpt, and the encoding.
 void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result);
 
 // The lists a search of one document after another keeps (their room is used again).
@@ -102,6 +130,9 @@ public:
     void Stop();
     // True from Start until every file is done or the search is stopped.
     bool IsRunning() const;
+    // The most bytes of files the workers of the last search held in memory
+    // at once (known once Wait or Stop has returned).
+    size_t PeakHeldBytes() const { return FPeakHeldBytes; }
 
 private:
     struct TRun;
@@ -111,6 +142,7 @@ private:
 
     std::shared_ptr<TRun> FRun;
     std::vector<std::thread> FWorkers;
+    size_t FPeakHeldBytes = 0;
 };
 
 // Searches every file of FileNames in Directory on all processors and

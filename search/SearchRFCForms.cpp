@@ -18,6 +18,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "controls/ShellBrowse.h"
@@ -95,6 +97,29 @@ struct TSearchRFCForm::TPackage {
     size_t HitFiles = 0;
     size_t FilesDone = 0;
 };
+
+TSearchHitListModel::TRow HitRow(const TSearchFileResult& Result, const TSearchHit& Hit, int File)
+{
+    const QString Cut = QStringLiteral("\u2026");
+    const std::string_view Excerpt = Result.LineText(Hit);
+    TSearchHitListModel::TRow Row;
+    Row.File = File;
+    Row.Line = Hit.Line;
+    Row.Text = ToQString(Excerpt, Result.Encoding);
+    Row.Start = static_cast<int>(ToQString(Excerpt.substr(0, Hit.Position), Result.Encoding).size());
+    Row.Length = static_cast<int>(ToQString(Excerpt.substr(Hit.Position, Hit.Length), Result.Encoding).size());
+    if (Hit.CutBefore()) {
+        Row.Text.prepend(Cut);
+        Row.Start += static_cast<int>(Cut.size());
+    }
+    if (Hit.CutAfter())
+        Row.Text.append(Cut);
+    // A line beyond what a text can hold opens at its end.
+    constexpr size_t CMaxUnits = static_cast<size_t>(std::numeric_limits<int>::max());
+    Row.LineStart = static_cast<int>(std::min(Hit.Utf16Position, CMaxUnits));
+    Row.LineLength = static_cast<int>(std::min(Hit.Utf16Length, CMaxUnits - static_cast<size_t>(Row.LineStart)));
+    return Row;
+}
 
 TSearchHitListModel::TSearchHitListModel(QObject* Parent) : QAbstractTableModel(Parent) {}
 
@@ -357,11 +382,7 @@ void TSearchRFCForm::StartSearch()
                 for (const TSearchHit& Hit : Result.Hits) {
                     if (Conversion->Rows >= CMaxRows)
                         break;
-                    const std::string_view Line = Result.LineText(Hit);
-                    const int Start = static_cast<int>(ToQString(Line.substr(0, Hit.Position), Result.Encoding).size());
-                    const int Length =
-                        static_cast<int>(ToQString(Line.substr(Hit.Position, Hit.Length), Result.Encoding).size());
-                    Package->Rows.push_back({File, Hit.Line, Start, Length, ToQString(Line, Result.Encoding), false});
+                    Package->Rows.push_back(HitRow(Result, Hit, File));
                     ++Conversion->Rows;
                     Listed = true;
                 }
@@ -445,8 +466,8 @@ void TSearchRFCForm::OpenRow(int Row)
     const std::string& Name = FModel->File(R.File).FileName;
     Hit.FileName = FSearchDirectory.empty() ? Name : FSearchDirectory + "/" + Name;
     Hit.Line = R.Line;
-    Hit.Start = R.Start;
-    Hit.Length = R.Length;
+    Hit.Start = R.LineStart;
+    Hit.Length = R.LineLength;
     Hit.FindText = QString::fromStdU16String(FQuery.Text);
     Hit.MatchCase = FQuery.MatchCase;
     Hit.WholeWord = FQuery.WholeWord;

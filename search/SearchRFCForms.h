@@ -59,8 +59,10 @@ public:
         size_t Line = 0;    // line index from 0
         int Start = 0;      // hit start in UTF-16 units of Text
         int Length = 0;
-        QString Text;       // the line, or the error message of an unreadable file
+        QString Text;       // the line's excerpt (HitRowText), or the error message of an unreadable file
         bool Error = false;
+        int LineStart = 0;  // hit start and length in UTF-16 units of the whole line
+        int LineLength = 0;
     };
     struct TFile {
         std::string FileName; // as in the catalogue
@@ -78,6 +80,11 @@ private:
     std::vector<TFile> FFiles;
     std::vector<TRow> FRows;
 };
+
+// The row of Hit of Result: its excerpt as Text, with "\u2026" where the
+// excerpt leaves out a part of the line, and the hit's place in Text and in
+// the whole line.
+TSearchHitListModel::TRow HitRow(const TSearchFileResult& Result, const TSearchHit& Hit, int File);
 
 class TSearchRFCForm final : public QWidget {
     Q_OBJECT

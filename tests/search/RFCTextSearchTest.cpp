@@ -253,10 +253,14 @@ TEST(RFCTextSearch, ResultsWaitingForASlowReceiverStayBounded)
 {
     TTempDir Dir;
     std::vector<std::string> Files;
-    const std::string Line = "needle " + std::string(size_t(1) << 20, 'x') + "\n";
+    // Each file's result is more than a megabyte: many hit lines (a hit
+    // keeps only an excerpt of a long line, so long lines would not do).
+    std::string Text;
+    for (int I = 0; I < 16384; ++I)
+        Text += "needle xx\n";
     for (int I = 0; I < 60; ++I) {
         Files.push_back("f" + std::to_string(I) + ".txt");
-        Dir.Write(Files.back(), Line);
+        Dir.Write(Files.back(), Text);
     }
     std::vector<size_t> BatchSizes;
     SearchRFCFiles(Dir.Path(), Files, {u"needle", true, false},
@@ -333,14 +337,29 @@ std::vector<std::string> LineByLineHits(std::string_view Bytes, const TQueryMatc
     return Hits;
 }
 
+// The same from the search of the whole document: the hit's place in its
+// line, and the line where the excerpt is the whole line (else the excerpt
+// is checked to be the part of the line it says it is, by LineByLineHits'
+// text, and "..." stands for the line).
 std::vector<std::string> DocumentHits(std::string_view Bytes, const TQueryMatcher& Matcher)
 {
     TSearchFileResult Result;
     SearchDocumentBytes(Bytes, Matcher, Result);
+    TDocumentLines Lines;
+    Lines.LoadFromBytes(Bytes);
+    NormaliseDocument(Lines);
     std::vector<std::string> Hits;
-    for (const TSearchHit& Hit : Result.Hits)
-        Hits.push_back(std::to_string(Hit.Line) + ":" + std::to_string(Hit.Position) + ":" +
-                       std::to_string(Hit.Length) + ":" + std::string(Result.LineText(Hit)));
+    for (const TSearchHit& Hit : Result.Hits) {
+        std::string Text(Result.LineText(Hit));
+        if (Hit.CutBefore() || Hit.CutAfter()) {
+            EXPECT_LE(Hit.TextSize, CMaxExcerptBytes);
+            EXPECT_EQ(Text, Lines[Hit.Line].substr(Hit.LinePosition - Hit.Position, Hit.TextSize));
+            Text = Lines[Hit.Line];
+        }
+        EXPECT_EQ(Hit.LineSize, Lines[Hit.Line].size());
+        Hits.push_back(std::to_string(Hit.Line) + ":" + std::to_string(Hit.LinePosition) + ":" +
+                       std::to_string(Hit.Length) + ":" + Text);
+    }
     return Hits;
 }
 
@@ -501,6 +520,115 @@ TEST(RFCTextSearch, HitsWhereverThePiecesOfAReadEnd)
         for (const unsigned Threads : {1u, 4u})
             EXPECT_EQ(Found(Dir.Path(), {"p.txt"}, {Case.Query, Case.MatchCase, false}, Threads), Expected);
     }
+}
+
+// The excerpt of a line around its hit: the whole of a short line, else at
+// most CMaxExcerptBytes starting at most CExcerptLead before the hit (earlier
+// near the line's end), never inside a UTF-8 character.
+TEST(RFCTextSearch, AHitsExcerptIsBoundedAroundTheHit)
+{
+    const std::string Long(1000, 'x');
+    const std::string Cyrillic = [] {
+        std::string Text;
+        for (int I = 0; I < 400; ++I)
+            Text += "\xD0\x96"; // Ж, two bytes
+        return Text;
+    }();
+    struct TRow {
+        const char* Name;
+        std::string_view Line;
+        size_t Position;
+        TTextEncoding Encoding;
+        TExcerptRange Expected;
+    };
+    const TRow Rows[] = {
+        {"short line: whole", std::string_view(Long).substr(0, CMaxExcerptBytes), 300, TTextEncoding::teAnsi,
+         {0, CMaxExcerptBytes}},
+        {"hit near the start", Long, 30, TTextEncoding::teAnsi, {0, CMaxExcerptBytes}},
+        {"hit in the middle", Long, 500, TTextEncoding::teAnsi, {500 - CExcerptLead, CMaxExcerptBytes}},
+        {"hit near the end", Long, 990, TTextEncoding::teAnsi, {1000 - CMaxExcerptBytes, CMaxExcerptBytes}},
+        // 401 would start in a character: the excerpt starts after it, and
+        // its end (721) would cut one too.
+        {"UTF-8 boundaries", Cyrillic, 501 - 0, TTextEncoding::teUtf8, {402, 318}},
+        {"the same bytes as Windows-1251", Cyrillic, 501, TTextEncoding::teAnsi, {401, CMaxExcerptBytes}},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const TExcerptRange Got = HitExcerpt(Row.Line, Row.Position, Row.Encoding);
+        EXPECT_EQ(Got.Start, Row.Expected.Start);
+        EXPECT_EQ(Got.Size, Row.Expected.Size);
+    }
+    EXPECT_EQ(Utf16Units(Cyrillic, TTextEncoding::teUtf8), 400u);
+    EXPECT_EQ(Utf16Units("a\xF0\x9F\x98\x80z", TTextEncoding::teUtf8), 4u); // a, a surrogate pair, z
+    EXPECT_EQ(Utf16Units(Cyrillic, TTextEncoding::teAnsi), 800u);
+}
+
+// A hit on a line of many megabytes keeps only its excerpt, marked as cut,
+// and where the hit is in the whole line.
+TEST(RFCTextSearch, AHitOnAHugeLineKeepsAnExcerpt)
+{
+    std::string Ab;
+    for (int I = 0; I < (8 << 20); ++I)
+        Ab += "ab";
+    struct TRow {
+        const char* Name;
+        std::string Bytes;
+        size_t LinePosition;
+        bool CutBefore;
+        bool CutAfter;
+        size_t Utf16Position;
+    };
+    const TRow Rows[] = {
+        {"at the end", Ab + "needle\n", Ab.size(), true, false, Ab.size()},
+        {"at the start", "needle" + Ab + "\n", 0, false, true, 0},
+        {"in the middle", Ab + "needle" + Ab, Ab.size(), true, true, Ab.size()},
+        {"after UTF-8 text", "\xD0\x96" + Ab + "needle", Ab.size() + 2, true, false, Ab.size() + 1},
+    };
+    const TQueryMatcher Matcher(TTextQuery{u"NEEDLE", false, false});
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        TSearchFileResult Result;
+        SearchDocumentBytes(Row.Bytes, Matcher, Result);
+        ASSERT_EQ(Result.Hits.size(), 1u);
+        const TSearchHit& Hit = Result.Hits[0];
+        EXPECT_EQ(Hit.Line, 0u);
+        EXPECT_EQ(Hit.LinePosition, Row.LinePosition);
+        EXPECT_EQ(Hit.CutBefore(), Row.CutBefore);
+        EXPECT_EQ(Hit.CutAfter(), Row.CutAfter);
+        EXPECT_EQ(Hit.Utf16Position, Row.Utf16Position);
+        EXPECT_EQ(Hit.Utf16Length, 6u);
+        EXPECT_LE(Hit.TextSize, CMaxExcerptBytes);
+        EXPECT_LE(Result.HitText.capacity(), 2 * CMaxExcerptBytes);
+        EXPECT_EQ(Result.LineText(Hit).substr(Hit.Position, Hit.Length), "needle");
+    }
+}
+
+// Files far larger than any RFC are held by one worker at a time, so that a
+// search of several such files needs the memory of one.
+TEST(RFCTextSearch, LargeFilesAreHeldOneAtATime)
+{
+    TTempDir Dir;
+    const std::string Line = std::string(12 << 20, 'a') + " needle\n";
+    std::vector<std::string> Names;
+    for (int I = 0; I < 8; ++I) {
+        Names.push_back("big" + std::to_string(I) + ".txt");
+        Dir.Write(Names.back(), Line);
+    }
+    Names.push_back("small.txt");
+    Dir.Write(Names.back(), "a needle\n");
+    TRFCTextSearch Search;
+    size_t Hits = 0;
+    Search.Start(
+        Dir.Path(), Names, TTextQuery{u"needle", true, false},
+        [&](std::vector<TSearchFileResult>&& Results, size_t) {
+            for (const TSearchFileResult& Result : Results)
+                Hits += Result.Hits.size();
+        },
+        8);
+    Search.Wait();
+    EXPECT_EQ(Hits, 9u);
+    EXPECT_GE(Search.PeakHeldBytes(), Line.size());
+    EXPECT_LT(Search.PeakHeldBytes(), Line.size() + (size_t(16) << 20));
 }
 
 } // namespace

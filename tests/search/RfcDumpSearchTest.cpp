@@ -129,6 +129,19 @@ TEST_F(RfcDumpSearch, FilesComeFromTheListingWithoutTheTitleCache)
     EXPECT_EQ(ReadFileBytes(Dir / CRFCDirCacheFileName), Broken);
 }
 
+// A hit on a long line prints an excerpt around the hit, "..." where it is cut.
+TEST_F(RfcDumpSearch, AHitOnALongLinePrintsAnExcerpt)
+{
+    Dir.Write("long.txt", "\n   Long Lines\n\n" + std::string(5000, 'x') + " needle " + std::string(5000, 'y') +
+                              "\nthe needle at the start " + std::string(1000, 'z') + "\n");
+    const TRun Result = Run({"--search", Dir.Path(), "needle"});
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_EQ(Result.Out, "long.txt:4:..." + std::string(99, 'x') + " needle " + std::string(213, 'y') +
+                              "...\n"
+                              "long.txt:5:the needle at the start " + std::string(320 - 24, 'z') + "...\n"
+                              "hits 2 in 1 files\n");
+}
+
 TEST_F(RfcDumpSearch, WrongArgumentsGiveTheUsage)
 {
     for (const std::vector<std::string>& Arguments :

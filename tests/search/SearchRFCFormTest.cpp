@@ -181,6 +181,31 @@ TEST_F(SearchRFCFormTest, EnterOpensTheDocumentAtTheHitAndFindGoesOn)
     EXPECT_TRUE(Messages.empty());
 }
 
+// A hit on a line of a megabyte is listed as an excerpt around the hit,
+// marked where it is cut, and opens at its place in the whole line.
+TEST_F(SearchRFCFormTest, AHitOnAHugeLineShowsAnExcerptAndOpensAtItsPlace)
+{
+    const std::string Before(size_t(1) << 20, 'x');
+    Dir.Write("huge.txt", "\n   Huge Lines\n\n" + Before + " needle " + std::string(5000, 'y') + "\n");
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    Form.SearchTextEdit->setText(QStringLiteral("needle"));
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 20000));
+    ASSERT_EQ(Form.Model().rowCount(), 1);
+    const QModelIndex Text = Form.Model().index(0, 3);
+    const QString Row = Text.data().toString();
+    const QString Cut = QStringLiteral("\u2026");
+    EXPECT_EQ(Row, Cut + QString(99, QLatin1Char('x')) + QStringLiteral(" needle ") + QString(213, QLatin1Char('y')) + Cut);
+    const QPoint Range = Text.data(TSearchHitListModel::CHitRangeRole).toPoint();
+    EXPECT_EQ(Row.mid(Range.x(), Range.y()), QStringLiteral("needle"));
+
+    Form.OpenRow(0);
+    EXPECT_EQ(Main->windowTitle(), QStringLiteral("huge.txt"));
+    TXRichEdit* View = Main->TextRichEdit();
+    EXPECT_EQ(View->Selection().Start, View->LineRange(4).Start + static_cast<int>(Before.size()) + 1);
+    EXPECT_EQ(View->textCursor().selectedText(), QStringLiteral("needle"));
+}
+
 TEST_F(SearchRFCFormTest, DoubleClickOpensAndWholeWordCarriesOver)
 {
     CopyFixtures();

@@ -70,7 +70,12 @@ int RunSearchDump(std::span<const std::string> Args)
                                Out += ':';
                                Out += std::to_string(Hit.Line + 1);
                                Out += ':';
+                               // An excerpt of a long line is marked where it is cut.
+                               if (Hit.CutBefore())
+                                   Out += "...";
                                Out += Result.LineText(Hit);
+                               if (Hit.CutAfter())
+                                   Out += "...";
                                Out += '\n';
                            }
                            std::fwrite(Out.data(), 1, Out.size(), stdout);
