@@ -10,7 +10,7 @@ PACKAGES=(
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libpugixml-dev libxml2-dev
-    libsimdjson-dev nlohmann-json3-dev
+    libsimdjson-dev nlohmann-json3-dev rsync
     xvfb xauth fonts-dejavu-core fonts-liberation2
     desktop-file-utils appstream man-db dpkg-dev file
 )
