@@ -105,10 +105,14 @@ std::string TEntityTags::Get(std::string_view FileName) const
 void TEntityTags::Set(std::string_view FileName, const std::string& Tag)
 {
     // A tag is one header value; a line break in it would break the file's lines.
-    if (Tag.empty() || Tag.find_first_of("\r\n\t") != std::string::npos)
-        FTags.erase(std::string(FileName));
-    else
+    const bool Keep = !Tag.empty() && Tag.find_first_of("\r\n\t") == std::string::npos;
+    const auto It = FTags.find(FileName);
+    if (Keep ? It != FTags.end() && It->second == Tag : It == FTags.end())
+        return;
+    if (Keep)
         FTags[std::string(FileName)] = Tag;
+    else
+        FTags.erase(It);
     std::string Text;
     for (const auto& [Name, Value] : FTags)
         Text += Name + "\t" + Value + "\n";

@@ -59,7 +59,8 @@ public:
     explicit TEntityTags(std::string Folder);
     // The tag of FileName; empty when none is kept.
     std::string Get(std::string_view FileName) const;
-    // Keeps Tag for FileName (an empty Tag forgets it) and writes the file;
+    // Keeps Tag for FileName (an empty Tag forgets it) and writes the file
+    // when that changed what it holds;
     // throws ESyncError when it cannot be written.
     void Set(std::string_view FileName, const std::string& Tag);
 

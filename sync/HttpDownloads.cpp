@@ -170,7 +170,7 @@ void THttpDownload::ReplyFinished()
     QNetworkReply* Reply = FReply;
     FReply = nullptr;
     Reply->deleteLater();
-    const QByteArray Rest = Reply->readAll();
+    const QByteArray Rest = Reply->isOpen() ? Reply->readAll() : QByteArray();
     if (FTooLarge.empty())
         FBytes.append(Rest.constData(), static_cast<size_t>(Rest.size()));
 

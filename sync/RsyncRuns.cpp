@@ -1,5 +1,7 @@
 #include "sync/RsyncRuns.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -19,6 +21,8 @@ std::string Quoted(const std::string& Path)
     return "\"" + PathToAnsi(Path) + "\"";
 }
 
+} // namespace
+
 std::string FolderError(const std::string& Directory, int Error)
 {
     if (Error == EROFS)
@@ -30,7 +34,29 @@ std::string FolderError(const std::string& Directory, int Error)
     return "The folder " + Quoted(Directory) + " cannot be used: " + SystemErrorText(Error);
 }
 
-} // namespace
+
+bool IsRsyncTemporaryName(std::string_view Name)
+{
+    // rsync's temporary file of NAME is ".NAME.XXXXXX" beside it.
+    constexpr size_t CSuffix = 7;
+    if (Name.size() < 1 + 3 + 4 + CSuffix || Name[0] != '.' || Name[Name.size() - CSuffix] != '.')
+        return false;
+    const std::string_view Inner = Name.substr(1, Name.size() - 1 - CSuffix);
+    if (Inner.substr(0, 3) != "rfc" || Inner.substr(Inner.size() - 4) != ".txt")
+        return false;
+    return std::all_of(Name.end() - (CSuffix - 1), Name.end(), [](char C) { return std::isalnum(static_cast<unsigned char>(C)); });
+}
+
+void RemoveRsyncLeftovers(const std::string& Directory)
+{
+    std::error_code Error;
+    std::filesystem::directory_iterator It(Directory, Error);
+    for (; !Error && It != std::filesystem::directory_iterator(); It.increment(Error)) {
+        std::error_code Ignored;
+        if (IsRsyncTemporaryName(It->path().filename().string()) && It->is_regular_file(Ignored))
+            std::filesystem::remove(It->path(), Ignored);
+    }
+}
 
 void PrepareCollectionFolder(const std::string& Directory)
 {
@@ -58,6 +84,8 @@ TRsyncResult RunRsync(const TRsyncOptions& Options, const TRsyncEvents& Events, 
     try {
         Arguments = RsyncArguments(Options);
         PrepareCollectionFolder(Options.Directory);
+        // A sync killed outright leaves rsync's hidden temporary file; the next one starts afresh.
+        RemoveRsyncLeftovers(Options.Directory);
     } catch (const Exception& Error) {
         Result.Error = Error.Message();
         return Result;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sync/RsyncCommands.h"
@@ -32,6 +33,17 @@ struct TRsyncEvents {
 // be made in it; throws ESyncError saying why not (a read-only file system,
 // no permission, a file in the way).
 void PrepareCollectionFolder(const std::string& Directory);
+
+// The message for a folder that cannot be made or written (Error an errno
+// value): a read-only file system, no permission, a full disk, else the
+// system's reason.
+std::string FolderError(const std::string& Directory, int Error);
+
+// True for rsync's hidden temporary name of an RFC file (".rfcN.txt.XXXXXX").
+bool IsRsyncTemporaryName(std::string_view Name);
+// Removes such files from Directory: they are what a sync killed outright
+// leaves behind (a cancelled one keeps its part in CPartialDirName).
+void RemoveRsyncLeftovers(const std::string& Directory);
 
 // Runs rsync by Options over Options.Directory (made when missing) until it
 // ends or Cancel is raised, calling Events from this thread. Never throws for
