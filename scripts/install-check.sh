@@ -17,10 +17,10 @@ DESTDIR="$root/destdir" cmake --install "$build" --prefix /usr >/dev/null
 usr="$root/destdir/usr"
 app_id=org.example.lextant
 
-for f in bin/lextant bin/rfcdump bin/lextant-xml \
+for f in bin/lextant bin/rfcdump bin/lextant-xml bin/rfcsync \
          "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
          share/icons/hicolor/scalable/apps/lextant.svg share/icons/hicolor/48x48/apps/lextant.png \
-         share/man/man1/lextant.1 share/man/man1/rfcdump.1 share/man/man1/lextant-xml.1 \
+         share/man/man1/lextant.1 share/man/man1/rfcdump.1 share/man/man1/lextant-xml.1 share/man/man1/rfcsync.1 \
          share/doc/lextant/README.md share/doc/lextant/LICENSE; do
     [ -f "$usr/$f" ] || { echo "install-check: $f is not installed" >&2; exit 1; }
 done
@@ -30,7 +30,7 @@ appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$app_id.metainfo.
 grep -q "<release version=\"$version\"" "$usr/share/metainfo/$app_id.metainfo.xml" \
     || { echo "install-check: the metainfo does not name release $version" >&2; exit 1; }
 
-for page in lextant rfcdump lextant-xml; do
+for page in lextant rfcdump lextant-xml rfcsync; do
     warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1" 2>&1 >/dev/null)"
     if [ -n "$warnings" ]; then
         echo "install-check: $page.1: $warnings" >&2
@@ -45,6 +45,7 @@ if [ "$shown" != "Lextant $version" ]; then
 fi
 "$usr/bin/rfcdump" --lines "$usr/share/doc/lextant/LICENSE" >/dev/null
 "$usr/bin/lextant-xml" "$usr/share/metainfo/$app_id.metainfo.xml" >/dev/null
+"$usr/bin/rfcsync" --help >/dev/null
 
 # The package from the same build: its files and its library dependencies.
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$root/package" >"$root/cpack.log" 2>&1; then
@@ -57,4 +58,6 @@ grep -q ' ./usr/bin/lextant$' <<<"$contents" \
     || { echo "install-check: $deb holds no /usr/bin/lextant" >&2; exit 1; }
 grep -q 'libqt6widgets6' <<<"$(dpkg-deb --field "$deb" Depends)" \
     || { echo "install-check: $deb does not depend on the Qt libraries" >&2; exit 1; }
+grep -q 'rsync' <<<"$(dpkg-deb --field "$deb" Depends)" \
+    || { echo "install-check: $deb does not depend on rsync" >&2; exit 1; }
 echo "install-check: $(basename "$deb") and the install tree are sound"
