@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "platform/TextFiles.h"
 #include "rfcindex/RFCIndex.h"
@@ -12,81 +12,6 @@ namespace {
 
 // The banner is in the first lines of the index, before its introduction.
 constexpr size_t CIndexBannerWindow = 1024;
-
-// Walks the errata file's events: a top-level array whose every element is
-// an object with a "doc-id" member; nothing is kept but the nesting.
-class TErrataShape final : public nlohmann::json::json_sax_t {
-public:
-    std::string Fault;
-    size_t Objects = 0;
-
-    bool null() override { return Value(); }
-    bool boolean(bool) override { return Value(); }
-    bool number_integer(number_integer_t) override { return Value(); }
-    bool number_unsigned(number_unsigned_t) override { return Value(); }
-    bool number_float(number_float_t, const string_t&) override { return Value(); }
-    bool string(string_t&) override { return Value(); }
-    bool binary(binary_t&) override { return Value(); }
-    bool start_object(std::size_t) override
-    {
-        if (FDepth == 0)
-            return Fail("it is a JSON object, not an array of errata");
-        if (FDepth == 1) {
-            FHasDocId = false;
-            ++Objects;
-        }
-        ++FDepth;
-        return true;
-    }
-    bool key(string_t& Key) override
-    {
-        if (FDepth == 2 && Key == "doc-id")
-            FHasDocId = true;
-        return true;
-    }
-    bool end_object() override
-    {
-        --FDepth;
-        if (FDepth == 1 && !FHasDocId)
-            return Fail("erratum " + std::to_string(Objects) + " has no \"doc-id\"");
-        return true;
-    }
-    bool start_array(std::size_t) override
-    {
-        if (FDepth == 1)
-            return Fail("an element of the array is no object");
-        ++FDepth;
-        return true;
-    }
-    bool end_array() override
-    {
-        --FDepth;
-        return true;
-    }
-    bool parse_error(std::size_t Position, const std::string&, const nlohmann::json::exception&) override
-    {
-        return Fail("it is no valid JSON (at byte " + std::to_string(Position) + ")");
-    }
-
-private:
-    bool Value()
-    {
-        if (FDepth == 0)
-            return Fail("it is a single JSON value, not an array of errata");
-        if (FDepth == 1)
-            return Fail("an element of the array is no object");
-        return true;
-    }
-    bool Fail(std::string Text)
-    {
-        if (Fault.empty())
-            Fault = std::move(Text);
-        return false;
-    }
-
-    int FDepth = 0;
-    bool FHasDocId = false;
-};
 
 bool StartsWithNoCase(std::string_view Text, std::string_view Prefix)
 {
@@ -128,12 +53,24 @@ std::optional<std::string> CheckErrataText(std::string_view Bytes)
 {
     if (Bytes.size() > CMaxErrataBytes)
         return "it is larger than " + std::to_string(CMaxErrataBytes >> 20) + " MB";
-    TErrataShape Shape;
-    const bool Parsed = nlohmann::json::sax_parse(Bytes.begin(), Bytes.end(), &Shape,
-                                                  nlohmann::json::input_format_t::json, false);
-    if (!Parsed || !Shape.Fault.empty())
-        return Shape.Fault.empty() ? std::string("it is no valid JSON") : Shape.Fault;
-    if (Shape.Objects == 0)
+    simdjson::dom::parser Parser;
+    simdjson::dom::element Document;
+    if (Parser.parse(Bytes.data(), Bytes.size()).get(Document) != simdjson::SUCCESS)
+        return std::string("it is no valid JSON");
+    simdjson::dom::array Errata;
+    if (Document.get_array().get(Errata) != simdjson::SUCCESS)
+        return std::string(Document.is_object() ? "it is a JSON object, not an array of errata"
+                                                : "it is a single JSON value, not an array of errata");
+    size_t Count = 0;
+    for (const simdjson::dom::element Erratum : Errata) {
+        ++Count;
+        simdjson::dom::object Object;
+        if (Erratum.get_object().get(Object) != simdjson::SUCCESS)
+            return std::string("an element of the array is no object");
+        if (Object["doc-id"].error() != simdjson::SUCCESS)
+            return "erratum " + std::to_string(Count) + " has no \"doc-id\"";
+    }
+    if (Count == 0)
         return std::string("it lists no erratum");
     return std::nullopt;
 }

@@ -78,14 +78,14 @@ TEST(DownloadChecks, Errata)
     } Cases[] = {
         {"errata", Fixture("sync/errata.json"), std::nullopt},
         {"one without doc-id", Fixture("sync/errata-no-doc-id.json"), "erratum 2 has no \"doc-id\""},
-        {"cut off", Fixture("sync/errata.json").substr(0, 3000), "it is no valid JSON (at byte 3001)"},
+        {"cut off", Fixture("sync/errata.json").substr(0, 3000), "it is no valid JSON"},
         {"empty array", "[]", "it lists no erratum"},
         {"object", "{\"doc-id\": \"RFC1\"}", "it is a JSON object, not an array of errata"},
         {"array of numbers", "[1, 2]", "an element of the array is no object"},
         {"array of arrays", "[[{\"doc-id\": \"RFC1\"}]]", "an element of the array is no object"},
         {"doc-id deeper only", "[{\"x\": {\"doc-id\": \"RFC1\"}}]", "erratum 1 has no \"doc-id\""},
         {"string", "\"errata\"", "it is a single JSON value, not an array of errata"},
-        {"web page", "<html>errata</html>", "it is no valid JSON (at byte 1)"},
+        {"web page", "<html>errata</html>", "it is no valid JSON"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);

@@ -128,8 +128,7 @@ TEST_F(HttpDownload, FailuresKeepTheOldFile)
         {"cut-index", TDownloadKind::dkIndex, "rfc-index.txt",
          "rfc-index.txt: the download is damaged: it holds no index entry; the old file is kept"},
         {"damaged-errata", TDownloadKind::dkErrata, "errata.json",
-         "errata.json: the download is damaged: it is no valid JSON (at byte " + std::to_string(Whole.size() - 9) +
-             "); the old file is kept"},
+         "errata.json: the download is damaged: it is no valid JSON; the old file is kept"},
         {"no-doc-id", TDownloadKind::dkErrata, "errata.json",
          "errata.json: the download is damaged: erratum 2 has no \"doc-id\"; the old file is kept"},
         {"slow", TDownloadKind::dkIndex, "rfc-index.txt", "rfc-index.txt: the server 127.0.0.1 did not answer in time; nothing was replaced"},
