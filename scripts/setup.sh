@@ -9,7 +9,7 @@ PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libpugixml-dev libxml2-dev
+    libpugixml-dev libxml2-dev libutf8proc-dev
     libsimdjson-dev nlohmann-json3-dev rsync
     xvfb xauth fonts-dejavu-core fonts-liberation2
     desktop-file-utils appstream man-db dpkg-dev file

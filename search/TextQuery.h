@@ -1,5 +1,7 @@
 // A text to find in RFC documents, typed as Unicode, prepared for the two
-// encodings a document's bytes can be in.
+// encodings a document's bytes can be in: the one matcher of the viewer's
+// Find and of the directory search, with one rule for case, blanks and
+// whole words.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +16,13 @@
 struct TTextQuery {
     std::u16string Text;
     bool MatchCase = false; // letters compared exactly instead of regardless of case
-    bool WholeWord = false; // no letter, digit or "_" directly before or after a hit
+    bool WholeWord = false; // no word character (IsWordCharacter) directly before or after a hit
 };
+
+// The word characters of the whole-word rule: letters, combining marks,
+// digits and other numbers, and connector punctuation such as "_", by
+// their Unicode category. A Windows-1251 byte is the character it stands for.
+bool IsWordCharacter(char32_t C);
 
 // True when Text holds nothing but blanks (spaces, tabs, line breaks, no-break spaces); true for an empty text.
 bool IsBlankQueryText(std::u16string_view Text);
@@ -34,10 +41,44 @@ struct TLinesMatch {
     TLineMatch Match;
 };
 
-// The query in the bytes of both encodings. Without Match case, letters match
-// regardless of case: ASCII letters, and the code page's letters (Cyrillic
-// among them) both in Windows-1251 and in UTF-8 text. A query character a
-// Windows-1251 text cannot hold is found in no such text.
+// A UTF-8 text folded for matching, with the way back to the bytes it was
+// folded from: a folded character can have another length than its source.
+struct TFoldedText {
+    std::string Text;
+    // The characters whose folding changed their length or made several
+    // characters of one, in order.
+    struct TSpan {
+        size_t Folded = 0;   // where the folded form starts in Text
+        size_t Original = 0; // where the source character starts
+        size_t FoldedLength = 0;
+        size_t OriginalLength = 0;
+    };
+    std::vector<TSpan> Spans;
+
+    // The source offset of folded offset Position taken as a hit's start (a
+    // place inside a character's folding is that character's start) or as
+    // a hit's end (its end).
+    size_t OriginalStart(size_t Position) const;
+    size_t OriginalEnd(size_t Position) const;
+    // The folded offset of a source offset at a character's start.
+    size_t FoldedOf(size_t Original) const;
+};
+
+// Folds UTF-8 Text into Folded (its old content replaced): every no-break
+// space becomes a blank and, without MatchCase, every character its Unicode
+// case folding; other bytes, malformed ones among them, stay as they are.
+void FoldUtf8Text(std::string_view Text, bool MatchCase, TFoldedText& Folded);
+
+// The code page's folding of every byte as the matcher compares them (for
+// SearchFoldedBytes): a no-break space as a blank, and upper case unless MatchCase.
+const TByteFolding& AnsiMatchFolding(bool MatchCase);
+
+// The query in the bytes of both encodings. A no-break space matches a blank
+// and a blank a no-break space, with or without Match case. Without Match
+// case, letters match regardless of case: in UTF-8 text by Unicode case
+// folding (so "JØRGENSEN" finds "Jørgensen" and "STRASSE" "Straße"), in
+// Windows-1251 text by the code page's upper and lower case. A query
+// character a Windows-1251 text cannot hold is found in no such text.
 class TQueryMatcher final {
 public:
     explicit TQueryMatcher(TTextQuery Query);
@@ -51,6 +92,11 @@ public:
     // The first hit in Line (text in Encoding) at or after From that keeps
     // the whole-word rule; not found when there is none.
     TLineMatch FindInLine(std::string_view Line, TTextEncoding Encoding, size_t From = 0) const;
+
+    // Every hit of every line of Lines, in order: a hit's search goes on after
+    // its end, so hits do not overlap. Hits' old content is replaced.
+    void FindEveryHit(const std::vector<std::string>& Lines, TTextEncoding Encoding,
+                      std::vector<TLinesMatch>& Hits) const;
 
     // Every line of Lines that holds a hit, with its first hit as FindInLine
     // gives it, in line order, into Hits (its old content replaced). Lines
@@ -79,27 +125,30 @@ public:
     TPieceTest TestPiece(std::string_view Bytes, size_t Tested) const;
 
 private:
+    // Text as the needles are searched in: folded for UTF-8 (and mapped back
+    // through Folded), as it is for Windows-1251, whose folding rides on the search.
+    std::string_view Prepared(std::string_view Text, TTextEncoding Encoding, TFoldedText& Folded) const;
     TLineMatch FindBytes(std::string_view Text, TTextEncoding Encoding, size_t From) const;
     bool IsWordBoundary(std::string_view Line, TTextEncoding Encoding, TLineMatch Match) const;
+    // The hits in Line from Start on, one after the other, until Sink returns false.
+    template <class F>
+    void ForEachInLine(std::string_view Line, TTextEncoding Encoding, size_t Start, TFoldedText& Folded, F&& Sink) const;
+    // For an ASCII query: whether Text may hold a hit that the code page's
+    // byte search cannot see, through a UTF-8 character whose folding is ASCII.
+    bool MayHideAsciiHit(std::string_view Text) const;
 
     TTextQuery FQuery;
     bool FBlank = true;
     bool FAscii = true;
-    // Windows-1251: the query's bytes (upper-cased without Match case), and
-    // whether the code page holds every query character.
+    bool FHasBlank = false;
+    // Windows-1251: the query's bytes (upper-cased without Match case, a
+    // no-break space as a blank), and whether the code page holds every query character.
     std::string FAnsiNeedle;
     bool FAnsiRepresentable = true;
-    // UTF-8: the query's bytes (folded as FoldUtf8Text does without Match case).
+    // UTF-8: the query's bytes, folded as FoldUtf8Text folds a text.
     std::string FUtf8Needle;
     // The two needles prepared for searching (the code page's one folded
     // without Match case).
     TByteNeedle FAnsiSearch{std::string_view()};
     TByteNeedle FUtf8Search{std::string_view()};
 };
-
-// Upper-cases the ASCII letters and the code page's letters of UTF-8 Text;
-// every other byte stays, so each hit keeps its byte offsets.
-std::string FoldUtf8Text(std::string_view Text);
-
-// The code page's upper-case folding of every byte (for SearchFoldedBytes).
-const TByteFolding& AnsiUpperFolding();
