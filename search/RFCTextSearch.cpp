@@ -183,8 +183,16 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
     Result.Hits.reserve(Matches.size());
     Result.HitText.clear();
     Result.HitText.reserve(TextSize);
+    // The file's own line of a hit: the line ends (CR LF, LF, lone CR) before it.
+    const std::string_view Text = Lines.Text();
+    size_t Counted = 0;
+    size_t FileLine = 0;
     for (const TLinesMatch& Match : Matches) {
         const std::string_view Line = Lines[Match.Line];
+        const auto Start = static_cast<size_t>(Line.data() - Text.data());
+        for (; Counted < Start; ++Counted)
+            if (Text[Counted] == '\n' || (Text[Counted] == '\r' && (Counted + 1 >= Text.size() || Text[Counted + 1] != '\n')))
+                ++FileLine;
         const size_t Position = Match.Match.Position;
         const TExcerptRange Excerpt = HitExcerpt(Line, Position, Result.Encoding);
         TSearchHit Hit;
@@ -197,6 +205,7 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
         Hit.LineSize = Line.size();
         Hit.Utf16Position = Utf16Units(Line.substr(0, Position), Result.Encoding);
         Hit.Utf16Length = Utf16Units(Line.substr(Position, Match.Match.Length), Result.Encoding);
+        Hit.FileLine = FileLine;
         Result.Hits.push_back(Hit);
         Result.HitText += Line.substr(Excerpt.Start, Excerpt.Size);
     }

@@ -40,6 +40,7 @@ struct TSearchHit {
     // viewer's text counts), for opening the line at it.
     size_t Utf16Position = 0;
     size_t Utf16Length = 0;
+    size_t FileLine = 0;     // index of the line in the file as it is, from 0
 
     // Whether the excerpt leaves out a part of the line before or after it.
     bool CutBefore() const { return LinePosition > Position; }

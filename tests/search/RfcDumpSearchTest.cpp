@@ -74,6 +74,11 @@ TEST_F(RfcDumpSearch, OptionsAndTheTextsBytes)
          "paged.txt:9:   are fields; a widget-count is not.\n"
          "paged.txt:14:   Every PROTOCOL message carries a count.\n"
          "hits 2 in 1 files\n"},
+        // The file's own lines: the page break's footer and header lines count.
+        {{"--whole-word", "--file-lines", "count"},
+         "paged.txt:9:   are fields; a widget-count is not.\n"
+         "paged.txt:21:   Every PROTOCOL message carries a count.\n"
+         "hits 2 in 1 files\n"},
         {{"--match-case", "--whole-word", "ПРИВЕТ"}, "utf8.txt:6:   ПРИВЕТ again, and мирный is not мир.\n"
                                                      "hits 1 in 1 files\n"},
         // The Windows-1251 line is printed as its bytes.
@@ -91,6 +96,15 @@ TEST_F(RfcDumpSearch, OptionsAndTheTextsBytes)
         EXPECT_EQ(Result.Out, Case.Out);
         EXPECT_EQ(Result.Err, "");
     }
+}
+
+// Every line end the line split knows counts one file line: CR LF, LF and a lone CR.
+TEST_F(RfcDumpSearch, FileLinesCountEveryKindOfLineEnd)
+{
+    Dir.Write("ends.txt", "one\rtwo\r\nthree\n\n\nfour hit\r\rfive hit\n");
+    const TRun Result = Run({"--search", Dir.Path(), "--file-lines", "hit"});
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_EQ(Result.Out, "ends.txt:6:four hit\nends.txt:8:five hit\nhits 2 in 1 files\n");
 }
 
 TEST_F(RfcDumpSearch, UnreadableFileIsAnErrorLineAndTheSearchGoesOn)
@@ -148,7 +162,7 @@ TEST_F(RfcDumpSearch, WrongArgumentsGiveTheUsage)
          {std::vector<std::string>{"--search"}, {"--search", Dir.Path()}, {"--search", Dir.Path(), "a", "b"}}) {
         const TRun Result = Run(Arguments);
         EXPECT_EQ(Result.Status, 1);
-        EXPECT_EQ(Result.Err, "rfcdump: usage: rfcdump --search DIR [--match-case] [--whole-word] TEXT\n");
+        EXPECT_EQ(Result.Err, "rfcdump: usage: rfcdump --search DIR [--match-case] [--whole-word] [--file-lines] TEXT\n");
         EXPECT_EQ(Result.Out, "");
     }
 }

@@ -17,7 +17,7 @@
 //   rfcdump --errata FILE  the errata of FILE's RFC from the errata.json
 //                          beside it, where each one's original text starts,
 //                          or "no errata file"
-//   rfcdump --search DIR [--match-case] [--whole-word] TEXT
+//   rfcdump --search DIR [--match-case] [--whole-word] [--file-lines] TEXT
 //                          FILE:LINE:TEXT for every line of the directory's
 //                          documents that holds TEXT, then the hit count
 // Errors go to standard error as one line; the exit status is then 1.

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* CUsage = "usage: rfcdump --search DIR [--match-case] [--whole-word] TEXT";
+constexpr const char* CUsage = "usage: rfcdump --search DIR [--match-case] [--whole-word] [--file-lines] TEXT";
 
 // The text of a command-line argument: UTF-8 when it is valid UTF-8, else Windows-1251.
 std::u16string ArgumentText(const std::string& Arg)
@@ -32,8 +32,11 @@ int RunSearchDump(std::span<const std::string> Args)
 {
     TTextQuery Query;
     std::vector<std::string> Positional;
+    bool FileLines = false;
     for (const std::string& Arg : Args) {
-        if (Arg == "--match-case")
+        if (Arg == "--file-lines")
+            FileLines = true;
+        else if (Arg == "--match-case")
             Query.MatchCase = true;
         else if (Arg == "--whole-word")
             Query.WholeWord = true;
@@ -68,7 +71,7 @@ int RunSearchDump(std::span<const std::string> Args)
                            for (const TSearchHit& Hit : Result.Hits) {
                                Out += Result.FileName;
                                Out += ':';
-                               Out += std::to_string(Hit.Line + 1);
+                               Out += std::to_string((FileLines ? Hit.FileLine : Hit.Line) + 1);
                                Out += ':';
                                // An excerpt of a long line is marked where it is cut.
                                if (Hit.CutBefore())

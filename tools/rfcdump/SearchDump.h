@@ -4,9 +4,10 @@
 #include <span>
 #include <string>
 
-// Runs `--search DIR [--match-case] [--whole-word] TEXT` (Args: what follows
-// --search): prints FILE:LINE:TEXT for each hit line in catalogue order
-// (LINE from 1), then "hits N in M files"; a file that cannot be read is
+// Runs `--search DIR [--match-case] [--whole-word] [--file-lines] TEXT`
+// (Args: what follows --search): prints FILE:LINE:TEXT for each hit line in
+// catalogue order (LINE from 1: the line of the text as the viewer shows it,
+// or with --file-lines the line of the file itself), then "hits N in M files"; a file that cannot be read is
 // one line "rfcdump: ..." on standard error and the search goes on.
 // Returns the exit status: 0, or 1 after an unreadable file. Throws an
 // Exception with the usage for wrong arguments, and the catalogue's errors.
