@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,8 @@ TFindDialog::TFindDialog(QWidget* Parent) : QDialog(Parent)
     FFindNextButton->setObjectName(QStringLiteral("FindNextButton"));
     FFindNextButton->setDefault(true);
     FFindNextButton->setEnabled(false);
+    FCountLabel = new QLabel(this);
+    FCountLabel->setObjectName(QStringLiteral("FindCountLabel"));
     auto* CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
 
@@ -33,14 +36,23 @@ TFindDialog::TFindDialog(QWidget* Parent) : QDialog(Parent)
     Layout->addWidget(FFindWhatEdit, 0, 1);
     Layout->addWidget(FWholeWordCheckBox, 1, 0, 1, 2);
     Layout->addWidget(FMatchCaseCheckBox, 2, 0, 1, 2);
+    Layout->addWidget(FCountLabel, 3, 0, 1, 2);
     auto* Buttons = new QVBoxLayout;
     Buttons->addWidget(FFindNextButton);
     Buttons->addWidget(CancelButton);
     Buttons->addStretch();
-    Layout->addLayout(Buttons, 0, 2, 3, 1);
+    Layout->addLayout(Buttons, 0, 2, 4, 1);
 
-    connect(FFindWhatEdit, &QLineEdit::textChanged, this,
-            [this](const QString& Text) { FFindNextButton->setEnabled(!Text.isEmpty()); });
+    const auto QueryChanged = [this] {
+        if (OnQueryChange)
+            OnQueryChange(this);
+    };
+    connect(FFindWhatEdit, &QLineEdit::textChanged, this, [this, QueryChanged](const QString& Text) {
+        FFindNextButton->setEnabled(!Text.isEmpty());
+        QueryChanged();
+    });
+    connect(FMatchCaseCheckBox, &QCheckBox::toggled, this, QueryChanged);
+    connect(FWholeWordCheckBox, &QCheckBox::toggled, this, QueryChanged);
     connect(FFindNextButton, &QPushButton::clicked, this, [this] {
         if (OnFind)
             OnFind(this);
@@ -76,6 +88,23 @@ void TFindDialog::SetMatchCase(bool MatchCase)
 void TFindDialog::SetWholeWord(bool WholeWord)
 {
     FWholeWordCheckBox->setChecked(WholeWord);
+}
+
+QString TFindDialog::CountText() const
+{
+    return FCountLabel->text();
+}
+
+void TFindDialog::SetCountText(const QString& Text)
+{
+    FCountLabel->setText(Text);
+}
+
+void TFindDialog::hideEvent(QHideEvent* Event)
+{
+    QDialog::hideEvent(Event);
+    if (!Event->spontaneous() && OnClose)
+        OnClose(this);
 }
 
 void TFindDialog::Execute()

@@ -1,5 +1,5 @@
-// The modeless Find dialog: the text to find, Match case, Whole word, and the
-// buttons Find Next (downwards) and Cancel.
+// The modeless Find dialog: the text to find, Match case, Whole word, the
+// count of hits, and the buttons Find Next (downwards) and Cancel.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -30,12 +31,24 @@ public:
     // Gives the "Find what" field the focus, its text selected, in the dialog made active.
     void FocusFindWhat();
 
+    // The count of hits shown under the options ("12 of 40").
+    QString CountText() const;
+    void SetCountText(const QString& Text);
+
     // The user pressed Find Next.
     std::function<void(TFindDialog* Sender)> OnFind;
+    // The text or an option changed (by the user or the program).
+    std::function<void(TFindDialog* Sender)> OnQueryChange;
+    // The dialog was closed (Esc, Cancel or its window's close button).
+    std::function<void(TFindDialog* Sender)> OnClose;
+
+protected:
+    void hideEvent(QHideEvent* Event) override;
 
 private:
     QLineEdit* FFindWhatEdit;
     QCheckBox* FMatchCaseCheckBox;
     QCheckBox* FWholeWordCheckBox;
     QPushButton* FFindNextButton;
+    QLabel* FCountLabel;
 };

@@ -20,9 +20,11 @@
 #include "app/ContentTreeViews.h"
 #include "app/ContentsOption.h"
 #include "app/FindDialogs.h"
+#include "app/FindHighlights.h"
 #include "app/RFCInfoBars.h"
 #include "app/ReadingCommands.h"
 #include "app/ReferenceNavigation.h"
+#include "app/TextOverlays.h"
 #include "controls/Splitpan.h"
 #include "controls/TextLinks.h"
 #include "controls/XRichEdits.h"
@@ -232,6 +234,10 @@ void TMainForm::CreateParts()
 
     FFindDialog = new TFindDialog(this);
     FFindDialog->OnFind = [this](TFindDialog*) { Guarded([this] { FindDialogFind(); }); };
+    FTextOverlay = new TTextOverlay(*FTextRichEdit);
+    FViewFind = new TViewFind(*FFindDialog, *FTextRichEdit, *FTextOverlay, FLines,
+                              [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); },
+                              [this](const QString& Text) { ShowStatusMessage(Text); });
     FTextRichEdit->setFocus();
 }
 
@@ -326,6 +332,7 @@ void TMainForm::LoadDocument(const std::string& Path)
     FReadingCommands->SetDocumentFolder(QFileInfo(PathToQString(Path)).absolutePath());
     FConfig->AddRecentFile(FullPath(Path));
     FDocumentPath = Path;
+    FViewFind->DocumentChanged();
 }
 
 std::string TMainForm::KnownRFCDirectory() const
@@ -521,17 +528,7 @@ void TMainForm::EditFindPreviousExecute()
 
 void TMainForm::FindInView(bool Backward)
 {
-    const TFindOptions Options{FFindDialog->MatchCase(), FFindDialog->WholeWord(), Backward};
-    const bool InDialog = FFindDialog->isVisible();
-    if (FTextRichEdit->FindText(FFindDialog->FindText(), Options) == 0) {
-        ShowMessage(InDialog ? static_cast<QWidget*>(FFindDialog) : this, QStringLiteral("Text Not Found"));
-        // The box gave the focus back to the button that was pressed; the text is what one changes next.
-        if (InDialog)
-            FFindDialog->FocusFindWhat();
-        return;
-    }
-    if (InDialog)
-        FTextRichEdit->KeepSelectionClearOf(FFindDialog->frameGeometry());
+    FViewFind->FindNext(Backward);
 }
 
 void TMainForm::TextRichEditVScroll()

@@ -33,6 +33,8 @@ class TRFCInformation;
 class TReadingCommands;
 class TReferenceNavigation;
 class TSearchRFCForm;
+class TTextOverlay;
+class TViewFind;
 struct TSearchHitPlace;
 class TXRichEdit;
 
@@ -132,6 +134,9 @@ public:
     // Where the Open dialog starts: the open document's folder, else the RFC
     // directory; empty (the working folder) when there is neither.
     QString OpenDialogFolder() const;
+    // Find's hits, their highlights and count; the layer of marks over the text.
+    TViewFind& ViewFind() const { return *FViewFind; }
+    TTextOverlay& TextOverlay() const { return *FTextOverlay; }
     // The Search RFCs window; none before its first use.
     TSearchRFCForm* SearchRFCForm() const { return FSearchRFCForm; }
     QMenu* FileMenu() const { return FFileMenu; }
@@ -231,6 +236,8 @@ private:
     TContentTreeView* FContentTreeView = nullptr;
     TXRichEdit* FTextRichEdit = nullptr;
     TFindDialog* FFindDialog = nullptr;
+    TTextOverlay* FTextOverlay = nullptr;
+    TViewFind* FViewFind = nullptr;
     TSearchRFCForm* FSearchRFCForm = nullptr;
     QLabel* FStatusLabel = nullptr;
     TReadingCommands* FReadingCommands = nullptr;

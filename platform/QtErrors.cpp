@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -21,6 +22,10 @@ void ShowMessageBox(QWidget* Parent, const QString& Text)
 {
     QMessageBox Box(QMessageBox::NoIcon, QApplication::applicationName(), Text, QMessageBox::Ok, Parent);
     Box.setObjectName(QStringLiteral("MessageBox"));
+    // A short text makes a narrow box, whose title the window manager elides
+    // ("L...t"): the box is made wide enough for the title and its buttons.
+    const int TitleWidth = Box.fontMetrics().horizontalAdvance(Box.windowTitle());
+    Box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }").arg(std::max(220, 2 * TitleWidth + 120)));
     Box.exec();
 }
 

@@ -93,8 +93,8 @@ TEST_F(MainFormLoadingTest, ANewDocumentStartsPlainWhereverTheCaretWas)
         if (ByFind) {
             View->SetSelection({Start, Start});
             Form->EditFind()->trigger();
+            // Typing finds the first match from the caret on.
             Form->FindDialog()->findChild<QLineEdit*>(QStringLiteral("FindWhatEdit"))->setText(QStringLiteral("Protocol"));
-            QTest::mouseClick(Form->FindDialog()->findChild<QPushButton*>(QStringLiteral("FindNextButton")), Qt::LeftButton);
             ASSERT_EQ(View->textCursor().selectedText(), QStringLiteral("Protocol"));
             Form->FindDialog()->hide();
         } else {

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -100,14 +101,16 @@ protected:
         return Path;
     }
 
-    // Clicks Find Next in the Find dialog with Text typed in.
+    // Finds Text with the Find dialog: typing it finds the first match from
+    // the caret on; when it is typed already, Find Next goes on.
     void FindNext(const char* Text)
     {
         auto* Dialog = Form->findChild<TFindDialog*>(QStringLiteral("FindDialog"));
         auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("FindWhatEdit"));
         if (Edit->text() != Q(Text))
             Edit->setText(Q(Text));
-        QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("FindNextButton")), Qt::LeftButton);
+        else
+            QTest::mouseClick(Dialog->findChild<QPushButton*>(QStringLiteral("FindNextButton")), Qt::LeftButton);
     }
 
     QString SelectedText() const { return View->textCursor().selectedText(); }
@@ -557,7 +560,7 @@ TEST_F(MainFormTest, TheUserMessageWithParameterTwoSynchronises)
         << SelectedTitle().toStdString();
 }
 
-TEST_F(MainFormTest, FindWalksTheMatchesAndEndsWithTextNotFound)
+TEST_F(MainFormTest, FindWalksTheMatchesWrapsAndSaysTextNotFoundOnlyWithoutOne)
 {
     Form->LoadDocument(RfcPath("rfc791.txt"));
     Form->activateWindow();
@@ -579,28 +582,41 @@ TEST_F(MainFormTest, FindWalksTheMatchesAndEndsWithTextNotFound)
     FindNext("internet");
     EXPECT_EQ(View->CaretLine(), 57);
 
-    // Walk every match from the start; the last one stays selected.
+    // Walk every match from the start, counted in the dialog; then round to the first one.
     const QString All = View->toPlainText();
     const int Expected = static_cast<int>(All.count(QStringLiteral("internet"), Qt::CaseInsensitive));
+    auto* Count = Dialog->findChild<QLabel*>(QStringLiteral("FindCountLabel"));
+    ASSERT_NE(Count, nullptr);
     PutCaretOn(0);
-    int Found = 0;
+    EXPECT_EQ(Count->text(), QStringLiteral("%1 matches").arg(Expected));
+    int FirstStart = -1;
     int LastStart = -1;
-    while (Messages.empty() && Found <= Expected) {
+    for (int Found = 1; Found <= Expected; ++Found) {
         FindNext("internet");
-        if (!Messages.empty())
-            break;
-        ++Found;
+        ASSERT_TRUE(Messages.empty());
         ASSERT_GT(View->Selection().Start, LastStart);
         LastStart = View->Selection().Start;
+        FirstStart = FirstStart < 0 ? LastStart : FirstStart;
         EXPECT_EQ(SelectedText().compare(QStringLiteral("internet"), Qt::CaseInsensitive), 0);
+        EXPECT_EQ(Count->text(), QStringLiteral("%1 of %2").arg(Found).arg(Expected));
+        EXPECT_TRUE(View->IsSelectionInView());
     }
-    EXPECT_EQ(Found, Expected);
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0], QStringLiteral("Text Not Found"));
-    EXPECT_EQ(View->Selection().Start, LastStart);
-    EXPECT_TRUE(View->IsSelectionInView());
+    EXPECT_EQ(Form->StatusMessage(), QString());
     // The tree follows the match.
     EXPECT_LE(Tree->SelectedNode()->GetLine(), static_cast<size_t>(View->CaretLine()));
+    FindNext("internet");
+    EXPECT_EQ(View->Selection().Start, FirstStart);
+    EXPECT_EQ(Form->StatusMessage(), QStringLiteral("Passed the end of the document; continued from the top"));
+    EXPECT_TRUE(Messages.empty());
+
+    // A text the document does not hold: counted as none while typed, "Text Not Found" on Find Next.
+    const TTextRange Before = View->Selection();
+    FindNext("internetwork protocol version 9");
+    EXPECT_EQ(Count->text(), QStringLiteral("No matches"));
+    EXPECT_TRUE(Messages.empty());
+    FindNext("internetwork protocol version 9");
+    ASSERT_EQ(Messages, std::vector<QString>{QStringLiteral("Text Not Found")});
+    EXPECT_EQ(View->Selection(), Before);
     EXPECT_EQ(Form->SyncLock(), 0);
 }
 
@@ -623,6 +639,8 @@ TEST_F(MainFormTest, FindHonoursMatchCaseAndWholeWord)
     ASSERT_TRUE(Messages.empty());
     const TTextRange Whole = View->Selection();
     PutCaretOn(0);
+    FindNext("internetwor");
+    EXPECT_TRUE(Messages.empty());
     FindNext("internetwor");
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0], QStringLiteral("Text Not Found"));
