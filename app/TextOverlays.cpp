@@ -7,7 +7,7 @@
 
 #include "controls/XRichEdits.h"
 
-TTextOverlay::TTextOverlay(TCustomXRichEdit& View) : QWidget(&View), FView(View)
+TTextOverlay::TTextOverlay(TCustomXRichEdit& View) : QWidget(&View), FView(View), FViewport(View.viewport())
 {
     setObjectName(QStringLiteral("TextOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -15,7 +15,7 @@ TTextOverlay::TTextOverlay(TCustomXRichEdit& View) : QWidget(&View), FView(View)
     setFocusPolicy(Qt::NoFocus);
     // A child of the view beside its viewport, not of the viewport: scrolling
     // moves the viewport's children with the text.
-    FView.viewport()->installEventFilter(this);
+    FViewport->installEventFilter(this);
     connect(&FView, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int) { update(); });
     connect(FView.horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { update(); });
     connect(FView.verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { update(); });
@@ -32,13 +32,15 @@ void TTextOverlay::AddLayer(TLayer Layer)
 
 void TTextOverlay::FollowViewport()
 {
-    setGeometry(FView.viewport()->geometry());
+    setGeometry(FViewport->geometry());
     raise();
 }
 
 bool TTextOverlay::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == FView.viewport() && (Event->type() == QEvent::Resize || Event->type() == QEvent::Move))
+    // The view may be on its way out (the viewport goes before the view's
+    // children): only the viewport itself is asked.
+    if (Watched == FViewport && (Event->type() == QEvent::Resize || Event->type() == QEvent::Move))
         FollowViewport();
     return QWidget::eventFilter(Watched, Event);
 }

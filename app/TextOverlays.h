@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -41,5 +42,6 @@ private:
     void FollowViewport();
 
     TCustomXRichEdit& FView;
+    QPointer<QWidget> FViewport;
     std::vector<TLayer> FLayers;
 };
