@@ -125,10 +125,14 @@ bool TContentTreeView::viewportEvent(QEvent* Event)
     if (Event->type() != QEvent::ToolTip)
         return QTreeWidget::viewportEvent(Event);
     const auto* Help = static_cast<QHelpEvent*>(Event);
+    // A cut-off title, then the item's own tooltip (the errata of its section).
+    const QTreeWidgetItem* Item = itemAt(Help->pos());
     const QString Title = CutOffTitleAt(Help->pos());
-    if (Title.isEmpty())
+    const QString Own = Item != nullptr ? Item->toolTip(0) : QString();
+    const QString Tip = Title.isEmpty() || Own.isEmpty() ? Title + Own : Title + QLatin1Char('\n') + Own;
+    if (Tip.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(Help->globalPos(), Title, viewport(), visualItemRect(itemAt(Help->pos())));
+        QToolTip::showText(Help->globalPos(), Tip, viewport(), visualItemRect(Item));
     return true;
 }

@@ -47,7 +47,7 @@ public:
 
 protected:
     void HeadingChanged(TContentsNode& Node) override;
-    // Shows a cut-off title whole in a tooltip.
+    // Shows a cut-off title whole in a tooltip, followed by the item's own tooltip.
     bool viewportEvent(QEvent* Event) override;
     // A new palette (the application's colours switched) keeps the selection
     // shown without the focus as with it.

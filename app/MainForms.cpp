@@ -19,6 +19,7 @@
 
 #include "app/ContentTreeViews.h"
 #include "app/ContentsOption.h"
+#include "app/ErrataViews.h"
 #include "app/FindDialogs.h"
 #include "app/FindHighlights.h"
 #include "app/RFCInfoBars.h"
@@ -148,6 +149,7 @@ void TMainForm::RestoreSettings()
     FReadingCommands->Restore(FConfig->ConfigRoot());
     FContentsOption->Restore(FConfig->ConfigRoot());
     FRFCInformation->Restore(FConfig->ConfigRoot());
+    FErrata->Restore(FConfig->ConfigRoot());
 }
 
 void TMainForm::StoreSettings()
@@ -156,6 +158,7 @@ void TMainForm::StoreSettings()
     FReadingCommands->Store(FConfig->ConfigRoot());
     FContentsOption->Store(FConfig->ConfigRoot());
     FRFCInformation->Store(FConfig->ConfigRoot());
+    FErrata->Store(FConfig->ConfigRoot());
     FConfig->SaveConfig();
 }
 
@@ -177,7 +180,6 @@ void TMainForm::CreateParts()
     FMainFrame->setObjectName(QStringLiteral("MainFrame"));
     FMainFrame->setCursor(Qt::SplitHCursor);
     FRFCInformation = new TRFCInformation(*this, [this](uint32_t Number) { Guarded([&] { OpenIndexedRFC(Number); }); });
-    setCentralWidget(FRFCInformation->WithBarAbove(FMainFrame));
 
     FContentTreeView = new TContentTreeView(FMainFrame);
     FContentTreeView->setObjectName(QStringLiteral("ContentTreeView"));
@@ -220,6 +222,13 @@ void TMainForm::CreateParts()
     FReadingCommands = new TReadingCommands(*this, *FTextRichEdit, ShowMessage);
     FContentsOption = std::make_unique<TContentsOption>(*this, [this] { Guarded([this] { ViewAllHeadingsExecute(); }); });
     FNavigation = new TReferenceNavigation(*this);
+    FErrata = new TErrataView(*this, *FTextRichEdit, *FContentTreeView, *FRFCInformation);
+    FErrata->OnStatusMessage = [this](const QString& Text) { ShowStatusMessage(Text); };
+    FErrata->IsLinkAt = [this](QPoint Pos) { return FNavigation->Links().LinkAtPoint(Pos).has_value(); };
+    FErrata->OnGoToLine = [this](size_t Line) {
+        Guarded([&] { FTextRichEdit->ScrollRangeToTop(FTextRichEdit->LineRange(static_cast<int>(Line) + 1)); });
+    };
+    setCentralWidget(FRFCInformation->WithBarAbove(FErrata->WithPaneBeside(FMainFrame)));
     FNavigation->ResolveTarget = [this](const TReferenceTarget& Target) { return ResolveIndexedSeries(Target); };
     FNavigation->FindMoreReferences = [this](const std::string& File, const TDocumentLines& Lines) {
         return FRFCInformation->FindSeriesLinks(File, KnownRFCDirectory(), Lines);
@@ -297,6 +306,7 @@ void TMainForm::CreateMenus()
     FViewMenu->addSeparator();
     FContentsOption->AddViewItem(*FViewMenu);
     FRFCInformation->AddViewItems(*FViewMenu);
+    FErrata->AddViewItems(*FViewMenu);
 
     QMenu* GoMenu = menuBar()->addMenu(QStringLiteral("&Go"));
     GoMenu->setObjectName(QStringLiteral("GoMenu"));
@@ -325,6 +335,7 @@ void TMainForm::LoadDocument(const std::string& Path)
         BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
         FRFCInformation->DocumentLoaded(FullPath(Path), KnownRFCDirectory());
         FNavigation->DocumentLoaded(FullPath(Path), std::move(Left));
+        FErrata->DocumentLoaded(FullPath(Path), KnownRFCDirectory(), FLines);
     }
     FTextRichEdit->ScrollRangeToTop({0, 0});
     setWindowTitle(QFileInfo(PathToQString(Path)).fileName());
@@ -436,6 +447,7 @@ void TMainForm::ViewAllHeadingsExecute()
         FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
         BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
         FNavigation->ContentsRebuilt();
+        FErrata->ContentsRebuilt();
         FTextRichEdit->SetSelection(Selection);
         FTextRichEdit->ScrollRangeToTop(Top);
     }

@@ -25,6 +25,7 @@ class QLabel;
 class QMenu;
 class TContentTreeView;
 class TContentsOption;
+class TErrataView;
 class TFindDialog;
 class TMainFormConfig;
 class TPane;
@@ -169,6 +170,8 @@ public:
 
     // The RFC information bar above the text and its View menu item.
     TRFCInformation& RFCInformation() const { return *FRFCInformation; }
+    // The errata pane, the bar's errata line, the tree's badges and the text's marks.
+    TErrataView& Errata() const { return *FErrata; }
     // The open document's references as links, Back and Forward.
     TReferenceNavigation& Navigation() const { return *FNavigation; }
 
@@ -243,6 +246,7 @@ private:
     TReadingCommands* FReadingCommands = nullptr;
     std::unique_ptr<TContentsOption> FContentsOption;
     TRFCInformation* FRFCInformation = nullptr;
+    TErrataView* FErrata = nullptr;
     std::string FDocumentPath;
     TReferenceNavigation* FNavigation = nullptr;
     QMenu* FFileMenu = nullptr;

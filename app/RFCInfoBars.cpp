@@ -120,6 +120,7 @@ TRFCInfoBar::TRFCInfoBar(QWidget* Parent) : QFrame(Parent)
     FObsoletesLabel = AddLine("RFCInfoObsoletes");
     FUpdatesLabel = AddLine("RFCInfoUpdates");
     FAlsoLabel = AddLine("RFCInfoAlso");
+    FErrataLabel = AddLine("RFCInfoErrata");
     ApplyWarningColours();
 }
 
@@ -132,6 +133,11 @@ QLabel* TRFCInfoBar::AddLine(const char* Name)
     Label->setWordWrap(true);
     Label->setVisible(false);
     connect(Label, &QLabel::linkActivated, this, [this](const QString& Target) {
+        if (Target == QStringLiteral("errata:")) {
+            if (OnOpenErrata)
+                OnOpenErrata();
+            return;
+        }
         if (const std::optional<uint32_t> Number = RFCOfLinkTarget(Target); Number && OnOpenRFC)
             OnOpenRFC(*Number);
     });
@@ -143,6 +149,24 @@ void TRFCInfoBar::SetEntry(const TRFCIndexEntry& Entry)
 {
     FEntry = Entry;
     ShowEntry();
+}
+
+void TRFCInfoBar::ClearEntry()
+{
+    FEntry = {};
+    for (QLabel* Label : {FHeadLabel, FObsoletedByLabel, FUpdatedByLabel, FObsoletesLabel, FUpdatesLabel, FAlsoLabel}) {
+        Label->clear();
+        Label->setVisible(false);
+    }
+}
+
+void TRFCInfoBar::SetErrataLine(const QString& Text)
+{
+    FErrataText = Text;
+    FErrataLabel->setVisible(!Text.isEmpty());
+    FErrataLabel->setText(Text.isEmpty() ? QString()
+                                         : QStringLiteral("<a href=\"errata:\" style=\"color:%1\">%2</a>")
+                                               .arg(palette().color(QPalette::Link).name(), Text.toHtmlEscaped()));
 }
 
 void TRFCInfoBar::ShowEntry()
@@ -174,6 +198,7 @@ void TRFCInfoBar::changeEvent(QEvent* Event)
         ApplyWarningColours();
         if (!FHeadLabel->text().isEmpty())
             ShowEntry();
+        SetErrataLine(FErrataText);
     }
 }
 
@@ -235,7 +260,16 @@ void TRFCInformation::DocumentLoaded(const std::string& Path, const std::string&
     if (const TRFCIndexEntry* Entry = Number && FDocumentIndex ? FDocumentIndex->Find(*Number) : nullptr) {
         FBar->SetEntry(*Entry);
         FIndex = FDocumentIndex;
+    } else {
+        FBar->ClearEntry();
     }
+    SetErrataLine({});
+}
+
+void TRFCInformation::SetErrataLine(const QString& Text)
+{
+    FHasErrata = !Text.isEmpty();
+    FBar->SetErrataLine(Text);
     UpdateVisibility();
 }
 
@@ -282,5 +316,5 @@ std::optional<TReferenceTarget> TRFCInformation::ResolveSeries(const TReferenceT
 
 void TRFCInformation::UpdateVisibility()
 {
-    FBar->setVisible(FIndex != nullptr && FViewRFCInformation->isChecked());
+    FBar->setVisible((FIndex != nullptr || FHasErrata) && FViewRFCInformation->isChecked());
 }

@@ -53,6 +53,10 @@ public:
 
     // Shows Entry's lines (an empty entry hides them all).
     void SetEntry(const TRFCIndexEntry& Entry);
+    // Hides the entry's lines (the document has no entry).
+    void ClearEntry();
+    // Shows Text as the errata line, a link (OnOpenErrata); empty hides it.
+    void SetErrataLine(const QString& Text);
 
     QLabel* HeadLabel() const { return FHeadLabel; }
     QLabel* ObsoletedByLabel() const { return FObsoletedByLabel; }
@@ -60,9 +64,12 @@ public:
     QLabel* ObsoletesLabel() const { return FObsoletesLabel; }
     QLabel* UpdatesLabel() const { return FUpdatesLabel; }
     QLabel* AlsoLabel() const { return FAlsoLabel; }
+    QLabel* ErrataLabel() const { return FErrataLabel; }
 
     // Called with the number of an RFC link the user activates; may be unset.
     std::function<void(uint32_t Number)> OnOpenRFC;
+    // Called when the user activates the errata line; may be unset.
+    std::function<void()> OnOpenErrata;
 
 protected:
     void changeEvent(QEvent* Event) override;
@@ -79,7 +86,9 @@ private:
     QLabel* FObsoletesLabel = nullptr;
     QLabel* FUpdatesLabel = nullptr;
     QLabel* FAlsoLabel = nullptr;
+    QLabel* FErrataLabel = nullptr;
     TRFCIndexEntry FEntry;
+    QString FErrataText;
 };
 
 // The bar's place in the window and its menu item: after each document is
@@ -106,6 +115,9 @@ public:
     // document the window has just opened (the series links and their
     // targets use it too), and shows the entry of Path's RFC or hides the bar.
     void DocumentLoaded(const std::string& Path, const std::string& RFCDirectory);
+    // Shows the open document's errata line (empty: none); the bar is shown
+    // for it also when the document has no index entry.
+    void SetErrataLine(const QString& Text);
 
     // The STD, BCP and FYI references of Lines (the text of File) whose
     // numbers the index for File (as for the bar) names RFCs of; none
@@ -132,6 +144,7 @@ private:
     TRFCInfoBar* FBar = nullptr;
     QAction* FViewRFCInformation = nullptr;
     std::shared_ptr<const TRFCIndex> FIndex;
+    bool FHasErrata = false;
     // The open document, the RFC directory of its load and the index found then.
     std::string FDocumentFile;
     std::string FDocumentRFCDirectory;

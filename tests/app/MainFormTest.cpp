@@ -231,7 +231,7 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(Menus[1]->menu()->actions(), (QList<QAction*>{Action("EditFind"), Action("EditFindNext"),
                                                             Action("EditFindPrevious"), Action("EditSearchRFCs")}));
     const QList<QAction*> View = Menus[2]->menu()->actions();
-    ASSERT_EQ(View.size(), 9);
+    ASSERT_EQ(View.size(), 10);
     EXPECT_EQ(View[0], Action("ViewZoomIn"));
     EXPECT_EQ(View[1], Action("ViewZoomOut"));
     EXPECT_EQ(View[2], Action("ViewActualSize"));
@@ -247,6 +247,10 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(View[8]->text(), QStringLiteral("RFC &Information"));
     EXPECT_TRUE(View[8]->isCheckable());
     EXPECT_TRUE(View[8]->isChecked());
+    EXPECT_EQ(View[9], Action("ViewErrata"));
+    EXPECT_EQ(View[9]->text(), QStringLiteral("&Errata"));
+    EXPECT_TRUE(View[9]->isCheckable());
+    EXPECT_FALSE(View[9]->isChecked());
     EXPECT_EQ(Menus[3]->menu()->actions(), (QList<QAction*>{Action("GoBack"), Action("GoForward")}));
     EXPECT_EQ(Menus[4]->menu()->actions(), QList<QAction*>{Action("About1")});
 }

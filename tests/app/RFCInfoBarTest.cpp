@@ -110,7 +110,8 @@ TEST_F(RFCInfoBarTest, ShowsAnObsoletedRFCWithLinksThatOpenRFCs)
     Form->LoadDocument(In(Folder, "rfc2616.txt"));
     ASSERT_TRUE(Bar->isVisible());
     // The bar is above the text, the window's parts below it.
-    EXPECT_LT(Bar->geometry().bottom(), Form->MainFrame()->geometry().top());
+    EXPECT_LT(Bar->mapTo(Form.get(), QPoint(0, Bar->height() - 1)).y(),
+              Form->MainFrame()->mapTo(Form.get(), QPoint(0, 0)).y());
     EXPECT_EQ(Label("RFCInfoHead")->text(),
               QStringLiteral("RFC 2616 \u00B7 Hypertext Transfer Protocol -- HTTP/1.1 \u00B7 June 1999 \u00B7 DRAFT STANDARD"));
     const struct {
