@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "document/DocumentLines.h"
 #include "document/Normalisation.h"
 #include "platform/Exceptions.h"
 #include "platform/Guards.h"
+#include "selection/RFCDirCatalogue.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ enum : unsigned char { ddNotYet, ddNone, ddResult };
 size_t ResultBytes(const TSearchFileResult& Result)
 {
     return sizeof Result + Result.HitText.capacity() + Result.Hits.capacity() * sizeof(TSearchHit) +
-           Result.FileName.capacity() + Result.Error.capacity();
+           Result.FileName.capacity() + Result.Error.capacity() + Result.Title.capacity();
 }
 
 std::string ReadError(const std::string& Path, const std::string& Reason)
@@ -183,6 +185,9 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
     Result.Hits.reserve(Matches.size());
     Result.HitText.clear();
     Result.HitText.reserve(TextSize);
+    Result.Title.clear();
+    if (!Matches.empty())
+        Result.Title = DocumentTitleLine(Lines.Lines(), Result.Encoding);
     // The file's own line of a hit: the line ends (CR LF, LF, lone CR) before it.
     const std::string_view Text = Lines.Text();
     size_t Counted = 0;
@@ -213,6 +218,27 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
 
 namespace {
 
+bool IsLayoutSpace(char C)
+{
+    return C == ' ' || C == '\t' || C == '\f';
+}
+
+std::string_view TrimmedLine(std::string_view Line)
+{
+    while (!Line.empty() && IsLayoutSpace(Line.front()))
+        Line.remove_prefix(1);
+    while (!Line.empty() && IsLayoutSpace(Line.back()))
+        Line.remove_suffix(1);
+    return Line;
+}
+
+bool SameLetters(std::string_view A, std::string_view B)
+{
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+               return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
+           });
+}
+
 bool IsUtf8Continuation(char C)
 {
     return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
@@ -235,6 +261,44 @@ TExcerptRange HitExcerpt(std::string_view Line, size_t Position, TTextEncoding E
             --End;
     }
     return {Start, End - Start};
+}
+
+std::string_view DocumentTitleLine(const std::vector<std::string_view>& Lines, TTextEncoding Encoding)
+{
+    size_t I = 0;
+    const auto HasText = [&Lines](size_t Index) { return !TrimmedLine(Lines[Index]).empty(); };
+    while (I < Lines.size() && !HasText(I))
+        ++I;
+    while (I < Lines.size() && HasText(I))
+        ++I;
+    while (I < Lines.size() && !HasText(I))
+        ++I;
+    if (I == Lines.size())
+        return {};
+    const std::string_view Line = TrimmedLine(Lines[I]);
+    if (Line.size() <= CMaxTitleLineBytes)
+        return Line;
+    // A long line is cut before the character the bound falls in.
+    size_t End = CMaxTitleLineBytes;
+    if (Encoding == TTextEncoding::teUtf8)
+        while (End > 0 && IsUtf8Continuation(Line[End]))
+            --End;
+    return Line.substr(0, End);
+}
+
+bool IsRFCDirMetadataName(std::string_view Name)
+{
+    for (const std::string_view Metadata : {std::string_view("rfc-index.txt"), std::string_view("errata.json"),
+                                             std::string_view(CRFCDirCacheFileName)})
+        if (SameLetters(Name, Metadata))
+            return true;
+    return false;
+}
+
+std::vector<std::string> WithoutMetadataNames(std::vector<std::string> Names)
+{
+    std::erase_if(Names, [](const std::string& Name) { return IsRFCDirMetadataName(Name); });
+    return Names;
 }
 
 size_t Utf16Units(std::string_view Bytes, TTextEncoding Encoding)

@@ -55,6 +55,21 @@ struct TExcerptRange {
 };
 TExcerptRange HitExcerpt(std::string_view Line, size_t Position, TTextEncoding Encoding);
 
+// The title line of a document's lines (after page layout removal): the
+// first line with text after the header block (the first run of lines
+// with text), its blanks at both ends taken off and at most
+// CMaxTitleLineBytes of it (cut before a character of Encoding); empty
+// when there is none.
+constexpr size_t CMaxTitleLineBytes = 200;
+std::string_view DocumentTitleLine(const std::vector<std::string_view>& Lines, TTextEncoding Encoding);
+
+// True for the name of a file that holds a folder's metadata rather than
+// an RFC (the RFC index "rfc-index.txt", the errata "errata.json", the title
+// cache), in any letter case: the search leaves such files out.
+bool IsRFCDirMetadataName(std::string_view Name);
+// Names without those of metadata files, in their order.
+std::vector<std::string> WithoutMetadataNames(std::vector<std::string> Names);
+
 // How many UTF-16 units the text Bytes in Encoding has once converted.
 size_t Utf16Units(std::string_view Bytes, TTextEncoding Encoding);
 
@@ -68,6 +83,8 @@ struct TSearchFileResult {
     // not one per line: results are made on one thread and dropped on another).
     std::string HitText;
     std::string Error;     // empty, or "Cannot read file ..." (no hits then)
+    // The document's title line (DocumentTitleLine) when it has hits.
+    std::string Title;
 
     bool IsError() const { return !Error.empty(); }
     // The bytes of a hit's excerpt (the whole line when it is short).

@@ -25,6 +25,8 @@
 #include "controls/ShellBrowse.h"
 #include "platform/QtErrors.h"
 #include "platform/QtText.h"
+#include "platform/TextFiles.h"
+#include "rfcindex/RFCIndexFiles.h"
 #include "selection/RFCDirCatalogue.h"
 #include "settings/MainFormConfigs.h"
 
@@ -83,7 +85,8 @@ public:
 
 // What the workers of one search share for converting their results.
 struct TConversion {
-    std::vector<QString> Titles;
+    // The RFC index of the searched folder (read only), or null.
+    std::shared_ptr<const TRFCIndex> Index;
     size_t Rows = 0; // rows made so far (only the delivering worker touches it)
 };
 
@@ -97,6 +100,16 @@ struct TSearchRFCForm::TPackage {
     size_t HitFiles = 0;
     size_t FilesDone = 0;
 };
+
+QString HitFileTitle(const TSearchFileResult& Result, const TRFCIndex* Index)
+{
+    const std::optional<uint32_t> Number = RFCNumberOfFileName(Result.FileName);
+    const TRFCIndexEntry* Entry = Number && Index != nullptr ? Index->Find(*Number) : nullptr;
+    if (Entry != nullptr && !Entry->Title.empty())
+        return ToQString(Entry->Title, DetectTextEncoding(Entry->Title));
+    // A title line centred or laid out in columns shows its runs of blanks as one.
+    return ToQString(Result.Title, Result.Encoding).simplified();
+}
 
 TSearchHitListModel::TRow HitRow(const TSearchFileResult& Result, const TSearchHit& Hit, int File)
 {
@@ -340,17 +353,13 @@ void TSearchRFCForm::StartSearch()
 
     const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Directory);
     auto Conversion = std::make_shared<TConversion>();
+    // The folder's metadata (its RFC index among them) is no document to search.
     std::vector<std::string> FileNames;
     FileNames.reserve(Catalogue.GetCount());
-    Conversion->Titles.reserve(Catalogue.GetCount());
-    for (size_t I = 0; I < Catalogue.GetCount(); ++I) {
-        FileNames.push_back(Catalogue.GetFileName(I));
-        // The head line's runs of blanks (it is laid out in columns) shown as one.
-        Conversion->Titles.push_back(
-            Catalogue.GetHeadLineCount(I) > 0
-                ? ToQString(Catalogue.GetHeadLine(I, 0), Catalogue.GetHeadTextEncoding(I)).simplified()
-                : QString());
-    }
+    for (size_t I = 0; I < Catalogue.GetCount(); ++I)
+        if (!IsRFCDirMetadataName(Catalogue.GetFileName(I)))
+            FileNames.push_back(Catalogue.GetFileName(I));
+    Conversion->Index = GetRFCIndexCache().Get(Directory);
     FSearchDirectory = Directory;
     FFileCount = FileNames.size();
     SetFileTotal(FFileCount);
@@ -389,7 +398,7 @@ void TSearchRFCForm::StartSearch()
             }
             if (Listed)
                 Package->Files.push_back(
-                    {Result.FileName, PathToQString(Result.FileName), Conversion->Titles[Result.Index]});
+                    {Result.FileName, PathToQString(Result.FileName), HitFileTitle(Result, Conversion->Index.get())});
         }
         QMetaObject::invokeMethod(
             this, [this, Generation, Package] { ReceivePackage(Generation, *Package); }, Qt::QueuedConnection);

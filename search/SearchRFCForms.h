@@ -24,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QTreeView;
 class TMainFormConfig;
+class TRFCIndex;
 class TShellBrowseDialog;
 
 // A hit to open: the file (a path as the file system names it), the line
@@ -80,6 +81,11 @@ private:
     std::vector<TFile> FFiles;
     std::vector<TRow> FRows;
 };
+
+// The Title column of a file with hits: the title of its entry in Index
+// (the searched folder's RFC index, may be null) when its name is
+// "rfcN.txt" and the index has N, else the document's title line.
+QString HitFileTitle(const TSearchFileResult& Result, const TRFCIndex* Index);
 
 // The row of Hit of Result: its excerpt as Text, with "\u2026" where the
 // excerpt leaves out a part of the line, and the hit's place in Text and in
@@ -164,7 +170,6 @@ private:
     bool FPlaced = false;
     std::string FSearchDirectory;
     TTextQuery FQuery;
-    std::vector<QString> FTitles;
     size_t FFileCount = 0;
     size_t FHitLines = 0;
     size_t FHitFiles = 0;

@@ -631,4 +631,64 @@ TEST(RFCTextSearch, LargeFilesAreHeldOneAtATime)
     EXPECT_LT(Search.PeakHeldBytes(), Line.size() + (size_t(16) << 20));
 }
 
+// A document's title line is the first line with text after its header
+// block, as an RFC sets its title below the header's columns.
+TEST(RFCTextSearch, TheTitleLineFollowsTheHeaderBlock)
+{
+    const auto TitleOf = [](std::string_view Bytes) {
+        TDocumentLines Lines;
+        Lines.LoadFromBytes(Bytes);
+        NormaliseDocument(Lines);
+        const std::vector<std::string_view> Views(Lines.Lines().begin(), Lines.Lines().end());
+        return std::string(DocumentTitleLine(Views, Lines.GetEncoding()));
+    };
+    const auto RfcTitle = [&](const char* Name) {
+        std::ifstream In(std::string(LEXTANT_SAMPLE_RFCS) + "/" + Name, std::ios::binary);
+        return TitleOf(std::string(std::istreambuf_iterator<char>(In), {}));
+    };
+    EXPECT_EQ(RfcTitle("rfc9110.txt"), "HTTP Semantics"); // after a byte-order mark and blank lines
+    EXPECT_EQ(RfcTitle("rfc1149.txt"), "A Standard for the Transmission of IP Datagrams on Avian Carriers");
+    EXPECT_EQ(RfcTitle("rfc791.txt"), "INTERNET PROTOCOL");
+    EXPECT_EQ(RfcTitle("rfc2616.txt"), "Hypertext Transfer Protocol -- HTTP/1.1");
+
+    struct TRow {
+        const char* Name;
+        std::string Bytes;
+        std::string Expected;
+    };
+    const std::string LongTitle = std::string(199, 'x') + "\xD0\x96 and more";
+    const TRow Rows[] = {
+        {"a header alone", "Network Working Group   A. Writer\nRequest for Comments: 1\n", ""},
+        {"blank lines of spaces and tabs count as blank", "  \t\nHeader\n \t \n\t Title \t\nText\n", "Title"},
+        {"no text", "\n\n \n", ""},
+        {"a long title is cut before a character", "H\n\n" + LongTitle + "\n", std::string(199, 'x')},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(TitleOf(Row.Bytes), Row.Expected);
+    }
+
+    // A file with hits carries its title line; one without none.
+    const TQueryMatcher Matcher(TTextQuery{u"text", false, false});
+    TSearchFileResult Result;
+    SearchDocumentBytes("Header\n\n   The Title\n\nSome text.\n", Matcher, Result);
+    EXPECT_EQ(Result.Title, "The Title");
+    SearchDocumentBytes("Header\n\n   The Title\n", Matcher, Result);
+    EXPECT_EQ(Result.Title, "");
+}
+
+TEST(RFCTextSearch, MetadataFilesAreNoDocuments)
+{
+    for (const char* Name : {"rfc-index.txt", "RFC-INDEX.TXT", "errata.json", "Errata.JSON", "RFCDirCache.xml"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_TRUE(IsRFCDirMetadataName(Name));
+    }
+    for (const char* Name : {"rfc791.txt", "rfc-index.txt.bak", "my-rfc-index.txt", "rfc-index", ""}) {
+        SCOPED_TRACE(Name);
+        EXPECT_FALSE(IsRFCDirMetadataName(Name));
+    }
+    EXPECT_EQ(WithoutMetadataNames({"rfc1.txt", "rfc-index.txt", "rfc2.txt", "Rfc-Index.txt"}),
+              (std::vector<std::string>{"rfc1.txt", "rfc2.txt"}));
+}
+
 } // namespace

@@ -156,6 +156,20 @@ TEST_F(RfcDumpSearch, AHitOnALongLinePrintsAnExcerpt)
                               "hits 2 in 1 files\n");
 }
 
+// The folder's RFC index is no document: its lines are not searched.
+TEST_F(RfcDumpSearch, TheRFCIndexIsNotSearched)
+{
+    fs::copy_file(fs::path(LEXTANT_TEST_DATA) / "rfcindex" / "rfc-index.txt", Dir / "rfc-index.txt");
+    Dir.Write("RFC-Index.txt", "greeting\n");
+    const TRun Result = Run({"--search", Dir.Path(), "--whole-word", "protocol"});
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_EQ(Result.Out, "paged.txt:4:                        Paged Widget Protocol\n"
+                          "paged.txt:8:   The widget protocol moves widgets.  WidgetCount and widget_count\n"
+                          "paged.txt:14:   Every PROTOCOL message carries a count.\n"
+                          "hits 3 in 1 files\n");
+    EXPECT_TRUE(Run({"--search", Dir.Path(), "greeting"}).Out.ends_with("hits 3 in 2 files\n"));
+}
+
 TEST_F(RfcDumpSearch, WrongArgumentsGiveTheUsage)
 {
     for (const std::vector<std::string>& Arguments :

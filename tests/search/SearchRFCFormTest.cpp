@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -143,12 +145,38 @@ TEST_F(SearchRFCFormTest, RowsShowFileTitleLineAndTheHit)
     ASSERT_EQ(Form.Model().rowCount(), 2);
     const TSearchHitListModel& Model = Form.Model();
     EXPECT_EQ(Model.index(0, 0).data().toString(), QStringLiteral("paged.txt"));
-    EXPECT_EQ(Model.index(0, 1).data().toString(), QStringLiteral("Network Working Group A. Writer"));
+    // The title line below the header, not the header's first line.
+    EXPECT_EQ(Model.index(0, 1).data().toString(), QStringLiteral("Paged Widget Protocol"));
     EXPECT_EQ(Model.index(0, 2).data().toInt(), 4);
     EXPECT_EQ(Model.index(0, 3).data().toString(), QStringLiteral("                        Paged Widget Protocol"));
     EXPECT_EQ(Model.index(0, 3).data(TSearchHitListModel::CHitRangeRole).toPoint(), QPoint(30, 6));
     EXPECT_EQ(Model.index(1, 2).data().toInt(), 8);
     EXPECT_EQ(Form.CountLabel->text(), QStringLiteral("2 hits in 1 files"));
+}
+
+// With the folder's RFC index a file's title is its entry's; the index
+// itself is not searched.
+TEST_F(SearchRFCFormTest, TitlesComeFromTheIndexAndTheIndexIsNotSearched)
+{
+    CopyFixtures();
+    fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / "rfc791.txt", Dir / "rfc791.txt");
+    fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / "rfc1149.txt", Dir / "rfc1149.txt");
+    fs::copy_file(fs::path(LEXTANT_TEST_DATA) / "rfcindex" / "rfc-index.txt", Dir / "rfc-index.txt");
+    std::ofstream(Dir / "rfc-index.txt", std::ios::app) << "\nA line of the index on datagrams.\n";
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    // A line of the index holds the word too.
+    Form.SearchTextEdit->setText(QStringLiteral("datagram"));
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+    EXPECT_EQ(Form.SearchProgressBar->text(), QStringLiteral("5 of 5 files"));
+    std::map<QString, QString> Titles;
+    for (int Row = 0; Row < Form.Model().rowCount(); ++Row)
+        Titles[Form.Model().index(Row, 0).data().toString()] = Form.Model().index(Row, 1).data().toString();
+    // RFC 1149 has no entry in the index: its title line stands in.
+    EXPECT_EQ(Titles, (std::map<QString, QString>{
+                          {QStringLiteral("rfc791.txt"), QStringLiteral("Internet Protocol")},
+                          {QStringLiteral("rfc1149.txt"),
+                           QStringLiteral("A Standard for the Transmission of IP Datagrams on Avian Carriers")}}));
 }
 
 TEST_F(SearchRFCFormTest, EnterOpensTheDocumentAtTheHitAndFindGoesOn)

@@ -50,8 +50,9 @@ int RunSearchDump(std::span<const std::string> Args)
 
     // The files and their order are the catalogue's, which follow from the
     // folder's listing alone: no title is needed, so neither the title cache
-    // nor any file's head is read.
-    std::vector<std::string> FileNames = ListRFCDirNames(Directory);
+    // nor any file's head is read. The folder's metadata (its RFC index
+    // among them) is no document to search.
+    std::vector<std::string> FileNames = WithoutMetadataNames(ListRFCDirNames(Directory));
 
     size_t HitLines = 0;
     size_t HitFiles = 0;
