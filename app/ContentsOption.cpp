@@ -9,7 +9,7 @@ TContentsOption::TContentsOption(QWidget& Window, std::function<void()> OnChange
 {
     FItem->setObjectName(QStringLiteral("ViewAllHeadings"));
     FItem->setCheckable(true);
-    FItem->setChecked(false);
+    FItem->setChecked(CAllHeadingsByDefault);
     QObject::connect(FItem, &QAction::triggered, FItem, [OnChange = std::move(OnChange)] {
         if (OnChange)
             OnChange();
@@ -28,7 +28,7 @@ TContentsMode TContentsOption::Mode() const
 
 void TContentsOption::Restore(const IXmlElement& Root)
 {
-    FItem->setChecked(Root->GetBoolAttribute(CAllHeadingsAttribute, false));
+    FItem->setChecked(Root->GetBoolAttribute(CAllHeadingsAttribute, CAllHeadingsByDefault));
 }
 
 void TContentsOption::Store(const IXmlElement& Root) const

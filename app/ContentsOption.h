@@ -13,11 +13,14 @@ class QWidget;
 
 // The name of the configuration root's attribute that keeps the item's state.
 inline constexpr char CAllHeadingsAttribute[] = "AllHeadings";
+// The item's state in a configuration without the attribute: every heading,
+// as the numbered-sections rules miss appendices and take list items for sections.
+inline constexpr bool CAllHeadingsByDefault = true;
 
 class TContentsOption final {
 public:
     // A checkable item "All &Headings" (object name "ViewAllHeadings"),
-    // owned by Window, off; OnChange runs when the user switches it.
+    // owned by Window, CAllHeadingsByDefault; OnChange runs when the user switches it.
     TContentsOption(QWidget& Window, std::function<void()> OnChange);
     TContentsOption(const TContentsOption&) = delete;
     TContentsOption& operator=(const TContentsOption&) = delete;
@@ -28,7 +31,7 @@ public:
     // The rules the contents tree is built by: all headings while the item is checked.
     TContentsMode Mode() const;
 
-    // Reads the item's state from Root (off when the attribute is missing); OnChange does not run.
+    // Reads the item's state from Root (CAllHeadingsByDefault when the attribute is missing; a stored value is kept); OnChange does not run.
     void Restore(const IXmlElement& Root);
     // Writes the item's state to Root.
     void Store(const IXmlElement& Root) const;

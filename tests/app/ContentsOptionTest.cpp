@@ -1,4 +1,4 @@
-// The View > All Headings item driven through the real main window: off by
+// The View > All Headings item driven through the real main window: on by
 // default, the tree switched in place, the item's state kept in the
 // configuration file; and the tree's tooltip for a cut-off title.
 #include <QAction>
@@ -52,36 +52,36 @@ protected:
 
 };
 
-TEST_F(ContentsOptionTest, OffByDefaultTheTreeIsTheNumberedSections)
+TEST_F(ContentsOptionTest, OnByDefaultTheTreeHoldsEveryHeading)
 {
     ASSERT_NE(Item(), nullptr);
-    EXPECT_FALSE(Item()->isChecked());
+    EXPECT_TRUE(Item()->isChecked());
     Form->LoadDocument(RfcPath("rfc8446.txt"));
-    EXPECT_EQ(Form->ContentsOption().Mode(), TContentsMode::cmSections);
-    EXPECT_EQ(TopTitles().front(), QStringLiteral("Introduction"));
-    EXPECT_FALSE(TopTitles().contains(QStringLiteral("Abstract")));
+    EXPECT_EQ(Form->ContentsOption().Mode(), TContentsMode::cmAllHeadings);
+    EXPECT_EQ(TopTitles().front(), QStringLiteral("Abstract"));
+    EXPECT_TRUE(TopTitles().contains(QStringLiteral("Appendix B.  Protocol Data Structures and Constant Values")));
 }
 
 TEST_F(ContentsOptionTest, SwitchingTheItemRebuildsTheTreeInPlace)
 {
     Form->LoadDocument(RfcPath("rfc8446.txt"));
     const int Lines = View().document()->blockCount();
-    const QStringList Sections = TopTitles();
-    // "Abstract" (line 10) is no section heading; "1.  Introduction" (line 189) is one.
-    EXPECT_FALSE(IsBold(10));
+    const QStringList All = TopTitles();
+    // "Abstract" (line 10) and "1.  Introduction" (line 189) are headings of every heading's tree.
+    EXPECT_TRUE(IsBold(10));
     EXPECT_TRUE(IsBold(189));
     View().ScrollRangeToTop(View().LineRange(2001));
     const int Top = View().FirstVisibleLine();
 
     Item()->trigger();
     ASSERT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(Item()->isChecked());
-    EXPECT_EQ(Form->ContentsOption().Mode(), TContentsMode::cmAllHeadings);
-    const QStringList All = TopTitles();
-    EXPECT_EQ(All.front(), QStringLiteral("Abstract"));
-    EXPECT_TRUE(All.contains(QStringLiteral("1.  Introduction")));
-    EXPECT_TRUE(All.contains(QStringLiteral("Appendix B.  Protocol Data Structures and Constant Values")));
-    EXPECT_TRUE(IsBold(10));
+    EXPECT_FALSE(Item()->isChecked());
+    EXPECT_EQ(Form->ContentsOption().Mode(), TContentsMode::cmSections);
+    const QStringList Sections = TopTitles();
+    EXPECT_EQ(Sections.front(), QStringLiteral("Introduction"));
+    EXPECT_FALSE(Sections.contains(QStringLiteral("Abstract")));
+    // "Abstract" is no numbered section's heading.
+    EXPECT_FALSE(IsBold(10));
     EXPECT_TRUE(IsBold(189));
     // The same text, at the same place, with the tree following it.
     EXPECT_EQ(View().document()->blockCount(), Lines);
@@ -89,9 +89,9 @@ TEST_F(ContentsOptionTest, SwitchingTheItemRebuildsTheTreeInPlace)
     EXPECT_NE(Tree().SelectedNode(), nullptr);
 
     Item()->trigger();
-    EXPECT_FALSE(Item()->isChecked());
-    EXPECT_EQ(TopTitles(), Sections);
-    EXPECT_FALSE(IsBold(10));
+    EXPECT_TRUE(Item()->isChecked());
+    EXPECT_EQ(TopTitles(), All);
+    EXPECT_TRUE(IsBold(10));
     EXPECT_EQ(View().FirstVisibleLine(), Top);
 }
 
@@ -100,27 +100,38 @@ TEST_F(ContentsOptionTest, TheItemIsStoredAndRestored)
     Item()->trigger();
     Close();
     ASSERT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_NE(ReadWholeFile(ConfigPath).find("AllHeadings=\"1\""), std::string::npos) << ReadWholeFile(ConfigPath);
+    EXPECT_NE(ReadWholeFile(ConfigPath).find("AllHeadings=\"0\""), std::string::npos) << ReadWholeFile(ConfigPath);
+
+    Form = Start();
+    EXPECT_FALSE(Item()->isChecked());
+    Form->LoadDocument(RfcPath("rfc8446.txt"));
+    EXPECT_EQ(TopTitles().front(), QStringLiteral("Introduction"));
+    Item()->trigger();
+    Close();
+    EXPECT_NE(ReadWholeFile(ConfigPath).find("AllHeadings=\"1\""), std::string::npos);
 
     Form = Start();
     EXPECT_TRUE(Item()->isChecked());
-    Form->LoadDocument(RfcPath("rfc8446.txt"));
-    EXPECT_EQ(TopTitles().front(), QStringLiteral("Abstract"));
-    Item()->trigger();
-    Close();
-    EXPECT_NE(ReadWholeFile(ConfigPath).find("AllHeadings=\"0\""), std::string::npos);
-
-    Form = Start();
-    EXPECT_FALSE(Item()->isChecked());
 }
 
-TEST_F(ContentsOptionTest, AConfigurationWithoutTheAttributeMeansOff)
+TEST_F(ContentsOptionTest, AConfigurationWithoutTheAttributeMeansOnAStoredValueIsKept)
 {
-    Close();
-    WriteWholeFile(ConfigPath, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<config split=\"3000 10000\"/>\r\n");
-    Form = Start();
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(Item()->isChecked());
+    const struct {
+        const char* Root;
+        bool Checked;
+    } Cases[] = {
+        {"<config split=\"3000 10000\"/>", true},
+        {"<config split=\"3000 10000\" AllHeadings=\"0\"/>", false},
+        {"<config split=\"3000 10000\" AllHeadings=\"1\"/>", true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Root);
+        Close();
+        WriteWholeFile(ConfigPath, std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n") + Case.Root + "\r\n");
+        Form = Start();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Item()->isChecked(), Case.Checked);
+    }
 }
 
 TEST_F(ContentsOptionTest, ACutOffTitleShowsWholeInTheTooltipInBothModes)

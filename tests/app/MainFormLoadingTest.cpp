@@ -85,7 +85,7 @@ TEST_F(MainFormLoadingTest, ANewDocumentStartsPlainWhereverTheCaretWas)
     for (const bool ByFind : {false, true}) {
         SCOPED_TRACE(ByFind ? "Find selects a word of a bold heading" : "the caret in a bold heading");
         Form->LoadDocument(RfcPath("rfc8446.txt"));
-        QTreeWidgetItem* Alert = NodeTitled(QStringLiteral("Alert protocol"));
+        QTreeWidgetItem* Alert = NodeTitled(QStringLiteral("6.  Alert Protocol"));
         ASSERT_NE(Alert, nullptr);
         Tree->setCurrentItem(Alert);
         const int Heading = static_cast<int>(static_cast<TContentTreeItem*>(Alert)->GetLine());
@@ -167,7 +167,7 @@ TEST_F(MainFormLoadingTest, AHeadingOfAHundredThousandComponentsNeverBringsTheVi
         // Another document clears the tree.
         Form->LoadDocument(RfcPath("rfc791.txt"));
         EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
-        EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("Introduction"));
+        EXPECT_NE(NodeTitled(QStringLiteral("1.  INTRODUCTION")), nullptr);
 
         // Closing the window takes the tree down with it.
         Form->LoadDocument(Deep);
@@ -255,7 +255,7 @@ TEST_F(MainFormLoadingTest, AFileNameThatIsNoUtf8OpensFromTheCommandLine)
     ASSERT_EQ(Line.FilePaths, std::vector<std::string>{Path});
     Form->LoadDocument(Line.FilePaths.front());
     ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
-    EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("Introduction"));
+    EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("1. Introduction"));
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("\xEF\xBF\xBDt\xEF\xBF\xBD.txt"));
 }
 

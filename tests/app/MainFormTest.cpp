@@ -58,6 +58,8 @@ protected:
             OfferedFilters = Filters;
             return ChosenFile;
         };
+        // These tests read the numbered-sections tree (View > All Headings off).
+        Form->findChild<QAction*>(QStringLiteral("ViewAllHeadings"))->setChecked(false);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         View = Form->findChild<TXRichEdit*>(QStringLiteral("TextRichEdit"));

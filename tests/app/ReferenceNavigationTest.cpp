@@ -167,7 +167,7 @@ TEST_F(ReferenceNavigationTest, ClickFollowsAnInDocumentLinkAndADragSelects)
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     Click(Link);
     ASSERT_TRUE(QTest::qWaitFor([&] { return View->FirstVisibleLine() == CTargetLine - 2; }));
-    EXPECT_EQ(SelectedTitle(), QStringLiteral("Target"));
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("3.2.  Target"));
     ASSERT_EQ(Navigation().History().BackCount(), 1u);
     EXPECT_EQ(Navigation().History().BackPlace().Line, 0u);
     EXPECT_TRUE(Messages.empty());
@@ -181,7 +181,7 @@ TEST_F(ReferenceNavigationTest, EnterFollowsTheLinkAtTheCaret)
     View->setFocus();
     QTest::keyClick(View, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return View->FirstVisibleLine() == CTargetLine - 2; }));
-    EXPECT_EQ(SelectedTitle(), QStringLiteral("Target"));
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("3.2.  Target"));
 }
 
 TEST_F(ReferenceNavigationTest, EnterFollowsTheLinkTheWholeSelectionLiesWithin)
@@ -252,7 +252,7 @@ TEST_F(ReferenceNavigationTest, ACrossDocumentLinkOpensTheFileAtItsSectionAndBac
     // The file's name differs in letter case only.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == QStringLiteral("RFC200.TXT"); }));
     EXPECT_EQ(View->FirstVisibleLine(), CFarAwayLine - 2);
-    EXPECT_EQ(SelectedTitle(), QStringLiteral("Far away"));
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("2.  Far away"));
     View->ScrollRangeToTop(View->LineRange(CFarAwayLine + 5));
     const int Reading = View->FirstVisibleLine();
 

@@ -10,7 +10,8 @@ std::string DumpLinks(TDocumentLines& Lines)
     NormaliseDocument(Lines);
     TMemoryContentsTree Tree;
     TMemoryContentsView View;
-    BuildContents(Lines, Tree, View);
+    // The sections are looked up in the tree the viewer shows by default.
+    BuildContents(Lines, Tree, View, TContentsMode::cmAllHeadings);
     const std::vector<TReference> References = FindReferences(Lines, Tree);
 
     std::string Out;
