@@ -119,7 +119,7 @@ bool ParseNumberedHeading(std::string_view Line, TNumberedHeading& Heading)
     return true;
 }
 
-bool ParseAppendixHeading(std::string_view Line, uint32_t& Letter)
+bool ParseAppendixHeading(std::string_view Line, std::vector<uint32_t>& Path)
 {
     const std::string_view Text = TrimControls(Line);
     const size_t WordEnd = Text.find(' ');
@@ -133,8 +133,22 @@ bool ParseAppendixHeading(std::string_view Line, uint32_t& Letter)
         ++P;
     if (P >= Text.size() || Text[P] < 'A' || Text[P] > 'Z')
         return false;
-    const uint32_t Code = static_cast<unsigned char>(Text[P]);
+    std::vector<uint32_t> Components{static_cast<unsigned char>(Text[P])};
     ++P;
+    // Subsection numbers after the letter: "Appendix F.1.2.  Title".
+    while (P + 1 < Text.size() && Text[P] == '.' && Text[P + 1] >= '0' && Text[P + 1] <= '9') {
+        size_t End = P + 1;
+        uint64_t Value = 0;
+        for (; End < Text.size() && Text[End] >= '0' && Text[End] <= '9'; ++End) {
+            Value = Value * 10 + static_cast<uint64_t>(Text[End] - '0');
+            if (Value > CMaxComponent)
+                return false;
+        }
+        if (Components.size() == CMaxHeadingDepth)
+            return false;
+        Components.push_back(static_cast<uint32_t>(Value));
+        P = End;
+    }
     std::string_view Title;
     if (P == Text.size()) {
         Title = {};
@@ -147,7 +161,8 @@ bool ParseAppendixHeading(std::string_view Line, uint32_t& Letter)
     } else {
         return false;
     }
-    if (!Title.empty() && Title.back() == '.')
+    // A sentence: ending in a period, or going on in lower case ("Appendix A.1 and appendix B").
+    if (!Title.empty() && (Title.back() == '.' || (Title.front() >= 'a' && Title.front() <= 'z')))
         return false;
     // A contents line: a page number set off at the end.
     const size_t LastGap = Title.rfind("  ");
@@ -156,7 +171,7 @@ bool ParseAppendixHeading(std::string_view Line, uint32_t& Letter)
         if (!Last.empty() && Last.find_first_not_of("0123456789") == std::string_view::npos)
             return false;
     }
-    Letter = Code;
+    Path = std::move(Components);
     return true;
 }
 
@@ -233,7 +248,7 @@ void ForEachHeading(const TDocumentLines& Lines, TVisit&& Visit)
     const size_t Count = L.size();
     const bool ColumnZero = ColumnZeroRuleHolds(L);
     TNumberedHeading Numbered;
-    std::vector<uint32_t> Letter(1);
+    std::vector<uint32_t> Letter;
     THeadingView Heading;
     for (size_t I = 0; I < Count; ++I) {
         if (!IsBlankLine(L[I]))
@@ -254,7 +269,7 @@ void ForEachHeading(const TDocumentLines& Lines, TVisit&& Visit)
                 Heading.Kind = TFoundHeading::TKind::hkNumbered;
                 Heading.Path = &Numbered.Path;
                 Heading.Deferred = IsDeferredTitle(Numbered.Title);
-            } else if (ParseAppendixHeading(Line, Letter[0])) {
+            } else if (ParseAppendixHeading(Line, Letter)) {
                 Heading.Kind = TFoundHeading::TKind::hkAppendix;
                 Heading.Path = &Letter;
             } else if (IsUnnumberedHeading(Line)) {
@@ -365,6 +380,20 @@ void BuildAllHeadingsContents(const TDocumentLines& Lines, IContentsTree& Tree, 
         }
         Holders.push_back({Heading.Line, Heading.LineCount(), Heading.Deferred, true});
         Tree.SetHeading(*Node, Heading.Text(), Heading.Line);
+    });
+    // A level the document has no heading for (13.1 above 13.1.1) shows its number.
+    std::vector<std::string> Numbers;
+    ForEachContentsNode(Tree, [&Tree, &Numbers](TContentsNode& Node, size_t Depth) {
+        Numbers.resize(Depth);
+        const uint32_t Component = Node.GetComponent();
+        // Letters number appendices, which stand at the top.
+        const bool Letter = Depth == 0 && Component >= 'A' && Component <= 'Z';
+        std::string Number = Letter ? std::string(1, static_cast<char>(Component)) : std::to_string(Component);
+        if (Depth > 0)
+            Number = Numbers.back() + "." + Number;
+        if (Node.IsNumbered() && Node.GetTitle().empty() && Node.GetLine() == 0)
+            Tree.SetHeading(Node, Number, 0);
+        Numbers.push_back(std::move(Number));
     });
     std::vector<size_t> Emphasised;
     Emphasised.reserve(Holders.size() + 8);

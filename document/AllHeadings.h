@@ -35,11 +35,13 @@ struct TNumberedHeading {
 bool ParseNumberedHeading(std::string_view Line, TNumberedHeading& Heading);
 
 // An appendix heading: "Appendix A.  Title", "APPENDIX A: Title", "Annex B -
-// Title" or "Appendix C" alone (the word in any letter case, one capital
-// letter, then ".", ":" or "-", two spaces or the end of the line); not a
-// sentence ending in "." and not a contents line ending in a page number.
-// Letter is the letter's code (A = 65).
-bool ParseAppendixHeading(std::string_view Line, uint32_t& Letter);
+// Title", "Appendix C" alone, or a subsection "Appendix F.1.  Title" (the
+// word in any letter case, one capital letter and perhaps ".N" numbers,
+// then ".", ":" or "-", two spaces or the end of the line); not a sentence
+// (a title ending in "." or starting in lower case) and not a contents line
+// ending in a page number. Path is the letter's code (A = 65) and the
+// numbers after it; it is left unchanged when false is returned.
+bool ParseAppendixHeading(std::string_view Line, std::vector<uint32_t>& Path);
 
 // One of the usual unnumbered headings ("Abstract", "Status of This Memo",
 // "Table of Contents", "Authors' Addresses", "Normative References", ...),
@@ -55,7 +57,7 @@ bool IsDeferredTitle(std::string_view Title);
 struct TFoundHeading {
     enum class TKind { hkNumbered, hkAppendix, hkUnnumbered };
     TKind Kind = TKind::hkNumbered;
-    // The number path (the letter alone for an appendix; empty when unnumbered).
+    // The number path (for an appendix its letter and any numbers after it; empty when unnumbered).
     std::vector<uint32_t> Path;
     // The node text: the heading as written, trimmed; a two-line title's lines joined by one space.
     std::string Text;
@@ -79,7 +81,10 @@ std::vector<TFoundHeading> FindAllHeadings(const TDocumentLines& Lines);
 // numbered or appendix heading titles the node of its path (a deferred one
 // only until a later heading of the same path that is not deferred takes
 // the node over; otherwise the first heading of a path keeps it), an
-// unnumbered heading adds a top-level node (component 0, not numbered).
+// unnumbered heading adds a top-level node (component 0, not numbered). A
+// node that no heading holds (13.1 of a document that has 13.1.1 but no 13.1)
+// is titled with its number path ("13.1"; a top-level letter as the letter)
+// and keeps line 0.
 // Nodes are added in the order of the headings that hold them. The lines of
 // every heading that holds a node are emphasised in View in line order, all
 // inside one edit bracket (closed also when a call throws).

@@ -70,13 +70,42 @@ TEST(AllHeadings, AppendixHeadingsTitleTheLetterNode)
     });
 }
 
+TEST(AllHeadings, AppendixSubsectionsWithTheWordTitleTheirNodes)
+{
+    CheckRows({
+        {"Appendix F.1. to F.2. below Appendix F.",
+         {"", "Appendix F.  Implementation Recommendations", "", "Appendix F.1.  Multiple Networks Per Message", "",
+          "Appendix F.2.  Processing Messages", "", "x"},
+         "70|1|Appendix F.  Implementation Recommendations\n  1|3|Appendix F.1.  Multiple Networks Per Message\n"
+         "  2|5|Appendix F.2.  Processing Messages\nemphasised 1 3 5"},
+        {"deeper, without the final period", {"", "APPENDIX B.2.3  Tables", "", "x"},
+         "66|0|B\n  2|0|B.2\n    3|1|APPENDIX B.2.3  Tables\nemphasised 1"},
+        {"near miss: a sentence going on in lower case", {"", "Appendix A.1 and appendix A", "", "x"}, "emphasised"},
+        {"near miss: a title after one blank", {"", "Appendix F.1 Multiple Networks", "", "x"}, "emphasised"},
+        {"near miss: a lower-case title after the period", {"", "Appendix A. describes it", "", "x"}, "emphasised"},
+    });
+}
+
+TEST(AllHeadings, ALevelWithoutAHeadingShowsItsNumber)
+{
+    CheckRows({
+        {"13.1 between 13 and 13.1.1",
+         {"", "13 Caching in HTTP", "", "13.1.1 Cache Correctness", "", "13.2 Expiration Model", "", "x"},
+         "13|1|13 Caching in HTTP\n  1|0|13.1\n    1|3|13.1.1 Cache Correctness\n  2|5|13.2 Expiration Model\n"
+         "emphasised 1 3 5"},
+        {"an appendix letter", {"", "A.1.  Client", "", "x"}, "65|0|A\n  1|1|A.1.  Client\nemphasised 1"},
+        {"a later heading of the level takes its node", {"", "2.1.1.  Deep", "", "2.1.  Middle", "", "x"},
+         "2|0|2\n  1|3|2.1.  Middle\n    1|1|2.1.1.  Deep\nemphasised 1 3"},
+    });
+}
+
 TEST(AllHeadings, TwoLineTitlesJoinTheirLines)
 {
     const std::string First = "4.2.8.  Deriving the Resumption Secret for";
     CheckRows({
         {"the second line starts in the title's column",
          {"", First, "        Later Connections", "", "x"},
-         "4|0|\n  2|0|\n    8|1|4.2.8.  Deriving the Resumption Secret for Later Connections\nemphasised 1 2"},
+         "4|0|4\n  2|0|4.2\n    8|1|4.2.8.  Deriving the Resumption Secret for Later Connections\nemphasised 1 2"},
         {"near miss: the second line ends in a period",
          {"", First, "        later connections.", "", "x"}, "emphasised"},
         {"near miss: another column", {"", First, "      Later Connections", "", "x"}, "emphasised"},
@@ -90,8 +119,8 @@ TEST(AllHeadings, ASpaceEndsTheNumber)
 {
     CheckRows({
         {"status code after the number", {"", "10.4.8 407 Proxy Authentication Required", "", "x"},
-         "10|0|\n  4|0|\n    8|1|10.4.8 407 Proxy Authentication Required\nemphasised 1"},
-        {"near miss: periods go on", {"", "10.4.8. Proxy", "", "x"}, "10|0|\n  4|0|\n    8|1|10.4.8. Proxy\nemphasised 1"},
+         "10|0|10\n  4|0|10.4\n    8|1|10.4.8 407 Proxy Authentication Required\nemphasised 1"},
+        {"near miss: periods go on", {"", "10.4.8. Proxy", "", "x"}, "10|0|10\n  4|0|10.4\n    8|1|10.4.8. Proxy\nemphasised 1"},
     });
 }
 
@@ -122,7 +151,7 @@ TEST(AllHeadings, LetterComponentsNeedAPeriodOrTwoSpaces)
         {"near miss: a host name", {"", "A.ISI.EDU XX.LCS.MIT.EDU", "", "x"}, "emphasised"},
         {"near miss: punctuation starts the title", {"", "  0 -- time stamps only,", "", "x"}, "emphasised"},
         {"a title starting with a sign", {"", "F.4.  #-literals", "", "x"},
-         "70|0|\n  4|1|F.4.  #-literals\nemphasised 1"},
+         "70|0|F\n  4|1|F.4.  #-literals\nemphasised 1"},
         {"near miss: a row of a diagram", {"", "  4.  ESTABLISHED --> <SEQ=101>      --> ESTABLISHED", "", "x"},
          "emphasised"},
         {"near miss: a double-spaced contents line", {"", "3  The compression algorithm             4", "", "x"},
@@ -160,7 +189,7 @@ TEST(AllHeadings, UnnumberedHeadingsAreTopLevelNodesInDocumentOrder)
 TEST(AllHeadings, TitlesAreWrittenWithTheirNumbers)
 {
     EXPECT_EQ(Shape({"", "11.  IANA Considerations", "", "4.1.2.  Client Hello", "", "x"}),
-              "11|1|11.  IANA Considerations\n4|0|\n  1|0|\n    2|3|4.1.2.  Client Hello\nemphasised 1 3");
+              "11|1|11.  IANA Considerations\n4|0|4\n  1|0|4.1\n    2|3|4.1.2.  Client Hello\nemphasised 1 3");
 }
 
 TEST(AllHeadings, TheSectionsTreeStaysWithoutTheOption)
@@ -227,6 +256,27 @@ TEST(AllHeadings, PublishedRfcs)
     EXPECT_EQ(Rfc9110[23], "Appendix A.  Collected ABNF");
     EXPECT_EQ(Rfc9110[25], "Acknowledgements");
     EXPECT_EQ(Rfc9110[27], "Authors' Addresses");
+}
+
+TEST(AllHeadings, Rfc2616ShowsItsMissingLevelByNumber)
+{
+    TDocumentLines Document;
+    Document.LoadFromFile(std::string(LEXTANT_SAMPLE_RFCS) + "/rfc2616.txt");
+    NormaliseDocument(Document);
+    TMemoryContentsTree Tree;
+    TMemoryContentsView View;
+    BuildAllHeadingsContents(Document, Tree, View);
+    const TContentsNode* Caching = FindChildSection(Tree, nullptr, 13);
+    ASSERT_NE(Caching, nullptr);
+    EXPECT_EQ(Caching->GetTitle(), "13 Caching in HTTP");
+    const TContentsNode* Level = FindChildSection(Tree, Caching, 1);
+    ASSERT_NE(Level, nullptr);
+    EXPECT_EQ(Level->GetTitle(), "13.1");
+    EXPECT_EQ(Level->GetLine(), 0u);
+    ASSERT_NE(FindChildSection(Tree, Level, 1), nullptr);
+    EXPECT_EQ(FindChildSection(Tree, Level, 1)->GetTitle(), "13.1.1 Cache Correctness");
+    // No node of the tree is a blank row.
+    ForEachContentsNode(Tree, [](TContentsNode& Node, size_t) { EXPECT_FALSE(Node.GetTitle().empty()); });
 }
 
 } // namespace
