@@ -86,3 +86,34 @@ std::vector<TReference> MergeReferences(std::vector<TReference> References, cons
     std::move(It, References.end(), std::back_inserter(Merged));
     return Merged;
 }
+
+std::vector<TReference> FindIndexedSeriesReferences(const TDocumentLines& Lines, const TRFCIndex& Index)
+{
+    std::vector<TReference> Found = FindSeriesReferences(Lines);
+    std::vector<TReference> Kept;
+    for (TReference& Reference : Found) {
+        TDocSeries Series = TDocSeries::dsSTD;
+        switch (Reference.Target.Series) {
+        case TDocumentSeries::dsStd:
+            Series = TDocSeries::dsSTD;
+            break;
+        case TDocumentSeries::dsBcp:
+            Series = TDocSeries::dsBCP;
+            break;
+        case TDocumentSeries::dsFyi:
+            Series = TDocSeries::dsFYI;
+            break;
+        case TDocumentSeries::dsThis:
+        case TDocumentSeries::dsRfc:
+            continue;
+        }
+        const std::vector<uint32_t> Members = Index.FindMembers({Series, Reference.Target.Number});
+        if (Members.empty())
+            continue;
+        Reference.Target = {};
+        Reference.Target.Series = TDocumentSeries::dsRfc;
+        Reference.Target.Number = Members.front();
+        Kept.push_back(std::move(Reference));
+    }
+    return Kept;
+}

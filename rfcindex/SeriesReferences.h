@@ -7,6 +7,7 @@
 
 #include "document/DocumentLines.h"
 #include "references/References.h"
+#include "rfcindex/RFCIndex.h"
 
 // The most digits of a sub-series number ("STD 9999").
 inline constexpr size_t CMaxSeriesDigits = 4;
@@ -20,3 +21,8 @@ std::vector<TReference> FindSeriesReferences(const TDocumentLines& Lines);
 // Found merged into References (both in text order), in text order; an item
 // of Found that overlaps one of References is left out.
 std::vector<TReference> MergeReferences(std::vector<TReference> References, const std::vector<TReference>& Found);
+
+// The references of FindSeriesReferences(Lines) whose series and number
+// Index names member RFCs for, each with the first member as its target (an
+// RFC, as the viewer opens it); the others are left out.
+std::vector<TReference> FindIndexedSeriesReferences(const TDocumentLines& Lines, const TRFCIndex& Index);

@@ -3,6 +3,7 @@
 // holds [HTTP/1.1] (naming RFC 9112), [URL] (naming no RFC) and [RFC2119].
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,11 @@ struct TDocument {
     TMemoryContentsTree Tree;
     std::vector<TReference> References;
 
-    explicit TDocument(TLines Text)
+    explicit TDocument(TLines Text, TContentsMode Mode = TContentsMode::cmSections)
     {
         Lines.Assign(std::move(Text));
         TMemoryContentsView View;
-        BuildContents(Lines, Tree, View);
+        BuildContents(Lines, Tree, View, Mode);
         References = FindReferences(Lines, Tree);
     }
 };
@@ -115,7 +116,7 @@ TEST(References, RfcNumbersThatAreNot)
         {"followed by a letter", {"RFC 2616a"}, ""},
         {"followed by a digit after five", {"RFC 123456"}, ""},
         {"number 0", {"RFC 0 and RFC 000"}, ""},
-        {"plural", {"RFCs 2616 and 2617"}, ""},
+        {"plural word without a number", {"RFCs 2616x and RFCs are"}, ""},
         {"two spaces", {"RFC  2616"}, ""},
         {"lower case", {"rfc 2616"}, ""},
         {"line break into a blank line", {"RFC", "", "2616"}, ""},
@@ -135,8 +136,8 @@ TEST(References, SectionsOfThisDocument)
         {"dead paths", {"Section 9, Section 3.7, Section B, Section 1.0"}, ""},
         {"followed by a letter", {"Section 3.2a, Section 3.x, Section 3A"}, ""},
         {"preceded by a letter", {"Subsection 3.2, subsection 1"}, ""},
-        {"singular takes no list", {"Section 1 and 3.2"}, "0:0-0:9 #section-1"},
-        {"two spaces", {"Section  1"}, ""},
+        {"singular takes no list after a comma alone", {"Section 1, 3 cases"}, "0:0-0:9 #section-1"},
+        {"three spaces", {"Section   1"}, ""},
     });
 }
 
@@ -189,6 +190,209 @@ TEST(References, Citations)
         {"earlier line starting with a tag", {"   [RFC2119] says so"}, "0:3-0:12 #ref-RFC2119"},
         {"tag too long", {"[" + std::string(41, 'x') + "]"}, ""},
     });
+}
+
+TEST(References, RfcListsAndOtherRfcForms)
+{
+    CheckRows({
+        {"RFCs and", {"RFCs 5705 and 6066"}, "0:0-0:9 rfc5705; 0:14-0:18 rfc6066"},
+        {"commas and a final and", {"obsoletes RFCs 5077, 5246, and 6961."},
+         "0:10-0:19 rfc5077; 0:21-0:25 rfc5246; 0:31-0:35 rfc6961"},
+        {"over a line break", {"   RFCs 1034,", "   1035 and 1123"}, "0:3-0:12 rfc1034; 1:3-1:7 rfc1035; 1:12-1:16 rfc1123"},
+        {"a member that is no number ends the list", {"RFCs 1 and 123456"}, "0:0-0:6 rfc1"},
+        {"number sign after", {"RFC# 606 and RFC#607"}, "0:0-0:8 rfc606; 0:13-0:20 rfc607"},
+        {"number sign before", {"RFC #561  (NIC #18516)"}, "0:0-0:8 rfc561"},
+        {"near miss: two number signs", {"RFC ## 1"}, ""},
+    });
+}
+
+bool IsDigitAt(const std::string& Line, size_t Column)
+{
+    return Column < Line.size() && Line[Column] >= '0' && Line[Column] <= '9';
+}
+
+TEST(References, HeaderListsOfBareNumbers)
+{
+    struct TCase {
+        const char* Name;
+        TLines Head;
+        std::string Links;
+    };
+    const TCase Cases[] = {
+        {"obsoletes and updates",
+         {"Internet Engineering Task Force (IETF)                       E. Rescorla",
+          "Request for Comments: 8446                                       Mozilla",
+          "Obsoletes: 5077, 5246, 6961                                  August 2018", "Updates: 5705, 6066",
+          "Category: Standards Track"},
+         "2:11-2:15 rfc5077; 2:17-2:21 rfc5246; 2:23-2:27 rfc6961; 3:9-3:13 rfc5705; 3:15-3:19 rfc6066"},
+        {"a list continued on the next line, the right column beside it",
+         {"Request for Comments: 9110                                         Adobe",
+          "Obsoletes: 2818, 7230,                                           Fastly",
+          "           7538, 7694                                   J. Reschke, Ed.", "Updates: 3864"},
+         "1:11-1:15 rfc2818; 1:17-1:21 rfc7230; 2:11-2:15 rfc7538; 2:17-2:21 rfc7694; 3:9-3:13 rfc3864"},
+        {"RFCs before the numbers", {"Network Working Group", "Updates:  RFCs 777, 760", "Updates:  IENs 109, 128"},
+         "1:10-1:18 rfc777; 1:20-1:23 rfc760"},
+        {"a remark after the number", {"Obsoletes: 2616 (if approved)", "ISSN: 2070-1721"}, "0:11-0:15 rfc2616"},
+        {"near miss: a number run on", {"Updates: 2616a, 12"}, ""},
+        {"near miss: a continuation line without a comma before", {"Updates: 2616", "         2617"}, "0:9-0:13 rfc2616"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TLines Text = Case.Head;
+        // The same lines in the body are no header.
+        Text.insert(Text.end(), {"", "1.  Introduction", ""});
+        Text.insert(Text.end(), Case.Head.begin(), Case.Head.end());
+        const TDocument Document(std::move(Text));
+        std::string Out;
+        for (const TReference& R : Document.References) {
+            if (R.Start.Line >= Case.Head.size())
+                continue;
+            Out += (Out.empty() ? "" : "; ") + Format(R, 0);
+        }
+        EXPECT_EQ(Out, Case.Links);
+        // In the body no bare number is a reference (but for the members of a list after "RFCs").
+        const bool RfcsList = std::any_of(Case.Head.begin(), Case.Head.end(),
+                                          [](const std::string& Line) { return Line.find("RFCs") != std::string::npos; });
+        for (const TReference& R : Document.References) {
+            if (R.Start.Line >= Case.Head.size() && !RfcsList) {
+                EXPECT_FALSE(IsDigitAt(Document.Lines[R.Start.Line], R.Start.Column)) << Format(R, 0);
+            }
+        }
+    }
+}
+
+TEST(References, MoreSectionForms)
+{
+    CheckRows({
+        {"in [TAG]", {"Section 5.3 in [HTTP/1.1]"}, "0:0-0:11 rfc9112#section-5.3; 0:15-0:25 #ref-HTTP/1.1"},
+        {"in RFC n", {"Section 3 in RFC 9110"}, "0:0-0:9 rfc9110#section-3; 0:13-0:21 rfc9110"},
+        {"in a tag naming no RFC", {"Section 5.3 in [URL]"}, "0:15-0:20 #ref-URL"},
+        {"in anything else", {"Section 3.2 in this case"}, "0:0-0:11 #section-3.2"},
+        {"a tag with a blank", {"Section 3 of [RFC 2475]"}, "0:0-0:9 rfc2475#section-3; 0:13-0:23 rfc2475"},
+        {"a full stop before of", {"Section 6.4. of [RFC4825]"}, "0:0-0:11 rfc4825#section-6.4; 0:16-0:25 rfc4825"},
+        {"[TAG] Section", {"see [RFC2616] Section 3.2.3"}, "0:4-0:13 rfc2616; 0:14-0:27 rfc2616#section-3.2.3"},
+        {"RFC n section", {"RFC 1274 section 9.3.7"}, "0:0-0:8 rfc1274; 0:9-0:22 rfc1274#section-9.3.7"},
+        {"a quoted title in parentheses", {"Section 5.8 (\"Retry Packet Integrity\") of [HTTP/1.1]"},
+         "0:0-0:11 rfc9112#section-5.8; 0:42-0:52 #ref-HTTP/1.1"},
+        {"a quoted title over a line break", {"Section 2 \"Some", "   Terms\" of RFC 9110"},
+         "0:0-0:9 rfc9110#section-2; 1:13-1:21 rfc9110"},
+        {"near miss: a quoted title and no of", {"Section 3.2 (\"Terms\") says"}, "0:0-0:11 #section-3.2"},
+        {"a singular word with a list", {"Section 1 and 3.2"}, "0:0-0:9 #section-1; 0:14-0:17 #section-3.2"},
+        {"a singular word with commas and an and", {"Section 3, 1, and 3.2"},
+         "0:0-0:9 #section-3; 0:11-0:12 #section-1; 0:18-0:21 #section-3.2"},
+        {"two blanks", {"Section  3.2 and Appendix  A.1"}, "0:0-0:12 #section-3.2; 0:17-0:30 #section-A.1"},
+        {"of this memo", {"section 3.2 of this memo"}, "0:0-0:11 #section-3.2"},
+        {"of this RFC", {"Section 1 of this RFC"}, "0:0-0:9 #section-1"},
+    });
+}
+
+TEST(References, CitationListsAndTagsWithABlank)
+{
+    CheckRows({
+        {"no blank", {"[RFC2119,RFC2616]"}, "0:1-0:8 #ref-RFC2119; 0:9-0:16 rfc2616"},
+        {"a blank after the comma", {"see [URL, HTTP/1.1]."}, "0:5-0:8 #ref-URL; 0:10-0:18 #ref-HTTP/1.1"},
+        {"unknown members left out", {"[NOPE, URL]"}, "0:7-0:10 #ref-URL"},
+        {"near miss: no member known", {"[NOPE, ALSO]"}, ""},
+        {"near miss: two blanks", {"[URL,  NOPE]"}, ""},
+        {"a tag with a blank", {"see [RFC 2475]."}, "0:4-0:14 rfc2475"},
+        {"near miss: a blank and no number", {"[RFC x]"}, ""},
+    });
+}
+
+// The links of a whole document as "L:C-L:C TARGET", joined by "; ".
+std::string DocumentLinks(TLines Text, TContentsMode Mode = TContentsMode::cmSections)
+{
+    const TDocument Document(std::move(Text), Mode);
+    std::string Out;
+    for (const TReference& R : Document.References)
+        Out += (Out.empty() ? "" : "; ") + Format(R, 0);
+    return Out;
+}
+
+TEST(References, EntriesStandInTheReferencesSections)
+{
+    struct TCase {
+        const char* Name;
+        TLines Text;
+        std::string Links;
+    };
+    const TCase Cases[] = {
+        {"a line of code starting with a tag is no entry",
+         {"", "1.  Keys", "", "   [sender] denotes the side; see [KEYS].", "", "2.  References", "",
+          "   [KEYS]   Author, \"Keys\", RFC 5869.", "", "Appendix A.  Code", "", "   [sender] is none either.", ""},
+         "3:34-3:40 #ref-KEYS; 7:28-7:36 rfc5869"},
+        {"without a references section every tag line is an entry",
+         {"", "1.  Keys", "", "   [sender] denotes the side; see [sender].", ""}, "3:34-3:42 #ref-sender"},
+        {"subsections of the references section, to the next appendix",
+         {"", "9.  References", "", "9.1.  Normative References", "", "   [A]  One.", "", "9.2.  Informative", "",
+          "   [B]  Two.", "", "Appendix A.  Code", "", "   [C] = 1", "", "x [A] [B] [C]", ""},
+         "15:2-15:5 #ref-A; 15:6-15:9 #ref-B"},
+        {"a heading ending in Bibliography, any level",
+         {"", "4.  Text [D]", "", "4.1.  Annotated Bibliography", "", "   [D]  Dee.", ""}, "1:9-1:12 #ref-D"},
+        {"near miss: a word ending in References",
+         {"", "1.  Cross-References", "", "   [E]  Not an entry? It is: no references section.", "", "see [E]", ""},
+         "5:4-5:7 #ref-E"},
+        {"entries numbered 1. cited as [1]",
+         {"", "1.  Text", "", "   See [1], [2,3] and [2, 3].", "", "REFERENCES", "", "1.  Postel, J., RFC 791.", "",
+          "2.  Other.", "", "   3. Third,", "      RFC 792.", ""},
+         "3:7-3:10 #ref-1; 3:13-3:14 #ref-2; 3:15-3:16 #ref-3; 3:23-3:24 #ref-2; 3:26-3:27 #ref-3; 7:16-7:23 rfc791; "
+         "12:6-12:13 rfc792"},
+        {"near miss: numbered lines outside the references section",
+         {"", "1.  Text", "", "   See [2].", "", "   2.  A step.", "", "References", "", "   [1]  One.", ""}, ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(DocumentLinks(Case.Text, TContentsMode::cmAllHeadings), Case.Links);
+    }
+}
+
+TEST(References, CitationOfANumberedEntryTargetsItsLine)
+{
+    const TDocument Document({"", "1.  Text", "", "   See [2].", "", "References", "", "1.  One.", "", "2.  Two.", ""},
+                             TContentsMode::cmAllHeadings);
+    ASSERT_EQ(Document.References.size(), 1u);
+    EXPECT_EQ(Document.References[0].Target.Tag, "2");
+    EXPECT_EQ(Document.References[0].Target.EntryLine, 9u);
+}
+
+TEST(References, AHeadingsOwnNumberIsNoLink)
+{
+    const TLines Text = {"", "1.  Introduction", "", "   See Appendix A and Section 1.", "", "Appendix A.  Extra",
+                         "", "   Text.", "", "Section 2.  Old style", "", "   Text.", ""};
+    EXPECT_EQ(DocumentLinks(Text, TContentsMode::cmAllHeadings), "3:7-3:17 #section-A; 3:22-3:31 #section-1");
+}
+
+TEST(References, ContentsLinesLinkTheirSections)
+{
+    const TLines Heads = {"", "1.  Introduction", "", "1.1.  Scope", "", "Appendix A.  Extra", "", "A.1.  More", ""};
+    struct TCase {
+        const char* Name;
+        TLines Contents;
+        std::string Links;
+    };
+    const TCase Cases[] = {
+        {"dot leaders and page numbers",
+         {"   1.  Introduction ....................... 2", "      1.1.  Scope .......................... 2",
+          "   Appendix A.  Extra ...................... 3", "      A.1.  More . . . . . . . . . . . . . 3"},
+         "3:3-3:19 #section-1; 4:6-4:17 #section-1.1; 5:3-5:21 #section-A; 6:6-6:16 #section-A.1"},
+        {"no page numbers", {"   1.  Introduction", "     1.1.  Scope", "   Appendix A.  Extra"},
+         "3:3-3:19 #section-1; 4:5-4:16 #section-1.1; 5:3-5:21 #section-A"},
+        {"old forms", {"1   Introduction ...........7", "  1.1    Scope......8", "APPENDIX A:  Extra     iii"},
+         "3:0-3:16 #section-1; 4:2-4:14 #section-1.1; 5:0-5:18 #section-A"},
+        {"near miss: sections the tree lacks, unnumbered entries and wrapped titles",
+         {"   2.  Missing ......... 4", "   Authors' Addresses ..... 5", "          Scope continued ... 6",
+          "   1.  ........ 7"},
+         ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TLines Text = {"Table of Contents", ""};
+        Text.insert(Text.begin(), "");
+        Text.insert(Text.end(), Case.Contents.begin(), Case.Contents.end());
+        Text.insert(Text.end(), Heads.begin(), Heads.end());
+        std::string Links = DocumentLinks(Text, TContentsMode::cmAllHeadings);
+        EXPECT_EQ(Links, Case.Links);
+    }
 }
 
 TEST(References, ReferenceEntries)

@@ -1,5 +1,5 @@
-// Runs "rfcdump --info" on RFC files in temporary folders beside copies of
-// the index fixtures.
+// Runs "rfcdump --info" and "rfcdump --links" on RFC files in temporary
+// folders beside copies of the index fixtures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,4 +103,30 @@ TEST(RfcDumpInfo, ErrorsAreOneLineOnStandardError)
         EXPECT_EQ(Result.Out, "");
         EXPECT_EQ(Result.Err, Case.Err);
     }
+}
+
+TEST(RfcDumpLinks, SeriesNumbersLinkTheFirstRfcOfTheIndexBesideTheFile)
+{
+    const std::string Text = "Network Working Group\n"
+                             "\n"
+                             "1.  Introduction\n"
+                             "\n"
+                             "   See STD 66, BCP 14, STD 5 and FYI 4 in RFC 3986.\n";
+    TTempDir Indexed;
+    Indexed.Write("rfc-index.txt", Fixture("rfc-index.txt"));
+    Indexed.Write("rfc9999.txt", Text);
+    TTempDir Plain;
+    Plain.Write("rfc9999.txt", Text);
+    // The first member the index names: RFC 3986 for STD 66, RFC 2119 (before 8174) for BCP 14;
+    // FYI 4 has none, and "RFC 3986" is a reference without an index too.
+    const TRun WithIndex = RunProgram(RFCDUMP_PROGRAM, {"--links", Indexed / "rfc9999.txt"});
+    EXPECT_EQ(WithIndex.Status, 0);
+    EXPECT_EQ(WithIndex.Out, "4:7-4:13 rfc3986\n"
+                             "4:15-4:21 rfc2119\n"
+                             "4:23-4:28 rfc791\n"
+                             "4:42-4:50 rfc3986\n"
+                             "links 4\n");
+    const TRun Without = RunProgram(RFCDUMP_PROGRAM, {"--links", Plain / "rfc9999.txt"});
+    EXPECT_EQ(Without.Status, 0);
+    EXPECT_EQ(Without.Out, "4:42-4:50 rfc3986\nlinks 1\n");
 }

@@ -4,15 +4,19 @@
 #include "document/MemoryContents.h"
 #include "document/Normalisation.h"
 #include "references/References.h"
+#include "rfcindex/RFCIndexFiles.h"
+#include "rfcindex/SeriesReferences.h"
 
-std::string DumpLinks(TDocumentLines& Lines)
+std::string DumpLinks(TDocumentLines& Lines, const std::string& Folder)
 {
     NormaliseDocument(Lines);
     TMemoryContentsTree Tree;
     TMemoryContentsView View;
     // The sections are looked up in the tree the viewer shows by default.
     BuildContents(Lines, Tree, View, TContentsMode::cmAllHeadings);
-    const std::vector<TReference> References = FindReferences(Lines, Tree);
+    std::vector<TReference> References = FindReferences(Lines, Tree);
+    if (const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Get(Folder))
+        References = MergeReferences(std::move(References), FindIndexedSeriesReferences(Lines, *Index));
 
     std::string Out;
     for (const TReference& Reference : References) {

@@ -2,6 +2,8 @@
 //   rfcdump FILE           line count, contents tree, emphasised heading lines
 //   rfcdump --lines FILE   the normalised lines
 //   rfcdump --links FILE   the references: span and target, one per line
+//                          (with "STD n" and the like when an RFC index is
+//                          beside FILE)
 //   rfcdump --all-headings FILE
 //                          the same as the first form, with every heading in
 //                          the tree, titled as written
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,7 +76,8 @@ std::string RunLinks(TArguments Args)
 {
     TDocumentLines Lines;
     Lines.LoadFromFile(Args[0]);
-    return DumpLinks(Lines);
+    const std::filesystem::path Path(Args[0]);
+    return DumpLinks(Lines, Path.has_parent_path() ? Path.parent_path().string() : std::string("."));
 }
 
 std::string RunCatalogue(TArguments Args)
