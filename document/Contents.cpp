@@ -97,7 +97,7 @@ TContentsNode* FindChildSection(const IContentsTree& Tree, const TContentsNode* 
     const size_t Count = Tree.GetChildCount(Parent);
     for (size_t I = 0; I < Count; ++I) {
         TContentsNode* Child = Tree.GetChild(Parent, I);
-        if (Child->GetComponent() == Value)
+        if (Child->GetComponent() == Value && Child->IsNumbered())
             return Child;
     }
     return nullptr;

@@ -128,8 +128,9 @@ std::string_view TrimControls(std::string_view S);
 // ASCII letters only in a UTF-8 document), then a first letter a to z upper-cased.
 std::string NormaliseTitle(std::string_view Title, TTextEncoding Encoding);
 
-// The first child of Parent (top-level node when null) whose component equals
-// Value, or null when none does.
+// The first numbered child of Parent (top-level node when null) whose
+// component equals Value, or null when none does (an unnumbered heading's
+// node, component 0, is no section 0).
 TContentsNode* FindChildSection(const IContentsTree& Tree, const TContentsNode* Parent, uint32_t Value);
 
 // The first child of Parent (top-level node when null) whose component equals

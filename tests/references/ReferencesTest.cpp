@@ -444,6 +444,17 @@ TEST(References, FormatAndDescribeTargets)
     }
 }
 
+TEST(References, AnUnnumberedHeadingIsNoSectionZero)
+{
+    const TDocument Document({"", "Abstract", "", "0.  Zero", "", "   See Section 0.", ""}, TContentsMode::cmAllHeadings);
+    const TContentsNode* Zero = FindSectionByPath(Document.Tree, "0");
+    ASSERT_NE(Zero, nullptr);
+    EXPECT_EQ(Zero->GetLine(), 3u);
+    const TDocument Without({"", "Abstract", "", "   See Section 0.", ""}, TContentsMode::cmAllHeadings);
+    EXPECT_EQ(FindSectionByPath(Without.Tree, "0"), nullptr);
+    EXPECT_TRUE(Without.References.empty());
+}
+
 TEST(References, FindSectionByPath)
 {
     const TDocument Document(CHead);
