@@ -324,8 +324,7 @@ void TMainForm::LoadDocument(const std::string& Path)
     {
         const TCounterGuard Lock(FSyncLock);
         FLines.LoadFromFile(Path);
-        RemovePageBreaks(FLines);
-        CollapseBlankLines(FLines);
+        NormaliseDocument(FLines);
         FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
         SetDocumentShown(true);
         ShowStatusMessage(FLines.LooksLikeText() ? QString() : QStringLiteral("This file does not look like text"));

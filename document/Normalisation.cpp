@@ -81,10 +81,17 @@ public:
             const bool DeleteBreak = !Footer.KeepsBreakLine && !Header.KeepsBreakLine;
 
             FKept -= FooterLines;
-            if (DeleteBreak)
+            if (DeleteBreak) {
+                // A footer run may reach back over the line handed on after
+                // the block before: the places stay in order, one per gap.
+                while (!FPlaces.empty() && FPlaces.back() > FKept)
+                    FPlaces.pop_back();
+                if (FPlaces.empty() || FPlaces.back() != FKept)
+                    FPlaces.push_back(FKept);
                 ++FNext;
-            else
+            } else {
                 KeepNext();
+            }
             FNext += HeaderLines;
             // The first line after a deleted block is handed on unexamined,
             // even when it holds a form feed.
@@ -92,7 +99,12 @@ public:
                 KeepNext();
         }
         FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(FKept), FLines.end());
+        // A place past the last line (a break at the end) has nothing after it.
+        while (!FPlaces.empty() && FPlaces.back() >= FKept)
+            FPlaces.pop_back();
     }
+
+    TPageBreakPlaces TakePlaces() { return std::move(FPlaces); }
 
 private:
     size_t CurrentCount() const { return FKept + (FCount - FNext); }
@@ -168,8 +180,10 @@ private:
         const bool OwnText = HasTextAfterFormFeed(Ahead(Break));
         size_t Run = OwnText ? 1 : 0;
         size_t E = Break + 1;
+        // Blank lines, and lines of only form feeds (a page left empty, as
+        // after a title page), stand before the header run.
         if (!OwnText)
-            while (E < Count && IsLayoutBlank(Ahead(E)))
+            while (E < Count && (IsLayoutBlank(Ahead(E)) || !HasText(Ahead(E))))
                 ++E;
         while (Run <= CMaxHeaderLines && E < Count && !IsLayoutBlank(Ahead(E))) {
             ++Run;
@@ -200,6 +214,7 @@ private:
     }
 
     std::vector<TLine>& FLines;
+    TPageBreakPlaces FPlaces;
     const size_t FCount;
     size_t FKept = 0;
     size_t FNext = 0;
@@ -230,14 +245,28 @@ void CollapseBlankRuns(std::vector<TLine>& L)
 
 } // namespace
 
-void RemovePageBreaks(TDocumentLines& Lines)
+TPageBreakPlaces RemovePageBreaks(TDocumentLines& Lines)
 {
-    TPageBreakRemover(Lines.Lines(), FormFeedLines(Lines.Lines())).Run();
+    TPageBreakRemover Remover(Lines.Lines(), FormFeedLines(Lines.Lines()));
+    Remover.Run();
+    return Remover.TakePlaces();
 }
 
-void RemovePageBreaks(TDocumentLineViews& Lines)
+TPageBreakPlaces RemovePageBreaks(TDocumentLineViews& Lines)
 {
-    TPageBreakRemover(Lines.Lines(), FormFeedLines(Lines.Text(), Lines.Lines())).Run();
+    TPageBreakRemover Remover(Lines.Lines(), FormFeedLines(Lines.Text(), Lines.Lines()));
+    Remover.Run();
+    return Remover.TakePlaces();
+}
+
+void JoinParagraphsAcrossPageBreaks(TDocumentLines& Lines, const TPageBreakPlaces& Places)
+{
+    JoinRunOnParagraphs(Lines.Lines(), Places, Lines.GetEncoding());
+}
+
+void JoinParagraphsAcrossPageBreaks(TDocumentLineViews& Lines, const TPageBreakPlaces& Places)
+{
+    JoinRunOnParagraphs(Lines.Lines(), Places, Lines.GetEncoding());
 }
 
 void CollapseBlankLines(TDocumentLines& Lines)
@@ -252,12 +281,12 @@ void CollapseBlankLines(TDocumentLineViews& Lines)
 
 void NormaliseDocument(TDocumentLines& Lines)
 {
-    RemovePageBreaks(Lines);
+    JoinParagraphsAcrossPageBreaks(Lines, RemovePageBreaks(Lines));
     CollapseBlankLines(Lines);
 }
 
 void NormaliseDocument(TDocumentLineViews& Lines)
 {
-    RemovePageBreaks(Lines);
+    JoinParagraphsAcrossPageBreaks(Lines, RemovePageBreaks(Lines));
     CollapseBlankLines(Lines);
 }

@@ -67,9 +67,9 @@ TEST_F(ContentsOptionTest, SwitchingTheItemRebuildsTheTreeInPlace)
     Form->LoadDocument(RfcPath("rfc8446.txt"));
     const int Lines = View().document()->blockCount();
     const QStringList All = TopTitles();
-    // "Abstract" (line 10) and "1.  Introduction" (line 189) are headings of every heading's tree.
+    // "Abstract" (line 10) and "1.  Introduction" (line 188) are headings of every heading's tree.
     EXPECT_TRUE(IsBold(10));
-    EXPECT_TRUE(IsBold(189));
+    EXPECT_TRUE(IsBold(188));
     View().ScrollRangeToTop(View().LineRange(2001));
     const int Top = View().FirstVisibleLine();
 
@@ -82,7 +82,7 @@ TEST_F(ContentsOptionTest, SwitchingTheItemRebuildsTheTreeInPlace)
     EXPECT_FALSE(Sections.contains(QStringLiteral("Abstract")));
     // "Abstract" is no numbered section's heading.
     EXPECT_FALSE(IsBold(10));
-    EXPECT_TRUE(IsBold(189));
+    EXPECT_TRUE(IsBold(188));
     // The same text, at the same place, with the tree following it.
     EXPECT_EQ(View().document()->blockCount(), Lines);
     EXPECT_EQ(View().FirstVisibleLine(), Top);

@@ -267,7 +267,7 @@ TEST_F(MainFormTest, OpeningAnRfcShowsItFromTheTopWithItsContents)
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
     EXPECT_EQ(View->FirstVisibleLine(), 0);
     EXPECT_EQ(View->CaretLine(), 1);
-    EXPECT_EQ(Form->Lines().GetCount(), 1908u);
+    EXPECT_EQ(Form->Lines().GetCount(), 1895u);
     ASSERT_GE(Tree->topLevelItemCount(), 3);
     EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("Introduction"));
     EXPECT_EQ(Tree->topLevelItem(0)->childCount(), 4);
@@ -277,20 +277,20 @@ TEST_F(MainFormTest, OpeningAnRfcShowsItFromTheTopWithItsContents)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Heading lines are bold in the heading face (a sans-serif where it is missing); text lines are not.
-    const QTextCharFormat Heading = View->FormatAt(LineStart(93));
+    const QTextCharFormat Heading = View->FormatAt(LineStart(89));
     EXPECT_EQ(Heading.fontWeight(), QFont::Bold);
     EXPECT_EQ(Heading.fontFamilies().toStringList(), QStringList{QStringLiteral("Verdana")});
     const QFont Shown = Heading.font().resolve(View->document()->defaultFont());
     EXPECT_FALSE(QFontInfo(Shown).fixedPitch()) << QFontInfo(Shown).family().toStdString();
     EXPECT_EQ(QFontInfo(Shown).pixelSize(), 15);
-    EXPECT_EQ(View->FormatAt(View->LineRange(94).End - 1).fontWeight(), QFont::Bold);
-    // Line 94 is the blank line below the heading, 95 the next heading, 97 text.
-    for (int Index : {92, 94, 97}) {
+    EXPECT_EQ(View->FormatAt(View->LineRange(90).End - 1).fontWeight(), QFont::Bold);
+    // Line 90 is the blank line below the heading, 91 the next heading, 93 text.
+    for (int Index : {88, 90, 93}) {
         SCOPED_TRACE(Index);
         EXPECT_NE(View->FormatAt(LineStart(Index)).fontWeight(), QFont::Bold);
     }
-    EXPECT_NE(View->FormatAt(LineStart(92) - 1).fontWeight(), QFont::Bold);
-    EXPECT_EQ(View->FormatAt(LineStart(95)).fontWeight(), QFont::Bold);
+    EXPECT_NE(View->FormatAt(LineStart(88) - 1).fontWeight(), QFont::Bold);
+    EXPECT_EQ(View->FormatAt(LineStart(91)).fontWeight(), QFont::Bold);
 }
 
 TEST_F(MainFormTest, LoadingRunsWithTheBusyCursorAndTheSynchronisationLocked)
@@ -391,7 +391,7 @@ TEST_F(MainFormTest, AFileThatCannotBeOpenedLeavesThePreviousDocument)
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
     EXPECT_EQ(Tree->topLevelItemCount(), Nodes);
     EXPECT_EQ(View->toPlainText(), Text);
-    EXPECT_EQ(Form->Lines().GetCount(), 1908u);
+    EXPECT_EQ(Form->Lines().GetCount(), 1895u);
     EXPECT_EQ(Form->SyncLock(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -418,9 +418,9 @@ TEST_F(MainFormTest, SelectingANodeScrollsItsHeadingToTwoLinesBelowTheTop)
     QTreeWidgetItem* Interfaces = Tree->topLevelItem(0)->child(2);
     ASSERT_EQ(Interfaces->text(0), QStringLiteral("Interfaces"));
     QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Tree->topLevelItem(0)).center());
-    EXPECT_EQ(View->FirstVisibleLine(), 91);
+    EXPECT_EQ(View->FirstVisibleLine(), 87);
     Tree->setCurrentItem(Interfaces);
-    EXPECT_EQ(View->FirstVisibleLine(), 115);
+    EXPECT_EQ(View->FirstVisibleLine(), 111);
     EXPECT_EQ(Form->SyncLock(), 0);
 }
 
@@ -512,25 +512,25 @@ TEST_F(MainFormTest, NodesAtTheStartAndUntitledNodesScrollToAHeading)
 TEST_F(MainFormTest, TheCaretSelectsTheSectionBeingRead)
 {
     Form->LoadDocument(RfcPath("rfc791.txt"));
-    // Interfaces is on line 117, Scope on line 106.
-    PutCaretOn(116); // the blank line above the heading
+    // Interfaces is on line 113, Scope on line 102.
+    PutCaretOn(112); // the blank line above the heading
     EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces"));
-    PutCaretOn(115); // the text line above it
+    PutCaretOn(111); // the text line above it
     EXPECT_EQ(SelectedTitle(), QStringLiteral("Scope"));
 
     // The same with the keyboard.
     View->setFocus();
     QTest::keyClick(View, Qt::Key_Down);
-    EXPECT_EQ(View->CaretLine(), 117);
+    EXPECT_EQ(View->CaretLine(), 113);
     EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces"));
     QTest::keyClick(View, Qt::Key_Up);
     EXPECT_EQ(SelectedTitle(), QStringLiteral("Scope"));
     QTest::keyClick(View, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces")); // 3.3 Interfaces, line 1406
-    EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1406u);
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces")); // 3.3 Interfaces, line 1394
+    EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1394u);
     QTest::keyClick(View, Qt::Key_Home, Qt::ControlModifier);
     // Above the first heading nothing qualifies: the selection stays.
-    EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1406u);
+    EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1394u);
     EXPECT_EQ(View->FirstVisibleLine(), 0);
     EXPECT_EQ(Form->SyncLock(), 0);
 }
@@ -538,25 +538,25 @@ TEST_F(MainFormTest, TheCaretSelectsTheSectionBeingRead)
 TEST_F(MainFormTest, ScrollingWithTheCaretOutOfViewSelectsByTheTopLine)
 {
     Form->LoadDocument(RfcPath("rfc791.txt"));
-    UserScrollTo(117);
+    UserScrollTo(113);
     EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces"));
-    UserScrollTo(116);
+    UserScrollTo(112);
     EXPECT_EQ(SelectedTitle(), QStringLiteral("Scope"));
     // The view is not moved by the tree following it.
-    EXPECT_EQ(View->FirstVisibleLine(), 116);
+    EXPECT_EQ(View->FirstVisibleLine(), 112);
 
     // The wheel is a user's scroll too.
     QWheelEvent Wheel(QPointF(50, 50), View->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(View->viewport(), &Wheel);
-    EXPECT_EQ(View->FirstVisibleLine(), 119);
+    EXPECT_EQ(View->FirstVisibleLine(), 115);
     EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces"));
 }
 
 TEST_F(MainFormTest, TheUserMessageWithParameterTwoSynchronises)
 {
     Form->LoadDocument(RfcPath("rfc791.txt"));
-    View->ScrollRangeToTop(View->LineRange(211));
+    View->ScrollRangeToTop(View->LineRange(206));
     EXPECT_EQ(SelectedTitle(), QStringLiteral("(none)"));
     QCoreApplication::postEvent(Form.get(), new TUserMessageEvent(1));
     QCoreApplication::sendPostedEvents(Form.get());
@@ -578,15 +578,15 @@ TEST_F(MainFormTest, FindWalksTheMatchesWrapsAndSaysTextNotFoundOnlyWithoutOne)
     EXPECT_NE(Dialog->findChild<QCheckBox*>(QStringLiteral("MatchCaseCheckBox")), nullptr);
     EXPECT_NE(Dialog->findChild<QCheckBox*>(QStringLiteral("WholeWordCheckBox")), nullptr);
 
-    // Line 34 reads "Internet Protocol" at its end.
-    PutCaretOn(34);
+    // Line 12 reads "DARPA INTERNET PROGRAM".
+    PutCaretOn(12);
     FindNext("internet");
-    EXPECT_EQ(SelectedText(), QStringLiteral("Internet"));
-    EXPECT_EQ(View->CaretLine(), 35);
-    // From the blank line below, the next one is in the contents list, line 56.
-    PutCaretOn(35);
+    EXPECT_EQ(SelectedText(), QStringLiteral("INTERNET"));
+    EXPECT_EQ(View->CaretLine(), 13);
+    // From the line below, the next one is in the contents list, line 54.
+    PutCaretOn(13);
     FindNext("internet");
-    EXPECT_EQ(View->CaretLine(), 57);
+    EXPECT_EQ(View->CaretLine(), 55);
 
     // Walk every match from the start, counted in the dialog; then round to the first one.
     const QString All = View->toPlainText();

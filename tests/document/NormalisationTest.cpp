@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -75,8 +76,9 @@ public:
             const bool Own = TextAfter(L[F]);
             size_t Run = Own ? 1 : 0;
             size_t E = F + 1;
+            // Blank lines and lines of only form feeds come before the header.
             if (!Own)
-                while (E < L.size() && Blank(L[E]))
+                while (E < L.size() && (Blank(L[E]) || !HasText(L[E])))
                     ++E;
             while (E < L.size() && !Blank(L[E])) {
                 ++Run;
@@ -330,9 +332,211 @@ TEST(CollapseBlankLines, KeepsTheFirstLineOfEachBlankRun)
 TEST(NormaliseDocument, RemovesPageBreaksThenCollapses)
 {
     TDocumentLines Lines;
-    Lines.Assign({"", "", "a", "", "", "", CFoot, "\f", CHead, "", "", "b", "", ""});
+    Lines.Assign({"", "", "End.", "", "", "", CFoot, "\f", CHead, "", "", "Next", "", ""});
     NormaliseDocument(Lines);
-    EXPECT_EQ(Lines.Lines(), (TLines{"", "a", "", "b", ""}));
+    EXPECT_EQ(Lines.Lines(), (TLines{"", "End.", "", "Next", ""}));
 }
 
 } // namespace
+
+namespace {
+
+// A page break as the old formatter left it: the last lines of a page, the
+// padding and the footer, the form feed, the next page's header and its blank
+// line, then the first lines of the next page.
+TLines AcrossABreak(const TLines& Above, const TLines& Below)
+{
+    TLines Lines = {"   Some text of the page before, long enough to fill the line up to the",
+                    "   right margin of seventy-two columns, as running text does.", ""};
+    // More running text, so that the document's margin and indentation show.
+    for (int I = 0; I < 12; ++I) {
+        Lines.push_back("   The lines of this paragraph are filled to the right margin of the");
+        Lines.push_back("   page by the formatter, and the last line of a paragraph is short.");
+        Lines.push_back("");
+    }
+    Lines.insert(Lines.end(), Above.begin(), Above.end());
+    for (const char* Line : {"", "", "", "Author                  Standards Track                     [Page 4]", "\f",
+                             "RFC 9999                   A Sample Title                  January 2001", "", ""})
+        Lines.push_back(Line);
+    Lines.insert(Lines.end(), Below.begin(), Below.end());
+    return Lines;
+}
+
+// The lines around the page break after normalisation: from the last line of
+// Above to the first line of Below.
+TLines AroundTheBreak(TLines Input, const std::string& Last, const std::string& First)
+{
+    TDocumentLines Lines;
+    Lines.Assign(std::move(Input));
+    NormaliseDocument(Lines);
+    const TLines& L = Lines.Lines();
+    const auto From = std::find(L.begin(), L.end(), Last);
+    const auto To = std::find(From, L.end(), First);
+    if (From == L.end() || To == L.end())
+        return {"(lines not found)"};
+    return TLines(From, To + 1);
+}
+
+struct TJoinRow {
+    const char* Name;
+    TLines Above;
+    TLines Below;
+    bool RunsOn;
+};
+
+} // namespace
+
+TEST(JoinParagraphsAcrossPageBreaks, DecidesFromTheTextAroundTheBreak)
+{
+    const TJoinRow Rows[] = {
+        {"a sentence filled to the margin goes on in lower case",
+         {"   The transfer-length of a message is the length of the message-body as"},
+         {"   it appears in the message; that is, after any transfer-codings have"},
+         true},
+        {"a filled line without a sentence end goes on with a capital",
+         {"   Note that the proxy MAY forward the request on to another proxy or the"},
+         {"   Server specified by the absoluteURI, as described in this section."},
+         true},
+        {"a word broken at its hyphen goes on",
+         {"   Messages MUST NOT include both a Content-Length header field and a non-"},
+         {"   identity transfer-coding."},
+         true},
+        {"a paragraph ending at the page foot: a sentence end short of the margin",
+         {"   the message-body."},
+         {"   The next paragraph starts here and runs on to fill the line and more."},
+         false},
+        {"a sentence end that fills the line, then a capital: a new paragraph",
+         {"   this sentence ends exactly where the line is full, at the margin here."},
+         {"   Another paragraph begins on the next page, as paragraphs often do."},
+         false},
+        {"a heading at the top of a page",
+         {"   the last words of the section before, filled up to the right margin"},
+         {"4.5.  General Header Fields", "", "   There are a few header fields."},
+         false},
+        {"a heading at the foot of a page",
+         {"4.4.  Message Length"},
+         {"   The transfer-length of a message is the length of the message-body as"},
+         false},
+        {"a heading in capitals at the top of a page",
+         {"   the last words of the section before, filled up to the right margin"},
+         {"   INTRODUCTION", "", "   Text."},
+         false},
+        {"a list item goes on in its text column",
+         {"   3.  If a Content-Length header field (section 14.13) is present, its"},
+         {"       decimal value in OCTETs represents both the entity-length and the"},
+         true},
+        {"a list item's further line goes on in its indentation",
+         {"   *  The first item of the list, which takes more than one line of text", "      and goes on to fill"},
+         {"      the second line too."},
+         true},
+        {"a new list item after the page break",
+         {"   *  The first item of the list, which takes more than one line to be", "      said in full."},
+         {"   *  The second item."},
+         false},
+        {"a new list item after a filled line of the item before",
+         {"   o  An item whose last line is filled to the margin by the words it has"},
+         {"   o  Another item."},
+         false},
+        {"a contents list without blank lines goes on",
+         {"   1.  Introduction", "   2.  Overview", "     2.1.  Terms"},
+         {"   3.  Protocol", "   4.  Security Considerations"},
+         true},
+        {"a figure goes on in its indentation",
+         {"      +--------+          +--------+", "      | Client |          | Server |"},
+         {"      +--------+          +--------+", "           Figure 1: Two Boxes"},
+         true},
+        {"a figure's first line after text",
+         {"   The exchange is shown below, as the figure on the next page shows it;"},
+         {"      +--------+          +--------+"},
+         false},
+        {"a figure's last line before text",
+         {"      +--------+          +--------+", "      | Client |          | Server |", "      +--------+----------+--------+"},
+         {"   The figure above shows the two parties of the exchange in this case."},
+         false},
+        {"a caption under a figure",
+         {"      +--------+          +--------+", "      | Client |          | Server |", "      +--------+----------+--------+"},
+         {"                      Figure 2: The Two Parties"},
+         false},
+        {"code goes on with a closing brace",
+         {"   struct {", "       uint8 major;", "       uint8 minor;"},
+         {"   } ProtocolVersion;"},
+         true},
+        {"a definition list's term goes on with its definition",
+         {"   client:"},
+         {"      An endpoint that initiates a TLS connection, which it does by sending", "      a ClientHello."},
+         true},
+    };
+    for (const TJoinRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        TLines Expected = {Row.Above.back()};
+        if (!Row.RunsOn)
+            Expected.push_back("");
+        Expected.push_back(Row.Below.front());
+        EXPECT_EQ(AroundTheBreak(AcrossABreak(Row.Above, Row.Below), Row.Above.back(), Row.Below.front()), Expected);
+    }
+}
+
+// The join deletes only blank lines, on the views of a document's bytes as on
+// its own lines, and only at page breaks.
+TEST(JoinParagraphsAcrossPageBreaks, DeletesOnlyBlankLinesAtBreaks)
+{
+    TLines Input = AcrossABreak({"   The transfer-length of a message is the length of the message-body as"},
+                                {"   it appears in the message; that is, after any transfer-codings have", "",
+                                 "   A later paragraph without a break before it runs on to fill the line",
+                                 "", "   and this one is no continuation of it across a page break."});
+    const TLines Walked = AfterRemovePageBreaks(Input);
+    TDocumentLines Lines;
+    Lines.Assign(Input);
+    NormaliseDocument(Lines);
+    std::string Bytes;
+    for (const std::string& Line : Input)
+        Bytes += Line + "\n";
+    TDocumentLineViews Views;
+    Views.LoadFromBytes(Bytes);
+    NormaliseDocument(Views);
+    ASSERT_EQ(Views.GetCount(), Lines.GetCount());
+    for (size_t I = 0; I < Lines.GetCount(); ++I)
+        EXPECT_EQ(Views[I], Lines[I]) << I;
+    // The text lines are those of the walk, in order; one gap fewer.
+    const auto Text = [](const TLines& L) {
+        TLines T;
+        for (const std::string& Line : L)
+            if (!IsLayoutBlank(Line))
+                T.push_back(Line);
+        return T;
+    };
+    EXPECT_EQ(Text(Lines.Lines()), Text(Walked));
+    const auto Gap = std::find(Lines.Lines().begin(), Lines.Lines().end(),
+                               "   A later paragraph without a break before it runs on to fill the line");
+    ASSERT_NE(Gap, Lines.Lines().end());
+    EXPECT_EQ(*(Gap + 1), "");
+}
+
+TEST(JoinParagraphsAcrossPageBreaks, NothingToJoinWithoutPlaces)
+{
+    TDocumentLines Lines;
+    Lines.Assign({"   a line", "", "   continued in lower case"});
+    JoinParagraphsAcrossPageBreaks(Lines, {});
+    EXPECT_EQ(Lines.Lines(), (TLines{"   a line", "", "   continued in lower case"}));
+    // Places past the end or at the first line are passed over.
+    JoinParagraphsAcrossPageBreaks(Lines, {0, 1, 3, 99});
+    EXPECT_EQ(Lines.Lines(), (TLines{"   a line", "   continued in lower case"}));
+}
+
+// A title page followed by an empty page: the header of the next page goes
+// although the title page has no footer of its own.
+TEST(RemovePageBreaks, AHeaderAfterAnEmptyPageGoes)
+{
+    CheckRows({
+        {"two form feeds, a blank line, then the header",
+         {"                   Marina del Rey, California  90291", "\f", "\f", "", "September 1981",
+          "                                                       Internet Protocol", "", "", "  TABLE OF CONTENTS"},
+         {"                   Marina del Rey, California  90291", "", "  TABLE OF CONTENTS"}},
+        {"form feeds with blanks between, then a one-line header",
+         {"last", "", "\f", "  ", "\f", "", "RFC 9", "", "next"},
+         {"last", "", "next"}},
+        {"text after the empty page stays, and the form feed after the deleted one",
+         {"last", "\f", "\f", "", "first words", "more", "words", "here", "", "next"},
+         {"last", "\f", "", "first words", "more", "words", "here", "", "next"}},
+    });
+}

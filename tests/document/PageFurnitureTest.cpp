@@ -235,8 +235,9 @@ uint64_t Fingerprint(const TLines& Lines)
 
 TEST(PageFurniture, ModernRfcsKeepTheirNormalisedLines)
 {
-    // The normalised lines of the RFCs from RFC 2000 on, as the walks gave
-    // them before footers and headers were tested for page furniture.
+    // The lines of the RFCs from RFC 2000 on after the page-break walks and
+    // the blank-run collapse (paragraphs not joined), as the walks gave them
+    // before footers and headers were tested for page furniture.
     const struct {
         const char* File;
         size_t Lines;
@@ -269,7 +270,8 @@ TEST(PageFurniture, ModernRfcsKeepTheirNormalisedLines)
         SCOPED_TRACE(Row.File);
         TDocumentLines Lines;
         Lines.LoadFromFile(std::string(LEXTANT_SAMPLE_RFCS) + "/" + Row.File);
-        NormaliseDocument(Lines);
+        RemovePageBreaks(Lines);
+        CollapseBlankLines(Lines);
         EXPECT_EQ(Lines.GetCount(), Row.Lines);
         EXPECT_EQ(Fingerprint(Lines.Lines()), Row.Fingerprint);
     }

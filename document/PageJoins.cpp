@@ -1,0 +1,388 @@
+#include "document/PageJoins.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "document/AllHeadings.h"
+#include "document/PageFurniture.h"
+
+namespace {
+
+constexpr char CFormFeed = '\f';
+constexpr size_t CTabWidth = 8;
+// The right margin of a document too short to measure, and the bounds of a measured one.
+constexpr size_t CDefaultMargin = 72;
+constexpr size_t CMinMargin = 50;
+constexpr size_t CMaxWidth = 200;
+// One text line in CMarginShare reaches the margin.
+constexpr size_t CMarginShare = 100;
+constexpr size_t CMinMarginLines = 2;
+constexpr size_t CMinMeasuredLines = 20;
+// Lines within this many columns of the margin are running text, whose
+// indentation is the document's text indentation.
+constexpr size_t CFilledBand = 10;
+// An indentation of running text is common: it has at least a quarter of
+// the lines of the most common one.
+constexpr size_t CCommonShare = 4;
+// The walk up from the last line above a break to the start of its paragraph
+// stops after this many lines (a page is shorter).
+constexpr size_t CMaxParagraphWalk = 64;
+// A line of at least this many capitals and no small letters, at most this
+// long, is a heading.
+constexpr size_t CMinCapitalHeading = 4;
+constexpr size_t CMaxCapitalHeading = 40;
+// The longest tag of a reference entry taken for a list item's marker.
+constexpr size_t CMaxTag = 40;
+
+size_t IndentOf(std::string_view Line)
+{
+    size_t Column = 0;
+    for (const char C : Line) {
+        if (C == ' ')
+            ++Column;
+        else if (C == '\t')
+            Column = (Column / CTabWidth + 1) * CTabWidth;
+        else
+            break;
+    }
+    return Column;
+}
+
+std::string_view TrimmedRight(std::string_view Line)
+{
+    const size_t End = Line.find_last_not_of(" \t");
+    return End == std::string_view::npos ? std::string_view() : Line.substr(0, End + 1);
+}
+
+// The text of a line without the blanks around it.
+std::string_view Body(std::string_view Line)
+{
+    const std::string_view Right = TrimmedRight(Line);
+    const size_t Start = Right.find_first_not_of(" \t");
+    return Start == std::string_view::npos ? std::string_view() : Right.substr(Start);
+}
+
+// Characters: in UTF-8 the bytes that start one.
+size_t CharCount(std::string_view Text, bool Utf8)
+{
+    if (!Utf8)
+        return Text.size();
+    size_t Count = 0;
+    for (const char C : Text)
+        Count += (static_cast<unsigned char>(C) & 0xC0) != 0x80 ? 1 : 0;
+    return Count;
+}
+
+// The column the text of the line ends in: its indentation and its characters.
+size_t WidthOf(std::string_view Line, bool Utf8)
+{
+    const std::string_view Right = TrimmedRight(Line);
+    const size_t Start = Right.find_first_not_of(" \t");
+    if (Start == std::string_view::npos)
+        return 0;
+    return IndentOf(Right) + CharCount(Right.substr(Start), Utf8);
+}
+
+size_t FirstWordWidth(std::string_view Text, bool Utf8)
+{
+    return CharCount(Text.substr(0, std::min(Text.find(' '), Text.size())), Utf8);
+}
+
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+bool IsLower(char C) { return C >= 'a' && C <= 'z'; }
+bool IsLetter(char C) { return IsLower(C) || (C >= 'A' && C <= 'Z'); }
+
+// The start of a list item: a bullet ("o", "*", "-", "•"), a number or a
+// letter with "." or ")" ("1.", "2)", "a."), one in parentheses ("(3)",
+// "(b)") or brackets ("[4]"), then a blank and text. TextColumn is the
+// column of that text, where the item's further lines begin.
+bool IsListItemStart(std::string_view Line, size_t& TextColumn)
+{
+    const size_t Indent = IndentOf(Line);
+    const size_t Start = Line.find_first_not_of(" \t");
+    if (Start == std::string_view::npos)
+        return false;
+    const std::string_view Text = Line.substr(Start);
+    size_t Marker = 0;
+    if (Text.size() > 1 && (Text[0] == 'o' || Text[0] == '*' || Text[0] == '-'))
+        Marker = 1;
+    else if (Text.substr(0, 3) == "\xE2\x80\xA2")
+        Marker = 3;
+    else if (!Text.empty() && (Text[0] == '(' || Text[0] == '[')) {
+        // "(3)", "(b)"; a reference entry's tag ("[RFC3031]", "[I-D.ietf-x]").
+        const char Close = Text[0] == '(' ? ')' : ']';
+        const size_t Longest = Close == ')' ? 4 : CMaxTag;
+        size_t P = 1;
+        while (P < Text.size() && P <= Longest &&
+               (IsDigit(Text[P]) || IsLetter(Text[P]) || (Close == ']' && std::string_view("-._/").find(Text[P]) != std::string_view::npos)))
+            ++P;
+        if (P > 1 && P < Text.size() && Text[P] == Close)
+            Marker = P + 1;
+    } else {
+        // "3.", "3)", "a.", and numbers of a contents list ("3.1.", "3.1").
+        size_t P = 0;
+        while (P < Text.size() && P < 3 && IsDigit(Text[P]))
+            ++P;
+        if (P == 0 && !Text.empty() && IsLetter(Text[0]))
+            P = 1;
+        if (P > 0 && P < Text.size() && (Text[P] == '.' || Text[P] == ')'))
+            Marker = P + 1;
+        while (Marker > 0 && Text[Marker - 1] == '.' && Marker < Text.size() && IsDigit(Text[Marker])) {
+            P = Marker;
+            while (P < Text.size() && IsDigit(Text[P]))
+                ++P;
+            Marker = P < Text.size() && Text[P] == '.' ? P + 1 : P;
+        }
+    }
+    if (Marker == 0 || Marker >= Text.size() || Text[Marker] != ' ')
+        return false;
+    // A reference entry's tag stands apart from its text ("[RFC2616] says" is a sentence).
+    if (Text[0] == '[' && (Marker + 1 >= Text.size() || Text[Marker + 1] != ' '))
+        return false;
+    const size_t TextStart = Text.find_first_not_of(' ', Marker);
+    if (TextStart == std::string_view::npos)
+        return false;
+    // The bytes of a marker are one column each but for the bullet.
+    TextColumn = Indent + TextStart - (Marker == 3 ? 2 : 0);
+    return true;
+}
+
+// The line ends a sentence (".", "!", "?" or ":" before any closing quotes
+// and brackets), not an abbreviation that goes on ("e.g.", "i.e.").
+bool EndsSentence(std::string_view Text)
+{
+    while (!Text.empty() && (Text.back() == ')' || Text.back() == '"' || Text.back() == '\'' || Text.back() == ']'))
+        Text.remove_suffix(1);
+    if (Text.empty())
+        return false;
+    const char Last = Text.back();
+    if (Last != '.' && Last != '!' && Last != '?' && Last != ':')
+        return false;
+    const size_t WordStart = Text.find_last_of(" (") == std::string_view::npos ? 0 : Text.find_last_of(" (") + 1;
+    const std::string_view Word = Text.substr(WordStart);
+    static constexpr std::array<std::string_view, 5> CGoingOn = {"e.g.", "i.e.", "cf.", "vs.", "al."};
+    return std::find(CGoingOn.begin(), CGoingOn.end(), Word) == CGoingOn.end();
+}
+
+// A heading by the all-headings rules, or a line of capitals ("INTRODUCTION").
+bool IsHeading(std::string_view Line)
+{
+    TNumberedHeading Numbered;
+    std::vector<uint32_t> Appendix;
+    if (ParseNumberedHeading(Line, Numbered) || ParseAppendixHeading(Line, Appendix) || IsUnnumberedHeading(Line))
+        return true;
+    const std::string_view Text = Body(Line);
+    size_t Capitals = 0;
+    for (const char C : Text) {
+        if (IsLower(C))
+            return false;
+        Capitals += IsLetter(C) ? 1 : 0;
+    }
+    return Capitals >= CMinCapitalHeading && Text.size() <= CMaxCapitalHeading;
+}
+
+// "Figure 3: ..." or "Table 2": the caption under a figure.
+bool IsCaption(std::string_view Text)
+{
+    for (const std::string_view Word : {std::string_view("Figure "), std::string_view("Table ")})
+        if (Text.substr(0, Word.size()) == Word && Text.size() > Word.size() && IsDigit(Text[Word.size()]))
+            return true;
+    return false;
+}
+
+} // namespace
+
+template <class TLine>
+TPageTextLayout MeasurePageTextLayout(const std::vector<TLine>& Lines, TTextEncoding Encoding)
+{
+    TPageTextLayout Layout;
+    Layout.Utf8 = Encoding == TTextEncoding::teUtf8;
+    std::array<size_t, CMaxWidth + 1> Widths{};
+    size_t TextLines = 0;
+    for (const TLine& Line : Lines) {
+        if (IsLayoutBlank(Line))
+            continue;
+        ++Widths[std::min(WidthOf(Line, Layout.Utf8), CMaxWidth)];
+        ++TextLines;
+    }
+    if (TextLines < CMinMeasuredLines)
+        return Layout;
+    const size_t Needed = std::max(CMinMarginLines, TextLines / CMarginShare);
+    size_t Reached = 0;
+    for (size_t Width = CMaxWidth; Width >= CMinMargin; --Width) {
+        Reached += Widths[Width];
+        if (Reached >= Needed) {
+            Layout.Margin = Width;
+            break;
+        }
+    }
+    std::array<size_t, CMaxWidth + 1> Indents{};
+    for (const TLine& Line : Lines) {
+        if (IsLayoutBlank(Line))
+            continue;
+        const size_t Width = WidthOf(Line, Layout.Utf8);
+        if (Width <= Layout.Margin && Width + CFilledBand >= Layout.Margin)
+            ++Indents[std::min(IndentOf(Line), CMaxWidth)];
+    }
+    // Lists and quotes may outnumber the text: the least indentation that
+    // is common.
+    const size_t Most = *std::max_element(Indents.begin(), Indents.end());
+    Layout.TextIndent = 0;
+    while (Indents[Layout.TextIndent] * CCommonShare < Most)
+        ++Layout.TextIndent;
+    return Layout;
+}
+
+template <class TLine>
+bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t Next, const TPageTextLayout& Layout)
+{
+    const std::string_view Above = Lines[Prev];
+    const std::string_view Below = Lines[Next];
+    if (Above.find(CFormFeed) != std::string_view::npos || Below.find(CFormFeed) != std::string_view::npos)
+        return false;
+    size_t First = Prev;
+    while (First > 0 && Prev - First < CMaxParagraphWalk && !IsLayoutBlank(Lines[First - 1]))
+        --First;
+    const std::string_view AboveText = Body(Above);
+    const std::string_view BelowText = Body(Below);
+    const size_t AboveIndent = IndentOf(Above);
+    const size_t BelowIndent = IndentOf(Below);
+    const bool Hyphen = AboveText.size() > 1 && AboveText.back() == '-' && IsLetter(AboveText[AboveText.size() - 2]);
+    const bool Filled =
+        WidthOf(Above, Layout.Utf8) + (Hyphen ? 0 : 1) + FirstWordWidth(BelowText, Layout.Utf8) > Layout.Margin;
+
+    const bool Sentence = EndsSentence(AboveText);
+    // The indentation the paragraph goes on in: a list item's text column
+    // after its first line, else the line's own.
+    size_t Continued = AboveIndent;
+    size_t ItemColumn = 0;
+    if (IsListItemStart(Above, ItemColumn))
+        Continued = ItemColumn;
+
+    // A heading is never joined to text. A numbered line that fills the
+    // width is a list item, one that goes on with
+    // a sentence that fills the line above ("Section" / "3.2 of [RFC9110].")
+    // is text.
+    if (First == Prev && IsHeading(Above) && !Filled)
+        return false;
+    const bool BelowAlone = Next + 1 >= Lines.size() || IsLayoutBlank(Lines[Next + 1]);
+    TNumberedHeading Numbered;
+    if (BelowAlone && IsHeading(Below) &&
+        !(ParseNumberedHeading(Below, Numbered) && BelowIndent == Continued && BelowIndent >= Layout.TextIndent &&
+          Filled && !Sentence))
+        return false;
+    size_t BelowItemColumn = 0;
+    const bool BelowItem = IsListItemStart(Below, BelowItemColumn);
+    if (IsCaption(BelowText))
+        return false;
+
+    // A list without blank lines between its items (a table of contents)
+    // goes on with another item in the indentation of two above.
+    if (BelowItem) {
+        size_t Items = 0;
+        for (size_t I = First; I <= Prev; ++I) {
+            size_t Column = 0;
+            if (IsListItemStart(Lines[I], Column))
+                ++Items;
+        }
+        return Items >= 2;
+    }
+
+    const bool Lower = !BelowText.empty() && IsLower(BelowText.front());
+    // Code and figures go on with a line that starts with no letter
+    // ("|", "+--", "}"), and a block opened at the end of the line above
+    // goes on deeper.
+    const bool Symbol = !BelowText.empty() && !IsLetter(BelowText.front()) && BelowText.front() != '[' &&
+                        BelowText.front() != '(' && BelowText.front() != '"';
+    const char Last = AboveText.empty() ? ' ' : AboveText.back();
+    // The end of a block of code: what follows in its indentation or left of it is another.
+    if (AboveText.front() == '}' && (AboveText.size() == 1 || Last == ';') && BelowIndent <= AboveIndent &&
+        BelowText.front() != '}')
+        return false;
+    if (BelowIndent == Continued) {
+        if (Sentence)
+            return Filled && Lower;
+        return Filled || Lower || Symbol || Last == ',';
+    }
+    if (!Sentence && Lower && BelowIndent > AboveIndent)
+        return true;
+    if (!Sentence && (Last == '{' || Last == '(' || Last == '[' || Last == ',' || Last == '=') && BelowIndent > AboveIndent)
+        return true;
+    if (!Sentence && (BelowText.front() == '}' || BelowText.front() == ']' || BelowText.front() == ')') &&
+        BelowIndent < AboveIndent)
+        return true;
+    // A term of a definition list goes on with its definition, deeper, a
+    // paragraph of running text.
+    if (First == Prev && BelowIndent > AboveIndent && IsLetter(BelowText.front()) && (!Sentence || Last == ':')) {
+        if (Last == ':')
+            return true;
+        return Next + 1 < Lines.size() && IndentOf(Lines[Next + 1]) == BelowIndent && !IsLayoutBlank(Lines[Next + 1]) &&
+               WidthOf(Below, Layout.Utf8) + 1 + FirstWordWidth(Body(Lines[Next + 1]), Layout.Utf8) > Layout.Margin;
+    }
+
+    // A figure (lines deeper than the text that do not fill the width) goes
+    // on in its indentation; its first line after text and its last line
+    // before text are told by their indentation.
+    if (First == Prev || AboveIndent <= Layout.TextIndent || BelowIndent <= Layout.TextIndent)
+        return false;
+    if (Sentence)
+        return false;
+    size_t FigureIndent = AboveIndent;
+    size_t Unfilled = 0;
+    for (size_t I = First; I < Prev; ++I) {
+        FigureIndent = std::min(FigureIndent, IndentOf(Lines[I]));
+        const std::string_view NextText = Body(Lines[I + 1]);
+        if (WidthOf(Lines[I], Layout.Utf8) + 1 + FirstWordWidth(NextText, Layout.Utf8) <= Layout.Margin)
+            ++Unfilled;
+    }
+    bool KnownIndent = false;
+    for (size_t I = First; I <= Prev && !KnownIndent; ++I)
+        KnownIndent = IndentOf(Lines[I]) == BelowIndent;
+    return 2 * Unfilled > Prev - First && FigureIndent > Layout.TextIndent && KnownIndent;
+}
+
+template <class TLine>
+void JoinRunOnParagraphs(std::vector<TLine>& Lines, const TPageBreakPlaces& Places, TTextEncoding Encoding)
+{
+    if (Places.empty())
+        return;
+    const TPageTextLayout Layout = MeasurePageTextLayout(Lines, Encoding);
+    // The runs of blank lines to delete, [first, end), in order.
+    std::vector<std::pair<size_t, size_t>> Gaps;
+    for (const size_t Place : Places) {
+        if (Place >= Lines.size())
+            continue;
+        size_t Prev = Place;
+        while (Prev > 0 && IsLayoutBlank(Lines[Prev - 1]))
+            --Prev;
+        if (Prev == 0)
+            continue;
+        --Prev;
+        size_t Next = Place;
+        while (Next < Lines.size() && IsLayoutBlank(Lines[Next]))
+            ++Next;
+        if (Next == Lines.size() || Next == Prev + 1)
+            continue;
+        if (!Gaps.empty() && Gaps.back().second >= Next)
+            continue;
+        if (RunsOnAcrossPageBreak(Lines, Prev, Next, Layout))
+            Gaps.emplace_back(Prev + 1, Next);
+    }
+    if (Gaps.empty())
+        return;
+    size_t Kept = Gaps.front().first;
+    for (size_t G = 0; G < Gaps.size(); ++G) {
+        const size_t End = G + 1 < Gaps.size() ? Gaps[G + 1].first : Lines.size();
+        for (size_t I = Gaps[G].second; I < End; ++I)
+            Lines[Kept++] = std::move(Lines[I]);
+    }
+    Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(Kept), Lines.end());
+}
+
+template TPageTextLayout MeasurePageTextLayout(const std::vector<std::string>&, TTextEncoding);
+template TPageTextLayout MeasurePageTextLayout(const std::vector<std::string_view>&, TTextEncoding);
+template bool RunsOnAcrossPageBreak(const std::vector<std::string>&, size_t, size_t, const TPageTextLayout&);
+template bool RunsOnAcrossPageBreak(const std::vector<std::string_view>&, size_t, size_t, const TPageTextLayout&);
+template void JoinRunOnParagraphs(std::vector<std::string>&, const TPageBreakPlaces&, TTextEncoding);
+template void JoinRunOnParagraphs(std::vector<std::string_view>&, const TPageBreakPlaces&, TTextEncoding);
