@@ -22,6 +22,7 @@
 #include "app/ErrataViews.h"
 #include "app/FindDialogs.h"
 #include "app/FindHighlights.h"
+#include "app/GoToRFC.h"
 #include "app/RFCInfoBars.h"
 #include "app/ReadingCommands.h"
 #include "app/ReferenceNavigation.h"
@@ -243,6 +244,13 @@ void TMainForm::CreateParts()
 
     FFindDialog = new TFindDialog(this);
     FFindDialog->OnFind = [this](TFindDialog*) { Guarded([this] { FindDialogFind(); }); };
+    FGoToRFC = new TGoToRFC(
+        *this,
+        [this] { return std::vector<std::string>{FDocumentPath.empty() ? std::string() : FolderOf(FDocumentPath), KnownRFCDirectory()}; },
+        [this](const TReferenceTarget& Target) {
+            Guarded([&] { FNavigation->Follow(Target); });
+            FTextRichEdit->setFocus(Qt::OtherFocusReason);
+        });
     FTextOverlay = new TTextOverlay(*FTextRichEdit);
     FViewFind = new TViewFind(*FFindDialog, *FTextRichEdit, *FTextOverlay, FLines,
                               [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); },
@@ -311,6 +319,7 @@ void TMainForm::CreateMenus()
     QMenu* GoMenu = menuBar()->addMenu(QStringLiteral("&Go"));
     GoMenu->setObjectName(QStringLiteral("GoMenu"));
     FNavigation->AddGoItems(*GoMenu);
+    FGoToRFC->AddGoItem(*GoMenu);
 
     FHelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     FHelpMenu->setObjectName(QStringLiteral("Help1"));

@@ -34,6 +34,7 @@ class TRFCInformation;
 class TReadingCommands;
 class TReferenceNavigation;
 class TSearchRFCForm;
+class TGoToRFC;
 class TTextOverlay;
 class TViewFind;
 struct TSearchHitPlace;
@@ -138,6 +139,8 @@ public:
     // Find's hits, their highlights and count; the layer of marks over the text.
     TViewFind& ViewFind() const { return *FViewFind; }
     TTextOverlay& TextOverlay() const { return *FTextOverlay; }
+    // Go > Go to RFC...
+    TGoToRFC& GoToRFC() const { return *FGoToRFC; }
     // The Search RFCs window; none before its first use.
     TSearchRFCForm* SearchRFCForm() const { return FSearchRFCForm; }
     QMenu* FileMenu() const { return FFileMenu; }
@@ -240,6 +243,7 @@ private:
     TXRichEdit* FTextRichEdit = nullptr;
     TFindDialog* FFindDialog = nullptr;
     TTextOverlay* FTextOverlay = nullptr;
+    TGoToRFC* FGoToRFC = nullptr;
     TViewFind* FViewFind = nullptr;
     TSearchRFCForm* FSearchRFCForm = nullptr;
     QLabel* FStatusLabel = nullptr;

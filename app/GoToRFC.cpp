@@ -1,0 +1,119 @@
+#include "app/GoToRFC.h"
+
+#include <QAction>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include "platform/QtErrors.h"
+#include "platform/QtText.h"
+#include "references/DocumentNames.h"
+#include "rfcindex/RFCIndexFiles.h"
+
+namespace {
+
+constexpr const char* CHint = "An RFC number (9110, RFC 9110) or STD, BCP or FYI n";
+
+} // namespace
+
+TGoToRFCDialog::TGoToRFCDialog(QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("GoToRFCDialog"));
+    setWindowTitle(QStringLiteral("Go to RFC"));
+    auto* Label = new QLabel(QStringLiteral("&RFC:"), this);
+    FEdit = new QLineEdit(this);
+    FEdit->setObjectName(QStringLiteral("GoToRFCEdit"));
+    FEdit->setMinimumWidth(FEdit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
+    Label->setBuddy(FEdit);
+    FHint = new QLabel(QString::fromUtf8(CHint), this);
+    FHint->setObjectName(QStringLiteral("GoToRFCHint"));
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    FCompletions = new QStringListModel(this);
+    FCompleter = new QCompleter(FCompletions, this);
+    FCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    FCompleter->setFilterMode(Qt::MatchContains);
+    FCompleter->setMaxVisibleItems(12);
+    FEdit->setCompleter(FCompleter);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addWidget(Label);
+    Layout->addWidget(FEdit);
+    Layout->addWidget(FHint);
+    Layout->addWidget(Buttons);
+    connect(Buttons, &QDialogButtonBox::accepted, this, [this] { TryGo(); });
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // A completion chosen opens at once.
+    connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& Line) {
+        FEdit->setText(Line);
+        TryGo();
+    });
+}
+
+void TGoToRFCDialog::SetCompletions(const QStringList& Lines)
+{
+    FCompletions->setStringList(Lines);
+}
+
+void TGoToRFCDialog::TryGo()
+{
+    if (!isVisible())
+        return;
+    const std::optional<TReferenceTarget> Target = ParseDocumentName(FEdit->text().trimmed().toStdString());
+    if (!Target) {
+        FHint->setText(QStringLiteral("\"%1\" names no RFC. %2").arg(FEdit->text().trimmed(), QString::fromUtf8(CHint)));
+        FEdit->setFocus();
+        FEdit->selectAll();
+        return;
+    }
+    accept();
+    if (OnGo)
+        OnGo(*Target);
+}
+
+TGoToRFC::TGoToRFC(QWidget& Window, std::function<std::vector<std::string>()> IndexFolders,
+                   std::function<void(const TReferenceTarget& Target)> Open)
+    : QObject(&Window), FWindow(Window), FIndexFolders(std::move(IndexFolders)), FOpen(std::move(Open))
+{
+    FAction = new QAction(QStringLiteral("Go to &RFC..."), this);
+    FAction->setObjectName(QStringLiteral("GoGoToRFC"));
+    FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(FAction, &QAction::triggered, this, [this] { RunGuarded(&FWindow, TMessageBoxFunc(), [this] { Execute(); }); });
+}
+
+void TGoToRFC::AddGoItem(QMenu& Menu) const
+{
+    Menu.addSeparator();
+    Menu.addAction(FAction);
+}
+
+void TGoToRFC::Execute()
+{
+    if (FDialog == nullptr) {
+        FDialog = new TGoToRFCDialog(&FWindow);
+        FDialog->OnGo = [this](const TReferenceTarget& Target) {
+            RunGuarded(&FWindow, TMessageBoxFunc(), [&] { FOpen(Target); });
+        };
+    }
+    // The titles of the index of the folders now, made again only when the index is another.
+    const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Find(FIndexFolders());
+    if (Index.get() != FCompletedIndex) {
+        QStringList Lines;
+        if (Index != nullptr) {
+            Lines.reserve(static_cast<qsizetype>(Index->Size()));
+            for (const TRFCIndexEntry& Entry : Index->Entries())
+                if (!Entry.NotIssued)
+                    Lines.push_back(QStringLiteral("RFC %1 %2").arg(Entry.Number).arg(ToQString(Entry.Title)));
+        }
+        FDialog->SetCompletions(Lines);
+        FCompletedIndex = Index.get();
+    }
+    FDialog->Edit()->clear();
+    FDialog->setWindowModality(Qt::WindowModal);
+    FDialog->open();
+    FDialog->Edit()->setFocus();
+}
