@@ -253,7 +253,11 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(View[9]->text(), QStringLiteral("&Errata"));
     EXPECT_TRUE(View[9]->isCheckable());
     EXPECT_FALSE(View[9]->isChecked());
-    EXPECT_EQ(Menus[3]->menu()->actions(), (QList<QAction*>{Action("GoBack"), Action("GoForward")}));
+    const QList<QAction*> Go = Menus[3]->menu()->actions();
+    ASSERT_EQ(Go.size(), 4);
+    EXPECT_EQ(Go.mid(0, 2), (QList<QAction*>{Action("GoBack"), Action("GoForward")}));
+    EXPECT_TRUE(Go[2]->isSeparator());
+    EXPECT_EQ(Go[3], Action("GoGoToRFC"));
     EXPECT_EQ(Menus[4]->menu()->actions(), QList<QAction*>{Action("About1")});
 }
 

@@ -395,7 +395,8 @@ TEST_F(ReferenceNavigationTest, GoMenuHoldsBackAndForward)
     auto* Go = Form->menuBar()->findChild<QMenu*>(QStringLiteral("GoMenu"));
     ASSERT_NE(Go, nullptr);
     EXPECT_EQ(Go->title(), QStringLiteral("&Go"));
-    EXPECT_EQ(Go->actions(), (QList<QAction*>{Navigation().GoBack(), Navigation().GoForward()}));
+    // Back and Forward first; Go to RFC... below them.
+    EXPECT_EQ(Go->actions().mid(0, 2), (QList<QAction*>{Navigation().GoBack(), Navigation().GoForward()}));
     EXPECT_FALSE(Navigation().GoBack()->isEnabled());
     EXPECT_FALSE(Navigation().GoForward()->isEnabled());
 }
