@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "settings/SettingValues.h"
+
 TContentsOption::TContentsOption(QWidget& Window, std::function<void()> OnChange)
     : FItem(new QAction(QStringLiteral("All &Headings"), &Window))
 {
@@ -26,9 +28,9 @@ TContentsMode TContentsOption::Mode() const
     return FItem->isChecked() ? TContentsMode::cmAllHeadings : TContentsMode::cmSections;
 }
 
-void TContentsOption::Restore(const IXmlElement& Root)
+void TContentsOption::Restore(TSettingValues& Settings)
 {
-    FItem->setChecked(Root->GetBoolAttribute(CAllHeadingsAttribute, CAllHeadingsByDefault));
+    FItem->setChecked(Settings.GetBool(CAllHeadingsAttribute, CAllHeadingsByDefault));
 }
 
 void TContentsOption::Store(const IXmlElement& Root) const

@@ -7,6 +7,8 @@
 #include "document/Contents.h"
 #include "xml/XmlNodes.h"
 
+class TSettingValues;
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -31,8 +33,10 @@ public:
     // The rules the contents tree is built by: all headings while the item is checked.
     TContentsMode Mode() const;
 
-    // Reads the item's state from Root (CAllHeadingsByDefault when the attribute is missing; a stored value is kept); OnChange does not run.
-    void Restore(const IXmlElement& Root);
+    // Reads the item's state from Settings (CAllHeadingsByDefault when the
+    // value is missing or no truth value; a stored value is kept); OnChange
+    // does not run.
+    void Restore(TSettingValues& Settings);
     // Writes the item's state to Root.
     void Store(const IXmlElement& Root) const;
 

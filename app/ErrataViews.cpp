@@ -29,6 +29,7 @@
 #include "platform/QtText.h"
 #include "references/RfcFiles.h"
 #include "rfcindex/RFCIndex.h"
+#include "settings/SettingValues.h"
 
 namespace {
 
@@ -258,10 +259,10 @@ void TErrataView::AddViewItems(QMenu& Menu) const
     Menu.addAction(FViewErrata);
 }
 
-void TErrataView::Restore(const IXmlElement& Root)
+void TErrataView::Restore(TSettingValues& Settings)
 {
-    FViewErrata->setChecked(Root->GetBoolAttribute(CErrataPaneAttribute, false));
-    FPane->ShowRejected()->setChecked(Root->GetBoolAttribute(CErrataShowRejectedAttribute, false));
+    FViewErrata->setChecked(Settings.GetBool(CErrataPaneAttribute, false));
+    FPane->ShowRejected()->setChecked(Settings.GetBool(CErrataShowRejectedAttribute, false));
 }
 
 void TErrataView::Store(const IXmlElement& Root) const

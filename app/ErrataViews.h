@@ -24,6 +24,8 @@
 #include "errata/ErrataLocation.h"
 #include "xml/XmlNodes.h"
 
+class TSettingValues;
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -113,8 +115,8 @@ public:
     QWidget* WithPaneBeside(QWidget* Content);
     void AddViewItems(QMenu& Menu) const;
     // Reads the item's and "Show rejected"'s states from the configuration's
-    // root; throws the conversion error of a value that is no boolean.
-    void Restore(const IXmlElement& Root);
+    // values (missing, or no truth value as told by Settings: off).
+    void Restore(TSettingValues& Settings);
     void Store(const IXmlElement& Root) const;
 
     // Looks up errata.json in Path's folder, then in RFCDirectory, and shows

@@ -38,6 +38,7 @@
 #include "search/SearchRFCForms.h"
 #include "selection/SelectRFCForms.h"
 #include "settings/MainFormConfigs.h"
+#include "settings/SettingValues.h"
 
 namespace {
 
@@ -145,12 +146,27 @@ TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Pare
 
 void TMainForm::RestoreSettings()
 {
-    FConfig->LoadConfig();
-    FMainFrame->SetLayout(FConfig->ConfigRoot()->GetAttribute(CSplitAttribute, FMainFrame->GetLayout()));
-    FReadingCommands->Restore(FConfig->ConfigRoot());
-    FContentsOption->Restore(FConfig->ConfigRoot());
-    FRFCInformation->Restore(FConfig->ConfigRoot());
-    FErrata->Restore(FConfig->ConfigRoot());
+    // A file that cannot be loaded ends the restoring here; otherwise every
+    // value is read on its own, and what could not be read is told at the end.
+    TSettingValues Settings(FConfig->ConfigRoot(), FConfig->ConfigPath());
+    std::vector<std::string> Problems;
+    try {
+        Problems = FConfig->LoadConfig();
+    } catch (const Exception& Error) {
+        Problems.push_back(Error.Message());
+    }
+    Settings.Apply(CSplitAttribute, [this](const std::string& Layout) { FMainFrame->SetLayout(Layout); });
+    FReadingCommands->Restore(Settings);
+    FContentsOption->Restore(Settings);
+    FRFCInformation->Restore(Settings);
+    FErrata->Restore(Settings);
+    Problems.insert(Problems.end(), Settings.Warnings().begin(), Settings.Warnings().end());
+    if (!Problems.empty()) {
+        std::string Text;
+        for (const std::string& Problem : Problems)
+            Text += (Text.empty() ? "" : "\n") + Problem;
+        throw Exception(Text);
+    }
 }
 
 void TMainForm::StoreSettings()

@@ -211,7 +211,9 @@ private:
     void CreateParts();
     void CreateActions();
     void CreateMenus();
-    // Restores the stored settings; throws what reading them throws.
+    // Restores the stored settings, each value on its own; throws the load
+    // error of the file (nothing restored), or after restoring the rest one
+    // Exception holding a line per value that could not be read.
     void RestoreSettings();
     // Stores the settings and writes the configuration file; throws what writing throws.
     void StoreSettings();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QColor>
 
+#include "settings/SettingValues.h"
+
 QPalette DarkPalette()
 {
     const QColor Window(0x2d, 0x2f, 0x33);
@@ -61,9 +63,9 @@ void TColourScheme::SetDark(bool Dark)
     QApplication::setPalette(Dark ? DarkPalette() : FDesktopPalette);
 }
 
-void TColourScheme::Restore(const IXmlElement& Root)
+void TColourScheme::Restore(TSettingValues& Settings)
 {
-    SetDark(Root->GetBoolAttribute(CDarkColoursAttribute, false));
+    SetDark(Settings.GetBool(CDarkColoursAttribute, false));
 }
 
 void TColourScheme::Store(const IXmlElement& Root) const

@@ -6,6 +6,8 @@
 
 #include "xml/XmlNodes.h"
 
+class TSettingValues;
+
 // The name of the value kept on the configuration's root (1 for dark colours).
 inline constexpr const char* CDarkColoursAttribute = "darkColours";
 
@@ -27,9 +29,9 @@ public:
     bool Dark() const { return FDark; }
     void SetDark(bool Dark);
 
-    // Reads the choice from the configuration's root (missing: the desktop's
-    // colours); throws the conversion error of a value that is no boolean.
-    void Restore(const IXmlElement& Root);
+    // Reads the choice from the configuration's values (missing, or no truth
+    // value as told by Settings: the desktop's colours).
+    void Restore(TSettingValues& Settings);
     void Store(const IXmlElement& Root) const;
 
 private:

@@ -13,6 +13,7 @@
 #include "rfcindex/RFCIndexFiles.h"
 #include "rfcindex/SeriesReferences.h"
 #include "references/RfcFiles.h"
+#include "settings/SettingValues.h"
 
 namespace {
 
@@ -240,9 +241,9 @@ void TRFCInformation::AddViewItems(QMenu& Menu) const
     Menu.addAction(FViewRFCInformation);
 }
 
-void TRFCInformation::Restore(const IXmlElement& Root)
+void TRFCInformation::Restore(TSettingValues& Settings)
 {
-    FViewRFCInformation->setChecked(Root->GetBoolAttribute(CRFCInformationAttribute, true));
+    FViewRFCInformation->setChecked(Settings.GetBool(CRFCInformationAttribute, true));
 }
 
 void TRFCInformation::Store(const IXmlElement& Root) const

@@ -22,6 +22,8 @@
 #include "rfcindex/RFCIndex.h"
 #include "xml/XmlNodes.h"
 
+class TSettingValues;
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -106,9 +108,9 @@ public:
     QWidget* WithBarAbove(QWidget* Content);
     // Adds the item to Menu.
     void AddViewItems(QMenu& Menu) const;
-    // Reads the item's state from the configuration's root (missing: shown);
-    // throws the conversion error of a value that is no boolean.
-    void Restore(const IXmlElement& Root);
+    // Reads the item's state from the configuration's values (missing, or no
+    // truth value as told by Settings: shown).
+    void Restore(TSettingValues& Settings);
     void Store(const IXmlElement& Root) const;
 
     // Looks up the index of Path's folder, then of RFCDirectory, once for the

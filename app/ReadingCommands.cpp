@@ -12,6 +12,7 @@
 #include "app/DocumentPrinting.h"
 #include "controls/XRichEdits.h"
 #include "platform/QtText.h"
+#include "settings/SettingValues.h"
 
 bool ExecuteFontDialog(QFont& Font, QWidget* Parent)
 {
@@ -159,10 +160,10 @@ void TReadingCommands::AddViewItems(QMenu& Menu) const
     Menu.addAction(FViewDarkColours);
 }
 
-void TReadingCommands::Restore(const IXmlElement& Root)
+void TReadingCommands::Restore(TSettingValues& Settings)
 {
-    FZoom->Restore(Root);
-    FColours->Restore(Root);
+    FZoom->Restore(Settings);
+    FColours->Restore(Settings);
     FViewDarkColours->setChecked(FColours->Dark());
 }
 

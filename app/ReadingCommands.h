@@ -16,6 +16,8 @@
 #include "app/ZoomControl.h"
 #include "xml/XmlNodes.h"
 
+class TSettingValues;
+
 class QAction;
 class QFont;
 class QMenu;
@@ -55,8 +57,9 @@ public:
     // Adds the View items (zoom, font, colours) to Menu.
     void AddViewItems(QMenu& Menu) const;
 
-    // Reads and writes zoom, font and colours on the configuration's root.
-    void Restore(const IXmlElement& Root);
+    // Reads zoom, font and colours from the configuration's values, writes
+    // them on its root.
+    void Restore(TSettingValues& Settings);
     void Store(const IXmlElement& Root) const;
 
     // The name printed in the page footers (the open document's file name).

@@ -8,6 +8,7 @@
 
 #include "controls/XRichEdits.h"
 #include "platform/QtText.h"
+#include "settings/SettingValues.h"
 
 namespace {
 
@@ -63,11 +64,11 @@ void TZoomControl::SetTextFont(const QFont& Font)
     Apply();
 }
 
-void TZoomControl::Restore(const IXmlElement& Root)
+void TZoomControl::Restore(TSettingValues& Settings)
 {
-    const int Zoom = Root->GetIntAttribute(CZoomAttribute, CActualZoom);
-    const std::string Family = Root->GetAttribute(CTextFontAttribute, "");
-    const int Size = Root->GetIntAttribute(CTextFontSizeAttribute, FDefaultFont.pixelSize());
+    const int Zoom = Settings.GetInt(CZoomAttribute, CActualZoom);
+    const std::string Family = Settings.GetText(CTextFontAttribute, "");
+    const int Size = Settings.GetInt(CTextFontSizeAttribute, FDefaultFont.pixelSize());
     QFont Font = FDefaultFont;
     if (!Family.empty())
         Font.setFamily(ToQString(Family));

@@ -11,6 +11,8 @@
 
 #include "xml/XmlNodes.h"
 
+class TSettingValues;
+
 class TCustomXRichEdit;
 
 // Zoom limits and step, in percent of the actual size.
@@ -52,9 +54,9 @@ public:
     // turned into pixels of the view's screen. The zoom stays.
     void SetTextFont(const QFont& Font);
 
-    // Reads zoom and font from the configuration's root; missing values keep
-    // the defaults. Throws the conversion error of a value that is no number.
-    void Restore(const IXmlElement& Root);
+    // Reads zoom and font from the configuration's values; a missing value,
+    // or one that is no number (told by Settings), keeps its default.
+    void Restore(TSettingValues& Settings);
     // Writes zoom and font to the configuration's root.
     void Store(const IXmlElement& Root) const;
 

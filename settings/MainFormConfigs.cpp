@@ -1,12 +1,16 @@
 #include "settings/MainFormConfigs.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <unordered_set>
 
 #include "platform/QtErrors.h"
+#include "settings/SettingValues.h"
 
 namespace {
 
@@ -102,7 +106,57 @@ std::string RecentKey(const TRecentFile& File)
     return File.FileName + '\n' + std::to_string(File.Opened);
 }
 
+// The area Rect and Other have in common, in pixels (0 when none).
+long long OverlapArea(const QRect& Rect, const QRect& Other)
+{
+    const QRect Common = Rect.intersected(Other);
+    return Common.isEmpty() ? 0 : static_cast<long long>(Common.width()) * Common.height();
+}
+
+// The squared distance between two points, in a range no screen reaches beyond.
+long long SquaredDistance(QPoint A, QPoint B)
+{
+    const long long X = static_cast<long long>(A.x()) - B.x();
+    const long long Y = static_cast<long long>(A.y()) - B.y();
+    return X * X + Y * Y;
+}
+
+// The available areas of the screens (without panels and docks).
+std::vector<QRect> AvailableScreenAreas()
+{
+    std::vector<QRect> Areas;
+    for (const QScreen* Screen : QGuiApplication::screens())
+        Areas.push_back(Screen->availableGeometry());
+    return Areas;
+}
+
 } // namespace
+
+QRect FitToScreens(const QRect& Wanted, const std::vector<QRect>& Screens, QSize Minimum)
+{
+    if (Screens.empty())
+        return Wanted;
+    // A rectangle of no or negative size still has a place: its top left corner.
+    const QRect Area(Wanted.topLeft(), QSize(std::max(Wanted.width(), 1), std::max(Wanted.height(), 1)));
+    const QRect* Best = &Screens.front();
+    long long BestOverlap = -1;
+    long long BestDistance = 0;
+    for (const QRect& Screen : Screens) {
+        const long long Overlap = OverlapArea(Area, Screen);
+        const long long Distance = SquaredDistance(Area.center(), Screen.center());
+        if (Overlap > BestOverlap || (Overlap == BestOverlap && Overlap == 0 && Distance < BestDistance)) {
+            Best = &Screen;
+            BestOverlap = Overlap;
+            BestDistance = Distance;
+        }
+    }
+    const QRect& Screen = *Best;
+    const int Width = std::clamp(Wanted.width(), std::min(Minimum.width(), Screen.width()), Screen.width());
+    const int Height = std::clamp(Wanted.height(), std::min(Minimum.height(), Screen.height()), Screen.height());
+    const int Left = std::clamp(Wanted.x(), Screen.left(), Screen.left() + Screen.width() - Width);
+    const int Top = std::clamp(Wanted.y(), Screen.top(), Screen.top() + Screen.height() - Height);
+    return QRect(Left, Top, Width, Height);
+}
 
 // Owns the deferred work of the configuration object: a queued call dies
 // with it. Holds a window-state request until the main window is shown.
@@ -134,7 +188,13 @@ private:
     void PostState()
     {
         const int State = FPendingState;
-        QMetaObject::invokeMethod(this, [this, State] { FConfig.ApplyWindowState(State); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, State] {
+                FConfig.FitShownWindow();
+                FConfig.ApplyWindowState(State);
+            },
+            Qt::QueuedConnection);
     }
 
     TMainFormConfig& FConfig;
@@ -182,22 +242,26 @@ void TMainFormConfig::TakeSnapshot()
     FLoadedPlacement = ValuesOf(PlacementOf(FRoot, false));
 }
 
-void TMainFormConfig::LoadConfig()
+std::vector<std::string> TMainFormConfig::LoadConfig()
 {
     const IXmlElement Root = ConfigRoot();
+    std::vector<std::string> Warnings;
     if (const IXmlElement Placement = PlacementOf(Root, false)) {
+        TSettingValues Values(Placement, FConfigPath, std::string(CPlacementElement) + " ");
         const QRect Current = NormalRect(FMainWindow);
         const int CurrentRight = Current.x() + Current.width();
         const int CurrentBottom = Current.y() + Current.height();
-        const int Left = Placement->GetIntAttribute("Left", Current.x());
-        const int Top = Placement->GetIntAttribute("Top", Current.y());
-        const int Width = Placement->GetIntAttribute("Width", CurrentRight - Left);
-        const int Height = Placement->GetIntAttribute("Height", CurrentBottom - Top);
-        // Every attribute is read before anything changes, so a value that is
-        // no integer leaves the window as it was.
-        const int State = Placement->GetIntAttribute("State", StoredState(FMainWindow));
-        FMainWindow.setGeometry(Left, Top, Width, Height);
+        const int Left = Values.GetInt("Left", Current.x());
+        const int Top = Values.GetInt("Top", Current.y());
+        const int Width = Values.GetInt("Width", CurrentRight - Left);
+        const int Height = Values.GetInt("Height", CurrentBottom - Top);
+        const int State = Values.GetInt("State", StoredState(FMainWindow));
+        // The frame is not known before the window is shown: it is fitted
+        // again then (FitShownWindow).
+        FMainWindow.setGeometry(FitToScreens(QRect(Left, Top, Width, Height), AvailableScreenAreas(),
+                                             QSize(CMinPlacementWidth, CMinPlacementHeight)));
         FReceiver->RequestState(State);
+        Warnings = Values.Warnings();
     }
     const IXmlNodeList Recent = Root->SelectNodes(CRecentElement);
     // The menu is rebuilt once, after the list, also when an entry without a
@@ -215,6 +279,7 @@ void TMainFormConfig::LoadConfig()
     }
     FRecentMenu.SetFiles(Files);
     RebuildRecentMenu();
+    return Warnings;
 }
 
 void TMainFormConfig::SaveConfig()
@@ -294,6 +359,19 @@ void TMainFormConfig::AddRecentFile(const std::string& FileName)
 void TMainFormConfig::RebuildRecentMenu()
 {
     FRecentMenu.Rebuild();
+}
+
+void TMainFormConfig::FitShownWindow()
+{
+    const QRect Frame = FMainWindow.frameGeometry();
+    const QRect Client = FMainWindow.geometry();
+    const QMargins Margins(Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
+                           Frame.bottom() - Client.bottom());
+    const QSize Minimum(CMinPlacementWidth + Margins.left() + Margins.right(),
+                        CMinPlacementHeight + Margins.top() + Margins.bottom());
+    const QRect Fitted = FitToScreens(Frame, AvailableScreenAreas(), Minimum);
+    if (Fitted != Frame)
+        FMainWindow.setGeometry(Fitted.marginsRemoved(Margins));
 }
 
 void TMainFormConfig::ApplyWindowState(int State)

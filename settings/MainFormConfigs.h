@@ -3,6 +3,9 @@
 // settings/ConfigFiles.h, the recent-files menu in settings/RecentMenus.h.
 #pragma once
 
+#include <QRect>
+#include <QSize>
+
 #include <exception>
 #include <functional>
 #include <map>
@@ -17,6 +20,17 @@
 
 class QAction;
 class QWidget;
+
+// The smallest client area a placement at start gives the main window, in
+// pixels: room for the menu bar, a few lines of text and the contents.
+inline constexpr int CMinPlacementWidth = 300;
+inline constexpr int CMinPlacementHeight = 200;
+
+// Wanted (a window's client rectangle) moved and sized to lie within one of
+// the screens' available rectangles Screens: the one it overlaps most, else
+// the one nearest to its centre. Its size is at most that screen's and at
+// least Minimum (as far as the screen holds it). No screens: Wanted as it is.
+QRect FitToScreens(const QRect& Wanted, const std::vector<QRect>& Screens, QSize Minimum);
 
 // Settings of the main window, kept in an XML configuration file: the window
 // placement, the recent files shown as numbered items above the anchor menu
@@ -39,10 +53,12 @@ public:
     // opened gives the file-open error, one that cannot be read or parsed
     // EConfigError; the file is left alone and the next call tries again.
     IXmlElement ConfigRoot();
-    // Applies the stored placement (the window state follows from the event
-    // loop once the window is shown) and reads the recent files; throws the
-    // load, conversion or missing-"file" error, keeping what was read before it.
-    void LoadConfig();
+    // Applies the stored placement, fitted to the screens (FitToScreens; the
+    // window state follows from the event loop once the window is shown), and
+    // reads the recent files. A placement value that is no integer keeps its
+    // default alone: the returned warnings name each (SettingValues.h).
+    // Throws the load or missing-"file" error, keeping what was read before it.
+    std::vector<std::string> LoadConfig();
     // Stores placement and recent files into the document and replaces the
     // file; throws the load or file-creation error. The file is read again
     // first, so that another instance's changes since this one loaded it stay:
@@ -74,6 +90,8 @@ private:
     class TDeferredReceiver;
 
     void ApplyWindowState(int State);
+    // Fits the shown window, its frame now known, to the screens (FitToScreens).
+    void FitShownWindow();
     // Remembers the root's and the placement's values as they are now, to
     // tell later which of them this instance changed.
     void TakeSnapshot();

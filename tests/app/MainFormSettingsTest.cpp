@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -178,7 +180,7 @@ protected:
 
 TEST_F(MainFormSettings, ASecondStartRestoresPlacementSplitAndRecentFiles)
 {
-    const QRect Placed(140, 90, 720, 480);
+    const QRect Placed(40, 50, 720, 480);
     {
         auto Form = Start();
         EXPECT_EQ(Form->MainFrame()->GetLayout(), "3000 10000");
@@ -193,7 +195,7 @@ TEST_F(MainFormSettings, ASecondStartRestoresPlacementSplitAndRecentFiles)
     ASSERT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
     const std::string File = ReadWholeFile(ConfigPath);
     EXPECT_NE(File.find("split=\"4250 10000\""), std::string::npos) << File;
-    EXPECT_NE(File.find("<placement State=\"0\" Left=\"140\" Top=\"90\" Width=\"720\" Height=\"480\"/>"), std::string::npos)
+    EXPECT_NE(File.find("<placement State=\"0\" Left=\"40\" Top=\"50\" Width=\"720\" Height=\"480\"/>"), std::string::npos)
         << File;
     EXPECT_LT(File.find("<recent file=\"" + First + "\""), File.find("<recent file=\"" + Second + "\"")) << File;
     EXPECT_NE(File.find("<recent file=\"" + Second + "\" opened=\""), std::string::npos) << File;
@@ -323,6 +325,80 @@ TEST_F(MainFormSettings, AnUnreadableConfigurationIsReportedAndLeftAlone)
     ASSERT_EQ(Messages.size(), 2);
     EXPECT_EQ(Messages[1], Messages[0]);
     EXPECT_EQ(ReadWholeFile(ConfigPath), Damaged);
+}
+
+TEST_F(MainFormSettings, AValueThatDoesNotConvertFallsBackAloneAndTheOthersAreKept)
+{
+    // Every value but the bad one differs from its default.
+    const std::vector<std::pair<std::string, std::string>> Good = {
+        {"split", "4000 10000"}, {"zoom", "130"},         {"textFont", "DejaVu Sans Mono"}, {"textFontSize", "18"},
+        {"darkColours", "1"},    {"AllHeadings", "1"},   {"RFCInformation", "0"},          {"RFCDirectory", "/r"},
+    };
+    const struct {
+        const char* Name;
+        const char* Value;
+        const char* WrittenBack;
+    } Rows[] = {
+        {"zoom", "1e308", "100"},
+        {"zoom", "nan", "100"},
+        {"zoom", "2147483648", "100"},
+        {"textFontSize", "-", "15"},
+        {"darkColours", "maybe", "0"},
+        {"AllHeadings", "ja", "0"},
+        {"RFCInformation", "yes please", "1"},
+        {"split", "99999999999 10000", "3000 10000"},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(std::string(Row.Name) + "=" + Row.Value);
+        std::string Root = "<config";
+        for (const auto& [Name, Value] : Good)
+            Root += " " + Name + "=\"" + (Name == Row.Name ? Row.Value : Value) + "\"";
+        WriteWholeFile(ConfigPath, Root + "><placement Left=\"20\" Top=\"30\" Width=\"700\" Height=\"500\"/></config>");
+        Messages.clear();
+        {
+            auto Form = Start();
+            ASSERT_EQ(Messages.size(), 1);
+            EXPECT_EQ(Messages[0], QStringLiteral("Configuration file \"%1\": the setting \"%2\" has the value \"%3\", "
+                                                  "which is not valid; its default is used.")
+                                       .arg(Q(ConfigPath), Q(Row.Name), Q(Row.Value)));
+            EXPECT_EQ(Form->geometry(), QRect(20, 30, 700, 500));
+            Form->close();
+        }
+        const std::string File = ReadWholeFile(ConfigPath);
+        for (const auto& [Name, Value] : Good) {
+            const std::string Expected = Name + "=\"" + (Name == Row.Name ? Row.WrittenBack : Value) + "\"";
+            EXPECT_NE(File.find(" " + Expected), std::string::npos) << Expected << "\n" << File;
+        }
+    }
+}
+
+TEST_F(MainFormSettings, APlacementOffEveryScreenIsFittedToOne)
+{
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* Placement;
+        QSize Size;
+    } Rows[] = {
+        {"Left=\"10\" Top=\"10\" Width=\"-5\" Height=\"0\"", QSize(CMinPlacementWidth, CMinPlacementHeight)},
+        {"Left=\"0\" Top=\"0\" Width=\"100000\" Height=\"100000\"", Screen.size()},
+        {"Left=\"-100000\" Top=\"-100000\" Width=\"320\" Height=\"240\"", QSize(320, 240)},
+        {"Left=\"100000\" Top=\"100000\" Width=\"320\" Height=\"240\"", QSize(320, 240)},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Placement);
+        WriteWholeFile(ConfigPath, std::string("<config><placement ") + Row.Placement + "/></config>");
+        auto Form = Start();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+        // The frame is fitted once it is known, from the event loop.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Screen.contains(Form->frameGeometry()); }, 5000))
+            << Form->frameGeometry().x() << "," << Form->frameGeometry().y() << " " << Form->frameGeometry().width()
+            << "x" << Form->frameGeometry().height();
+        if (Row.Size == Screen.size())
+            EXPECT_EQ(Form->frameGeometry().size(), Row.Size);
+        else
+            EXPECT_EQ(Form->size(), Row.Size);
+        Form->close();
+    }
 }
 
 TEST_F(MainFormSettings, AnUnwritableConfigurationIsReportedOnCloseAndTheWindowGoes)

@@ -295,8 +295,8 @@ TEST(ConfigFile, PlacementAttributesDefaultToTheCurrentEdges)
         {"<placement Left=\"10\" Top=\"20\" Width=\"300\" Height=\"200\"/>", QRect(10, 20, 300, 200)},
         {"<placement/>", QRect(100, 120, 640, 480)},
         {"<placement Width=\"300\"/>", QRect(100, 120, 300, 480)},
-        {"<placement Top=\"50\" Height=\"100\"/>", QRect(100, 50, 640, 100)},
-        {"<placement Left=\"-50\" Top=\"-10\"/>", QRect(-50, -10, 790, 610)},
+        {"<placement Top=\"50\" Height=\"250\"/>", QRect(100, 50, 640, 250)},
+        {"<placement Left=\"20\" Top=\"30\"/>", QRect(20, 30, 720, 570)},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Placement);
@@ -315,19 +315,24 @@ TEST(ConfigFile, PlacementAttributesDefaultToTheCurrentEdges)
     }
 }
 
-TEST(ConfigFile, PlacementValueThatIsNoIntegerChangesNothing)
+TEST(ConfigFile, PlacementValueThatIsNoIntegerKeepsItsDefaultAlone)
 {
     TConfigFixture F;
-    WriteWholeFile(F.Path, "<config><placement Left=\"1\" Top=\"2\" State=\"big\"/><recent file=\"/r/a.txt\"/></config>");
+    WriteWholeFile(F.Path, "<config><placement Left=\"1\" Top=\"2\" Width=\"2147483648\" State=\"big\"/>"
+                           "<recent file=\"/r/a.txt\"/></config>");
     TTestWindow W;
     TMainFormConfig Config(W.Window, *W.ExitItem, F.Path);
-    const IXmlElement Probe = CreateXmlDocument("p")->GetDocumentElement();
-    Probe->SetAttribute("State", "big");
-    const std::string Expected = MessageOf([&] { Probe->GetIntAttribute("State", 0); });
-    ASSERT_NE(Expected, "(none)");
-    EXPECT_EQ(MessageOf([&] { Config.LoadConfig(); }), Expected);
-    EXPECT_EQ(W.Window.geometry(), QRect(100, 120, 640, 480));
-    EXPECT_TRUE(Config.RecentFiles().empty());
+    std::vector<std::string> Warnings;
+    EXPECT_EQ(MessageOf([&] { Warnings = Config.LoadConfig(); }), "(none)");
+    // Width and Height keep the right and bottom edges where they were (740,
+    // 600); the state stays normal.
+    EXPECT_EQ(W.Window.geometry(), QRect(1, 2, 739, 598));
+    EXPECT_EQ(Config.RecentFiles(), std::vector<std::string>{"/r/a.txt"});
+    const std::string Prefix = "Configuration file \"" + F.Path + "\": the setting ";
+    EXPECT_EQ(Warnings, (std::vector<std::string>{
+                            Prefix + "\"placement Width\" has the value \"2147483648\", which is not valid; its default is used.",
+                            Prefix + "\"placement State\" has the value \"big\", which is not valid; its default is used.",
+                        }));
 }
 
 TEST(ConfigFile, FileThatCannotBeLoadedIsLeftUntouched)
