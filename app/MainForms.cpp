@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,8 +13,11 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -42,9 +46,19 @@
 
 namespace {
 
-// The size of the window's client area (below the menu bar) when first shown.
+// The designed size of the window's client area (below the menu bar): the
+// least it is at first.
 constexpr int CClientWidth = 667;
 constexpr int CClientHeight = 415;
+// The columns of an RFC's lines, which the text shows whole at first.
+constexpr int CRfcColumns = 72;
+// Pixels a pane takes around its control (its border), and a few for the
+// caret and rounding.
+constexpr int CPaneAroundControl = 3 + 4;
+// Room the window's frame (title bar, borders) takes on the screen, allowed
+// for before the window manager has told it.
+constexpr int CFrameAllowanceWidth = 16;
+constexpr int CFrameAllowanceHeight = 48;
 
 // A font by family name whose fallback, when the family is missing, has the given style.
 QFont FallbackFont(const char* Family, QFont::StyleHint Hint, int PixelSize)
@@ -132,7 +146,7 @@ TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Pare
     CreateMenus();
     SetDocumentShown(false);
 
-    resize(CClientWidth, CClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    resize(FirstSize());
 
     // The recent files go above Exit; the first separator is there at once.
     FConfig = std::make_unique<TMainFormConfig>(*this, *FFileExit, std::move(ConfigPath));
@@ -430,6 +444,29 @@ void TMainForm::EndEdit() noexcept
 void TMainForm::EmphasiseLine(size_t Index)
 {
     FTextRichEdit->MergeRangeFormat(FTextRichEdit->LineRange(static_cast<int>(Index) + 1), FHeadingFormat);
+}
+
+QSize TMainForm::FirstSize() const
+{
+    // The text pane takes a whole line of the text's font beside its scroll
+    // bar; the contents pane keeps its share of the frame.
+    const int Line = QFontMetrics(FTextRichEdit->font()).horizontalAdvance(QString(CRfcColumns, QLatin1Char('0')));
+    const int TextPane = Line + 2 * static_cast<int>(std::ceil(FTextRichEdit->document()->documentMargin()))
+                       + 2 * FTextRichEdit->frameWidth()
+                       + FTextRichEdit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FTextRichEdit)
+                       + CPaneAroundControl;
+    const int TextShare = 100 - FContentPane->Percent();
+    const int Frame = ((TextPane + FMainFrame->SplitterThickness()) * 100 + TextShare - 1) / TextShare;
+    int Width = std::max(CClientWidth, Frame);
+    int Height = CClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    if (const QScreen* Screen = screen()) {
+        // Three quarters of the screen's height for reading, and all within the screen.
+        const QRect Area = Screen->availableGeometry();
+        Height = std::max(Height, Area.height() * 3 / 4);
+        Width = std::min(Width, Area.width() - CFrameAllowanceWidth);
+        Height = std::min(Height, Area.height() - CFrameAllowanceHeight);
+    }
+    return {Width, Height};
 }
 
 QString TMainForm::OpenDialogFolder() const

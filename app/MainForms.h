@@ -72,8 +72,8 @@ QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters, co
 class TMainForm final : public QMainWindow, private IContentsView {
     Q_OBJECT
 public:
-    // The window "Lextant" with an empty tree and view; client area 667 x 415,
-    // centred on the screen when first shown unless it was placed before.
+    // The window "Lextant" with an empty tree and view, of FirstSize, centred
+    // on the screen when first shown unless it was placed before.
     // The settings (placement, split, recent files) are read from the
     // configuration file ConfigPath and written back when the window is
     // destroyed; an empty path keeps them in memory only. An error reading
@@ -133,6 +133,11 @@ public:
     TContentTreeView* ContentTreeView() const { return FContentTreeView; }
     TXRichEdit* TextRichEdit() const { return FTextRichEdit; }
     TFindDialog* FindDialog() const { return FFindDialog; }
+    // The window's size before a stored placement: wide enough for a whole
+    // line of an RFC (72 columns) in the default text font beside the
+    // contents pane, three quarters of the screen high, at least the designed
+    // 667 x 415 client area below the menu bar and within the screen.
+    QSize FirstSize() const;
     // Where the Open dialog starts: the open document's folder, else the RFC
     // directory; empty (the working folder) when there is neither.
     QString OpenDialogFolder() const;

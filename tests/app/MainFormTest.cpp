@@ -132,7 +132,10 @@ TEST_F(MainFormTest, ANewWindowHasItsPartsAndNoDocument)
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
     auto* Frame = Form->findChild<TPaneFrame*>(QStringLiteral("MainFrame"));
     ASSERT_NE(Frame, nullptr);
-    EXPECT_EQ(Frame->size(), QSize(667, 415));
+    // At least the designed client area, the frame filling the window's width.
+    EXPECT_EQ(Frame->width(), Form->width());
+    EXPECT_GE(Frame->width(), 667);
+    EXPECT_GE(Frame->height(), 415);
     ASSERT_EQ(Frame->PaneCount(), 2);
     EXPECT_EQ(Frame->Pane(0)->objectName(), QStringLiteral("ContentPane"));
     EXPECT_EQ(Frame->Pane(0)->Caption(), "Content");
