@@ -89,6 +89,8 @@ std::string FullPath(const std::string& Path)
 // Names of the values the window keeps on the configuration's root.
 constexpr const char* CSplitAttribute = "split";
 constexpr const char* CRFCDirectoryAttribute = "RFCDirectory";
+constexpr const char* CSelectRFCWidthAttribute = "SelectRFCWidth";
+constexpr const char* CSelectRFCHeightAttribute = "SelectRFCHeight";
 
 } // namespace
 
@@ -132,10 +134,13 @@ QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters, co
 }
 
 TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Parent)
-    : QMainWindow(Parent), ShowMessage(std::move(Show)), SelectRFC(ExecuteSelectRFC)
+    : QMainWindow(Parent), ShowMessage(std::move(Show))
 {
     GetOpenFileName = [this](QWidget* Owner, const QStringList& NameFilters) {
         return ExecuteOpenRFCDialog(Owner, NameFilters, OpenDialogFolder());
+    };
+    SelectRFC = [this](std::string& Directory, std::string& FileName, QWidget* Owner) {
+        return ExecuteSelectRFC(Directory, FileName, Owner, &FSelectRFCSize);
     };
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Lextant"));
@@ -174,6 +179,8 @@ void TMainForm::RestoreSettings()
     FContentsOption->Restore(Settings);
     FRFCInformation->Restore(Settings);
     FErrata->Restore(Settings);
+    if (Settings.Element()->HasAttribute(CSelectRFCWidthAttribute))
+        FSelectRFCSize = QSize(Settings.GetInt(CSelectRFCWidthAttribute, 0), Settings.GetInt(CSelectRFCHeightAttribute, 0));
     Problems.insert(Problems.end(), Settings.Warnings().begin(), Settings.Warnings().end());
     if (!Problems.empty()) {
         std::string Text;
@@ -190,6 +197,10 @@ void TMainForm::StoreSettings()
     FContentsOption->Store(FConfig->ConfigRoot());
     FRFCInformation->Store(FConfig->ConfigRoot());
     FErrata->Store(FConfig->ConfigRoot());
+    if (FSelectRFCSize.isValid()) {
+        FConfig->ConfigRoot()->SetIntAttribute(CSelectRFCWidthAttribute, FSelectRFCSize.width());
+        FConfig->ConfigRoot()->SetIntAttribute(CSelectRFCHeightAttribute, FSelectRFCSize.height());
+    }
     FConfig->SaveConfig();
 }
 

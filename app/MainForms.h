@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTextCharFormat>
@@ -196,7 +197,8 @@ public:
     // How the Open dialog asks for a file (ExecuteOpenRFCDialog in
     // OpenDialogFolder unless replaced).
     TOpenFileFunc GetOpenFileName;
-    // How the Select RFC command asks for a file (ExecuteSelectRFC unless replaced).
+    // How the Select RFC command asks for a file (ExecuteSelectRFC at the
+    // dialog's last size, kept with the settings, unless replaced).
     TSelectRFCFunc SelectRFC;
 
 protected:
@@ -241,6 +243,8 @@ private:
     std::unique_ptr<TMainFormConfig> FConfig;
     int FSyncLock = 0;
     bool FShownBefore = false;
+    // The Select RFC dialog's size when it last closed; invalid before.
+    QSize FSelectRFCSize;
     QTextCharFormat FHeadingFormat;
 
     TPaneFrame* FMainFrame = nullptr;

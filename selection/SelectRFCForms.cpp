@@ -1,11 +1,13 @@
 #include "selection/SelectRFCForms.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 
@@ -28,11 +30,14 @@ namespace {
 // nearly every file.
 constexpr size_t CMinFilterLength = 3;
 
+// The designed client area: the least and the first size of the dialog.
+constexpr int CDesignedWidth = 435;
+constexpr int CDesignedHeight = 317;
+
 } // namespace
 
 TSelectRFCForm::TSelectRFCForm(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("SelectRFCForm"));
     setWindowTitle(QStringLiteral("Select RFC"));
@@ -54,8 +59,9 @@ TSelectRFCForm::TSelectRFCForm(QWidget* Parent)
     Colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
         Colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(Colours);
-    setFixedSize(435, 317);
-    move(231, 154);
+    // It may grow, so that long titles can be read; it opens centred over its parent.
+    setMinimumSize(CDesignedWidth, CDesignedHeight);
+    resize(CDesignedWidth, CDesignedHeight);
 
     Label1 = new QLabel(QStringLiteral("Directory:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -135,6 +141,38 @@ void TSelectRFCForm::LookUpIndex(const std::string& Directory)
 {
     FIndexDirectory = Directory;
     FIndex = GetRFCIndexCache().Get(Directory);
+}
+
+void TSelectRFCForm::resizeEvent(QResizeEvent* Event)
+{
+    QDialog::resizeEvent(Event);
+    // The fields and the list grow with the dialog; the buttons keep to the
+    // right (and the bottom). At the designed size every control is at its
+    // designed place.
+    const int Wider = width() - CDesignedWidth;
+    const int Higher = height() - CDesignedHeight;
+    RFCDirEdit->setGeometry(72, 8, 269 + Wider, 24);
+    RFCDirButton->setGeometry(348 + Wider, 8, 75, 25);
+    RFCFilterEdit->setGeometry(72, 40, 353 + Wider, 24);
+    RFCFileList->setGeometry(8, 72, 417 + Wider, 197 + Higher);
+    OpenButton->setGeometry(212 + Wider, 280 + Higher, 101, 27);
+    CancelButton->setGeometry(324 + Wider, 280 + Higher, 101, 27);
+}
+
+void TSelectRFCForm::keyPressEvent(QKeyEvent* Event)
+{
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (Enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !SelectedFileName()) {
+        // Enter with no row chosen opens the first row listed; with none
+        // listed there is nothing to open and the dialog stays.
+        if (FModel->rowCount() > 0) {
+            RFCFileList->setCurrentIndex(FModel->index(0, 0));
+            accept();
+        }
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
 }
 
 void TSelectRFCForm::showEvent(QShowEvent* Event)
@@ -228,11 +266,21 @@ void TSelectRFCForm::RFCDirButtonClick()
     });
 }
 
-bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent)
+bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent, QSize* Size)
 {
     TSelectRFCForm Form(Parent);
     Form.SetRFCDirectory(Directory);
-    if (Form.exec() != QDialog::Accepted)
+    if (Size != nullptr && Size->isValid()) {
+        // Not beyond the screen it opens on.
+        QSize Wanted = *Size;
+        if (const QScreen* Screen = Parent != nullptr ? Parent->screen() : QGuiApplication::primaryScreen())
+            Wanted = Wanted.boundedTo(Screen->availableGeometry().size());
+        Form.resize(Wanted.expandedTo(Form.minimumSize()));
+    }
+    const int Result = Form.exec();
+    if (Size != nullptr)
+        *Size = Form.size();
+    if (Result != QDialog::Accepted)
         return false;
     Directory = Form.RFCDirectory();
     const std::optional<std::string> Name = Form.SelectedFileName();

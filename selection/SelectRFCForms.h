@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -57,6 +58,10 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    // Enter with no row selected opens the first row, or does nothing when
+    // none is listed; otherwise Enter is the Open button's.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void RFCFilterEditChange();
@@ -78,14 +83,16 @@ private:
     QString FPendingReport;
 };
 
-// Runs the dialog modally for Directory. True when the user chose Open: then
+// Runs the dialog modally for Directory, centred over Parent; with Size, at
+// that size (at least the designed one, at most the screen's) and Size is then
+// the dialog's size at closing. True when the user chose Open: then
 // Directory is the directory field's text and FileName is that directory, a
 // separator and the selected row's file name, or empty when no row was
 // selected (the directory is confirmed, there is nothing to load). False
 // (both left alone) on Cancel, Escape or closing the window. Throws the
 // catalogue's errors before the dialog appears; errors of the dialog's own
 // actions are reported while it stays open.
-bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent = nullptr);
+bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent = nullptr, QSize* Size = nullptr);
 
 // Shows an error that left one of the dialog's actions, modal to Parent.
 using TErrorReporter = TMessageBoxFunc;

@@ -372,6 +372,33 @@ TEST_F(MainFormSettings, AValueThatDoesNotConvertFallsBackAloneAndTheOthersAreKe
     }
 }
 
+TEST_F(MainFormSettings, TheSelectRfcDialogsSizeIsKeptWithTheSettings)
+{
+    WriteWholeFile(ConfigPath, "<config RFCDirectory=\"" + MakeRfcDirectory("rfc") + "\"/>");
+    QSize Opened;
+    {
+        auto Form = Start();
+        WhenDialogShown([&](TSelectRFCForm* Dialog) {
+            Opened = Dialog->size();
+            Dialog->resize(640, 420);
+            Dialog->CancelButton->click();
+        });
+        Form->FileSelect()->trigger();
+        EXPECT_EQ(Opened, QSize(435, 317));
+        Form->close();
+    }
+    const std::string File = ReadWholeFile(ConfigPath);
+    EXPECT_NE(File.find("SelectRFCWidth=\"640\" SelectRFCHeight=\"420\""), std::string::npos) << File;
+    auto Form = Start();
+    WhenDialogShown([&](TSelectRFCForm* Dialog) {
+        Opened = Dialog->size();
+        Dialog->CancelButton->click();
+    });
+    Form->FileSelect()->trigger();
+    EXPECT_EQ(Opened, QSize(640, 420));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(MainFormSettings, APlacementOffEveryScreenIsFittedToOne)
 {
     const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();

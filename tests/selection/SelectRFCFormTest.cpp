@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -86,7 +88,10 @@ TEST_F(SelectRFCForm, ControlsCaptionsAndPlaces)
     Form.show();
     EXPECT_EQ(Form.windowTitle(), QStringLiteral("Select RFC"));
     EXPECT_EQ(Form.size(), QSize(435, 317));
-    EXPECT_EQ(Form.minimumSize(), Form.maximumSize());
+    // The designed size is the least; the dialog may grow.
+    EXPECT_EQ(Form.minimumSize(), QSize(435, 317));
+    EXPECT_GT(Form.maximumSize().width(), 435);
+    EXPECT_GT(Form.maximumSize().height(), 317);
     EXPECT_EQ(Form.Label1->text(), QStringLiteral("Directory:"));
     EXPECT_EQ(Form.Label2->text(), QStringLiteral("Filter:"));
     EXPECT_EQ(Form.RFCDirButton->text(), QStringLiteral("&Browse..."));
@@ -359,6 +364,140 @@ protected:
         return false;
     }
 };
+
+TEST_F(SelectRFCForm, EnterWithNoRowChosenOpensTheFirstListed)
+{
+    std::string Directory = Dir.Path();
+    std::string FileName;
+    WhenDialogShown([&](TSelectRFCForm* Form) {
+        QTest::keyClicks(Form->RFCFilterEdit, QStringLiteral("host"));
+        ASSERT_EQ(Form->RFCFileList->model()->rowCount(), 2);
+        ASSERT_FALSE(Form->SelectedFileName());
+        QTest::keyClick(Form->RFCFilterEdit, Qt::Key_Return);
+    });
+    ASSERT_TRUE(ExecuteSelectRFC(Directory, FileName));
+    EXPECT_EQ(FileName, Dir.Path() + "/rfc1.txt");
+}
+
+TEST_F(SelectRFCForm, EnterWithNoRowListedDoesNothingAndTheDialogStays)
+{
+    // Too short a filter, and a filter nothing matches.
+    for (const char* Filter : {"ho", "nothing matches this"}) {
+        SCOPED_TRACE(Filter);
+        std::string Directory = Dir.Path();
+        std::string FileName = "kept";
+        bool StayedOpen = false;
+        WhenDialogShown([&](TSelectRFCForm* Form) {
+            QTest::keyClicks(Form->RFCFilterEdit, QString::fromUtf8(Filter));
+            ASSERT_EQ(Form->RFCFileList->model()->rowCount(), 0);
+            QTest::keyClick(Form->RFCFilterEdit, Qt::Key_Return);
+            QTest::keyClick(Form->RFCFilterEdit, Qt::Key_Enter, Qt::KeypadModifier);
+            QApplication::processEvents();
+            StayedOpen = Form->isVisible() && Form->result() == QDialog::Rejected;
+            Form->CancelButton->click();
+        });
+        EXPECT_FALSE(ExecuteSelectRFC(Directory, FileName));
+        EXPECT_TRUE(StayedOpen);
+        EXPECT_EQ(FileName, "kept");
+    }
+}
+
+TEST_F(SelectRFCForm, TheDialogGrowsWithItsFieldsAndListAndNotBelowItsDesign)
+{
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    Form.show();
+    Form.resize(700, 500);
+    const int Wider = 700 - 435;
+    const int Higher = 500 - 317;
+    const struct {
+        const char* Name;
+        QRect Place;
+    } Places[] = {
+        {"Label1", {8, 12, 57, 16}},
+        {"Label2", {8, 44, 32, 16}},
+        {"RFCDirEdit", {72, 8, 269 + Wider, 24}},
+        {"RFCDirButton", {348 + Wider, 8, 75, 25}},
+        {"RFCFilterEdit", {72, 40, 353 + Wider, 24}},
+        {"RFCFileList", {8, 72, 417 + Wider, 197 + Higher}},
+        {"OpenButton", {212 + Wider, 280 + Higher, 101, 27}},
+        {"CancelButton", {324 + Wider, 280 + Higher, 101, 27}},
+    };
+    for (const auto& P : Places) {
+        SCOPED_TRACE(P.Name);
+        EXPECT_EQ(Form.findChild<QWidget*>(QString::fromLatin1(P.Name))->geometry(), P.Place);
+    }
+    Form.resize(200, 100);
+    EXPECT_EQ(Form.size(), QSize(435, 317));
+    EXPECT_EQ(Form.RFCFileList->geometry(), QRect(8, 72, 417, 197));
+}
+
+TEST_F(SelectRFCForm, AGivenSizeIsUsedBoundedAndGivenBack)
+{
+    const QSize Screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const struct {
+        QSize Given;
+        QSize Opened;
+    } Rows[] = {
+        {QSize(), QSize(435, 317)},
+        {QSize(600, 400), QSize(600, 400)},
+        {QSize(100, 50), QSize(435, 317)},
+        {QSize(100000, 100000), Screen},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(std::to_string(Row.Given.width()) + "x" + std::to_string(Row.Given.height()));
+        std::string Directory = Dir.Path();
+        std::string FileName;
+        QSize Opened;
+        WhenDialogShown([&](TSelectRFCForm* Form) {
+            Opened = Form->size();
+            Form->resize(Opened + QSize(10, 20));
+            Form->CancelButton->click();
+        });
+        QSize Size = Row.Given;
+        EXPECT_FALSE(ExecuteSelectRFC(Directory, FileName, nullptr, &Size));
+        EXPECT_EQ(Opened, Row.Opened);
+        // What it had at closing (a screen-sized dialog may not grow further).
+        EXPECT_EQ(Size, Row.Opened == Screen ? Size : Row.Opened + QSize(10, 20));
+    }
+}
+
+TEST_F(SelectRFCForm, ItOpensCentredOverItsParent)
+{
+    QWidget Parent;
+    Parent.setGeometry(40, 30, 700, 500);
+    Parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Parent));
+    std::string Directory = Dir.Path();
+    std::string FileName;
+    QPoint Centre;
+    WhenDialogShown([&](TSelectRFCForm* Form) {
+        Centre = Form->frameGeometry().center();
+        Form->CancelButton->click();
+    });
+    ExecuteSelectRFC(Directory, FileName, &Parent);
+    EXPECT_LE((Centre - Parent.frameGeometry().center()).manhattanLength(), 4)
+        << Centre.x() << "," << Centre.y() << " for " << Parent.frameGeometry().center().x() << ","
+        << Parent.frameGeometry().center().y();
+}
+
+TEST_F(SelectRFCForm, TabGoesThroughTheControlsInTheirLayoutsOrder)
+{
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Form.RFCFilterEdit; }, 5000));
+    Form.RFCDirEdit->setFocus();
+    const QWidget* Expected[] = {Form.RFCDirButton, Form.RFCFilterEdit, Form.RFCFileList, Form.OpenButton,
+                                 Form.CancelButton, Form.RFCDirEdit};
+    for (const QWidget* Next : Expected) {
+        SCOPED_TRACE(Next->objectName().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), Next)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    }
+}
 
 TEST_F(SelectRFCForm, OpenJoinsTheDirectoryFieldAndTheSelectedFile)
 {
