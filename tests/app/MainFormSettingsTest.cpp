@@ -332,7 +332,7 @@ TEST_F(MainFormSettings, AValueThatDoesNotConvertFallsBackAloneAndTheOthersAreKe
     // Every value but the bad one differs from its default.
     const std::vector<std::pair<std::string, std::string>> Good = {
         {"split", "4000 10000"}, {"zoom", "130"},         {"textFont", "DejaVu Sans Mono"}, {"textFontSize", "18"},
-        {"darkColours", "1"},    {"AllHeadings", "1"},   {"RFCInformation", "0"},          {"RFCDirectory", "/r"},
+        {"darkColours", "1"},    {"AllHeadings", "0"},   {"RFCInformation", "0"},          {"RFCDirectory", "/r"},
     };
     const struct {
         const char* Name;
@@ -344,7 +344,7 @@ TEST_F(MainFormSettings, AValueThatDoesNotConvertFallsBackAloneAndTheOthersAreKe
         {"zoom", "2147483648", "100"},
         {"textFontSize", "-", "15"},
         {"darkColours", "maybe", "0"},
-        {"AllHeadings", "ja", "0"},
+        {"AllHeadings", "ja", "1"},
         {"RFCInformation", "yes please", "1"},
         {"split", "99999999999 10000", "3000 10000"},
     };
