@@ -219,7 +219,12 @@ TErrataView::TErrataView(QWidget& Parent, TCustomXRichEdit& Text, TContentTreeVi
     FViewErrata->setObjectName(QStringLiteral("ViewErrata"));
     FViewErrata->setCheckable(true);
     FViewErrata->setChecked(false);
-    connect(FViewErrata, &QAction::toggled, this, [this](bool Checked) { FPane->setVisible(Checked); });
+    connect(FViewErrata, &QAction::toggled, this, [this](bool Checked) {
+        FPane->setVisible(Checked);
+        // A hidden pane's list is filled when it is shown.
+        if (Checked && FListStale)
+            FillList();
+    });
     connect(FPane->ShowRejected(), &QCheckBox::toggled, this, [this] { Refill(); });
     connect(FPane->List(), &QTreeWidget::itemSelectionChanged, this, [this] { ShowChosen(); });
     connect(FPane->List(), &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Item, int Column) {
@@ -339,6 +344,14 @@ void TErrataView::Refill()
 void TErrataView::FillList()
 {
     QTreeWidget* List = FPane->List();
+    // Laying out the status marks costs a font look-up: not for a pane nobody sees.
+    FListStale = !FViewErrata->isChecked();
+    if (FListStale) {
+        const QSignalBlocker Quiet(List);
+        List->clear();
+        ShowChosen();
+        return;
+    }
     // The chosen erratum stays chosen while it is listed.
     const int64_t Chosen = ChosenErratum() != nullptr ? static_cast<int64_t>(ChosenErratum()->Erratum->Id) : -1;
     const QSignalBlocker Quiet(List);

@@ -173,6 +173,8 @@ private:
     QAction* FViewErrata = nullptr;
     TDocumentErrata FDocument;
     const TDocumentLines* FLines = nullptr;
+    // The list waits for the pane to be shown.
+    bool FListStale = false;
     // A left press on a marked line that may become a click.
     std::optional<QPoint> FPressPos;
 };

@@ -195,7 +195,11 @@ TErrataCounts CountErrata(std::span<const TErratum> Errata)
 
 TErrata TErrata::Parse(std::string_view Json)
 {
-    const simdjson::padded_string Padded(Json);
+    return ParsePadded(simdjson::padded_string(Json));
+}
+
+TErrata TErrata::ParsePadded(const simdjson::padded_string& Padded)
+{
     simdjson::dom::parser Parser;
     simdjson::dom::element Root;
     if (const simdjson::error_code Error = Parser.parse(Padded).get(Root); Error != simdjson::SUCCESS)
@@ -221,11 +225,17 @@ TErrata TErrata::ReadFile(const std::string& Path)
     struct stat Info {};
     if (::stat(Path.c_str(), &Info) == 0 && static_cast<uint64_t>(Info.st_size) > CMaxErrataFileSize)
         throw EErrataError("the errata file is larger than 200 MB");
-    const std::string Bytes = ReadFileBytes(Path);
+    // Read straight into simdjson's padded buffer: no copy of the bytes.
+    simdjson::padded_string Json;
+    if (simdjson::padded_string::load(Path).get(Json) != simdjson::SUCCESS) {
+        // The program's own message of why the file cannot be read.
+        ReadFileBytes(Path);
+        throw EErrataError("the errata file cannot be read");
+    }
     // A file that grew past the limit between the two looks is refused all the same.
-    if (Bytes.size() > CMaxErrataFileSize)
+    if (Json.size() > CMaxErrataFileSize)
         throw EErrataError("the errata file is larger than 200 MB");
-    return Parse(Bytes);
+    return ParsePadded(Json);
 }
 
 std::span<const TErratum> TErrata::ForRFC(uint32_t Number) const

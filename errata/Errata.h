@@ -13,6 +13,10 @@
 
 #include "platform/Exceptions.h"
 
+namespace simdjson {
+struct padded_string;
+}
+
 // An errata file that cannot be read as a whole: no JSON, truncated, not an
 // array, or larger than CMaxErrataFileSize.
 class EErrataError : public Exception {
@@ -83,6 +87,8 @@ public:
     std::span<const TErratum> ForRFC(uint32_t Number) const;
 
 private:
+    static TErrata ParsePadded(const simdjson::padded_string& Json);
+
     std::vector<TErratum> FErrata;
 };
 
