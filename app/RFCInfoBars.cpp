@@ -4,7 +4,12 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStringList>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -16,6 +21,14 @@
 #include "settings/SettingValues.h"
 
 namespace {
+
+// How many documents a line of the bar lists as links, and how many more
+// its tooltip names: an entry may list thousands.
+constexpr size_t CMaxListedDocuments = 50;
+constexpr size_t CMaxToolTipDocuments = 450;
+// The lines of text the bar's lists have room for, whatever the entry: the
+// bar keeps its height from one document to the next, and more lines scroll.
+constexpr int CListLines = 3;
 
 // The warning tint mixed into the window colour, and how much of it.
 const QColor CWarningTint(0xd0, 0x30, 0x20);
@@ -29,36 +42,95 @@ QColor Mix(const QColor& A, const QColor& B, double ShareOfB)
     return QColor(Channel(A.red(), B.red()), Channel(A.green(), B.green()), Channel(A.blue(), B.blue()));
 }
 
+// A line of plain text that never takes more than one line nor asks for
+// its whole width: what does not fit is cut off with "…" (the whole text
+// is the tooltip).
+class TElidedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize Size = QLabel::minimumSizeHint();
+        Size.setWidth(fontMetrics().averageCharWidth() * 8);
+        return Size;
+    }
+    QSize sizeHint() const override
+    {
+        QSize Size = QLabel::sizeHint();
+        Size.setWidth(std::min(Size.width(), fontMetrics().averageCharWidth() * 80));
+        return Size;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter Painter(this);
+        const QRect Box = contentsRect();
+        Painter.setPen(palette().color(foregroundRole()));
+        Painter.drawText(Box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, Box.width()));
+    }
+};
+
 // Index text (ASCII, with the odd UTF-8 name) as a QString.
 QString IndexText(const std::string& Text)
 {
     return ToQString(Text, DetectTextEncoding(Text));
 }
 
+// "RFC 2068" with a no-break space, so that a line never wraps it apart.
+QString DocumentName(TDocNumber Doc)
+{
+    return ToQString(DocNumberText(Doc)).replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
 // "Obsoleted by RFC a, RFC b" as rich text, the RFCs as links in LinkColour
 // (rich text would take the application palette's link colour when the text
-// is set, and keep it when the palette changes).
-QString ListLine(const char* Caption, const std::vector<TDocNumber>& List, const QColor& LinkColour)
+// is set, and keep it when the palette changes): each document once, the
+// first CMaxListedDocuments of them, then "and N more" (the next ones in
+// the tooltip, ToolTip).
+QString ListLine(const char* Caption, const std::vector<TDocNumber>& List, const QColor& LinkColour, QString& ToolTip)
 {
+    const TShownDocuments Documents = ShownDocuments(List, CMaxListedDocuments, CMaxToolTipDocuments);
     QString Html = QString::fromLatin1(Caption);
     bool First = true;
-    for (const TDocNumber& Doc : List) {
+    for (const TDocNumber& Doc : Documents.Shown) {
         Html += First ? QStringLiteral(" ") : QStringLiteral(", ");
         First = false;
-        const QString Text = ToQString(DocNumberText(Doc)).toHtmlEscaped();
+        const QString Text = DocumentName(Doc).toHtmlEscaped();
         if (Doc.Series == TDocSeries::dsRFC)
             Html += QStringLiteral("<a href=\"%1\" style=\"color:%2\">%3</a>")
                         .arg(RFCLinkTarget(Doc.Number), LinkColour.name(), Text);
         else
             Html += Text;
     }
+    ToolTip.clear();
+    const size_t Others = Documents.Rest.size() + Documents.More;
+    if (Others == 0)
+        return Html;
+    Html += QStringLiteral(" and %1 more").arg(Others);
+    QStringList Names;
+    for (const TDocNumber& Doc : Documents.Rest)
+        Names << DocumentName(Doc);
+    ToolTip = QStringLiteral("<p>") + Names.join(QStringLiteral(", ")).toHtmlEscaped();
+    if (Documents.More > 0)
+        ToolTip += QStringLiteral(" and %1 more").arg(Documents.More);
+    ToolTip += QStringLiteral("</p>");
     return Html;
 }
 
 void SetLine(QLabel* Label, const char* Caption, const std::vector<TDocNumber>& List, const QColor& LinkColour)
 {
+    QString ToolTip;
     Label->setVisible(!List.empty());
-    Label->setText(List.empty() ? QString() : ListLine(Caption, List, LinkColour));
+    Label->setText(List.empty() ? QString() : ListLine(Caption, List, LinkColour, ToolTip));
+    Label->setToolTip(ToolTip);
+}
+
+bool IsHistoric(const std::string& Status)
+{
+    return QString::fromStdString(Status).compare(QStringLiteral("HISTORIC"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -108,12 +180,30 @@ TRFCInfoBar::TRFCInfoBar(QWidget* Parent) : QFrame(Parent)
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(6, 3, 6, 3);
     Layout->setSpacing(2);
-    FHeadLabel = AddLine("RFCInfoHead");
+    FHeadLabel = new TElidedLabel(this);
+    FHeadLabel->setObjectName(QStringLiteral("RFCInfoHead"));
     FHeadLabel->setTextFormat(Qt::PlainText);
-    FHeadLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FHeadLabel->setContentsMargins(4, 1, 4, 1);
+    FHeadLabel->setVisible(false);
     QFont Bold = FHeadLabel->font();
     Bold.setBold(true);
     FHeadLabel->setFont(Bold);
+    Layout->addWidget(FHeadLabel);
+    // The lists below the head line, in an area of a fixed height.
+    FListArea = new QScrollArea(this);
+    FListArea->setObjectName(QStringLiteral("RFCInfoLists"));
+    FListArea->setFrameShape(QFrame::NoFrame);
+    FListArea->setWidgetResizable(true);
+    FListArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FListArea->viewport()->setAutoFillBackground(false);
+    auto* Lists = new QWidget(FListArea);
+    Lists->setAutoFillBackground(false);
+    FListLayout = new QVBoxLayout(Lists);
+    FListLayout->setContentsMargins(0, 0, 0, 0);
+    FListLayout->setSpacing(2);
+    FListLayout->addStretch(1);
+    FListArea->setWidget(Lists);
+    Layout->addWidget(FListArea);
     FObsoletedByLabel = AddLine("RFCInfoObsoletedBy");
     FObsoletedByLabel->setAutoFillBackground(true);
     FObsoletedByLabel->setContentsMargins(4, 1, 4, 1);
@@ -123,11 +213,19 @@ TRFCInfoBar::TRFCInfoBar(QWidget* Parent) : QFrame(Parent)
     FAlsoLabel = AddLine("RFCInfoAlso");
     FErrataLabel = AddLine("RFCInfoErrata");
     ApplyWarningColours();
+    UpdateListHeight();
+}
+
+void TRFCInfoBar::UpdateListHeight()
+{
+    // The lines' own margins (the warning line's) and the spacing between them.
+    const int Line = fontMetrics().lineSpacing();
+    FListArea->setFixedHeight(CListLines * Line + (CListLines - 1) * FListLayout->spacing() + 4);
 }
 
 QLabel* TRFCInfoBar::AddLine(const char* Name)
 {
-    auto* Label = new QLabel(this);
+    auto* Label = new QLabel(FListArea->widget());
     Label->setObjectName(QString::fromLatin1(Name));
     Label->setTextFormat(Qt::RichText);
     Label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -142,7 +240,8 @@ QLabel* TRFCInfoBar::AddLine(const char* Name)
         if (const std::optional<uint32_t> Number = RFCOfLinkTarget(Target); Number && OnOpenRFC)
             OnOpenRFC(*Number);
     });
-    layout()->addWidget(Label);
+    // Before the stretch that keeps the lines at the top.
+    FListLayout->insertWidget(FListLayout->count() - 1, Label);
     return Label;
 }
 
@@ -155,10 +254,24 @@ void TRFCInfoBar::SetEntry(const TRFCIndexEntry& Entry)
 void TRFCInfoBar::ClearEntry()
 {
     FEntry = {};
+    FHistoric = false;
+    FHeadLabel->setToolTip({});
+    ApplyWarningColours();
     for (QLabel* Label : {FHeadLabel, FObsoletedByLabel, FUpdatedByLabel, FObsoletesLabel, FUpdatesLabel, FAlsoLabel}) {
         Label->clear();
         Label->setVisible(false);
     }
+}
+
+void TRFCInfoBar::SetNotInIndex(uint32_t Number, const TIndexDate& IndexDate)
+{
+    ClearEntry();
+    QString Text = QStringLiteral("RFC\u00A0%1 is not in the RFC index").arg(Number);
+    if (const std::string Date = IndexDateText(IndexDate); !Date.empty())
+        Text += QStringLiteral(" of ") + ToQString(Date);
+    FHeadLabel->setText(Text);
+    FHeadLabel->setToolTip(Text);
+    FHeadLabel->setVisible(true);
 }
 
 void TRFCInfoBar::SetErrataLine(const QString& Text)
@@ -173,7 +286,7 @@ void TRFCInfoBar::SetErrataLine(const QString& Text)
 void TRFCInfoBar::ShowEntry()
 {
     const TRFCIndexEntry& Entry = FEntry;
-    QString Head = QStringLiteral("RFC %1").arg(Entry.Number);
+    QString Head = QStringLiteral("RFC\u00A0%1").arg(Entry.Number);
     const QString Separator = QStringLiteral(" \u00B7 ");
     if (Entry.NotIssued)
         Head += Separator + QStringLiteral("Not Issued.");
@@ -181,7 +294,10 @@ void TRFCInfoBar::ShowEntry()
         if (!Part->empty())
             Head += Separator + IndexText(*Part);
     FHeadLabel->setText(Head);
+    FHeadLabel->setToolTip(Head);
     FHeadLabel->setVisible(true);
+    FHistoric = IsHistoric(Entry.Status);
+    ApplyWarningColours();
     // The warning line's links are in its text colour: a palette's link
     // colour is chosen for the window colour, not for the tint.
     SetLine(FObsoletedByLabel, "Obsoleted by", Entry.ObsoletedBy, WarningColours(palette()).Text);
@@ -195,6 +311,8 @@ void TRFCInfoBar::ShowEntry()
 void TRFCInfoBar::changeEvent(QEvent* Event)
 {
     QFrame::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && FListArea != nullptr)
+        UpdateListHeight();
     if (Event->type() == QEvent::PaletteChange && FObsoletedByLabel != nullptr) {
         ApplyWarningColours();
         if (!FHeadLabel->text().isEmpty())
@@ -210,6 +328,9 @@ void TRFCInfoBar::ApplyWarningColours()
     Warning.setColor(QPalette::Window, Colours.Background);
     Warning.setColor(QPalette::WindowText, Colours.Text);
     FObsoletedByLabel->setPalette(Warning);
+    // A historic RFC's head line (its status) stands out as an obsoleted one's warning does.
+    FHeadLabel->setAutoFillBackground(FHistoric);
+    FHeadLabel->setPalette(FHistoric ? Warning : QPalette());
 }
 
 TRFCInformation::TRFCInformation(QWidget& Parent, std::function<void(uint32_t Number)> OpenRFC) : QObject(&Parent)
@@ -260,6 +381,10 @@ void TRFCInformation::DocumentLoaded(const std::string& Path, const std::string&
     const std::optional<uint32_t> Number = RFCNumberOfFileName(std::filesystem::path(Path).filename().string());
     if (const TRFCIndexEntry* Entry = Number && FDocumentIndex ? FDocumentIndex->Find(*Number) : nullptr) {
         FBar->SetEntry(*Entry);
+        FIndex = FDocumentIndex;
+    } else if (Number && FDocumentIndex) {
+        // An RFC newer than the index (or one it leaves out) says so.
+        FBar->SetNotInIndex(*Number, FDocumentIndex->CreatedOn());
         FIndex = FDocumentIndex;
     } else {
         FBar->ClearEntry();

@@ -27,6 +27,8 @@ class TSettingValues;
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollArea;
+class QVBoxLayout;
 
 // The name of the value kept on the configuration's root (0: the bar hidden).
 inline constexpr const char* CRFCInformationAttribute = "RFCInformation";
@@ -45,9 +47,13 @@ struct TWarningColours {
 };
 TWarningColours WarningColours(const QPalette& Palette);
 
-// The bar: a head line "RFC N · title · date · status", then a line each for
-// "Obsoleted by", "Updated by", "Obsoletes", "Updates" and "Also" when the
-// entry has them. RFC numbers are links (RFCLinkTarget); other series are text.
+// The bar: a head line "RFC N · title · date · status" (one line, cut off
+// with "…" when narrow, on the warning colour for a historic RFC), then, in
+// an area of a fixed height (the bar keeps its height; more lines scroll), a
+// line each for "Obsoleted by", "Updated by", "Obsoletes", "Updates" and
+// "Also" when the entry has them: each document once, at most 50 of them,
+// then "and N more" with the next ones in the tooltip. RFC numbers are links
+// (RFCLinkTarget); other series are text. "RFC N" never wraps apart.
 class TRFCInfoBar final : public QFrame {
     Q_OBJECT
 public:
@@ -57,6 +63,9 @@ public:
     void SetEntry(const TRFCIndexEntry& Entry);
     // Hides the entry's lines (the document has no entry).
     void ClearEntry();
+    // Says in the head line that RFC Number is not in the RFC index made on
+    // IndexDate ("RFC 9110 is not in the RFC index of May 2020").
+    void SetNotInIndex(uint32_t Number, const TIndexDate& IndexDate);
     // Shows Text as the errata line, a link (OnOpenErrata); empty hides it.
     void SetErrataLine(const QString& Text);
 
@@ -80,9 +89,14 @@ private:
     void ApplyWarningColours();
     // Sets the lines' texts from FEntry, links in the palette's colours.
     void ShowEntry();
+    // A line of the lists' area (below those made before), hidden at first.
     QLabel* AddLine(const char* Name);
+    void UpdateListHeight();
 
     QLabel* FHeadLabel = nullptr;
+    QScrollArea* FListArea = nullptr;
+    QVBoxLayout* FListLayout = nullptr;
+    bool FHistoric = false;
     QLabel* FObsoletedByLabel = nullptr;
     QLabel* FUpdatedByLabel = nullptr;
     QLabel* FObsoletesLabel = nullptr;

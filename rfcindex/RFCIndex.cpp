@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -299,6 +300,64 @@ std::string DocNumberWords(const std::vector<TDocNumber>& List)
     return Words;
 }
 
+namespace {
+
+// The date of a line "(CREATED ON: MM/DD/YYYY.)"; none (Year 0) for any other line.
+TIndexDate ReadCreatedOn(std::string_view Line)
+{
+    constexpr std::string_view Mark = "(CREATED ON:";
+    Line = Trim(Line);
+    if (!Line.starts_with(Mark))
+        return {};
+    Line = Trim(Line.substr(Mark.size()));
+    unsigned Parts[3] = {0, 0, 0};
+    size_t Part = 0;
+    size_t Digits = 0;
+    for (const char C : Line) {
+        if (C >= '0' && C <= '9' && Digits < 4) {
+            Parts[Part] = Parts[Part] * 10 + static_cast<unsigned>(C - '0');
+            ++Digits;
+        } else if (C == '/' && Part < 2 && Digits > 0) {
+            ++Part;
+            Digits = 0;
+        } else {
+            break;
+        }
+    }
+    if (Part != 2 || Digits != 4 || Parts[0] < 1 || Parts[0] > 12 || Parts[1] < 1 || Parts[1] > 31)
+        return {};
+    return {Parts[2], Parts[0], Parts[1]};
+}
+
+} // namespace
+
+TShownDocuments ShownDocuments(const std::vector<TDocNumber>& List, size_t MaxShown, size_t MaxRest)
+{
+    TShownDocuments Result;
+    std::unordered_set<uint64_t> Seen;
+    Seen.reserve(std::min(List.size(), size_t(1) << 20));
+    for (const TDocNumber& Doc : List) {
+        if (!Seen.insert(uint64_t(static_cast<uint8_t>(Doc.Series)) << 32 | Doc.Number).second)
+            continue;
+        if (Result.Shown.size() < MaxShown)
+            Result.Shown.push_back(Doc);
+        else if (Result.Rest.size() < MaxRest)
+            Result.Rest.push_back(Doc);
+        else
+            ++Result.More;
+    }
+    return Result;
+}
+
+std::string IndexDateText(const TIndexDate& Date)
+{
+    static constexpr const char* CMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                              "July",    "August",   "September", "October", "November", "December"};
+    if (Date.Year == 0 || Date.Month < 1 || Date.Month > 12)
+        return {};
+    return std::string(CMonths[Date.Month - 1]) + " " + std::to_string(Date.Year);
+}
+
 TRFCIndex TRFCIndex::Parse(std::string_view Text)
 {
     TRFCIndex Index;
@@ -329,6 +388,8 @@ TRFCIndex TRFCIndex::Parse(std::string_view Text)
         } else if (InEntry) {
             Joined += ' ';
             Joined += Trim(Line);
+        } else if (Index.FEntries.empty() && Index.FCreatedOn.Year == 0) {
+            Index.FCreatedOn = ReadCreatedOn(Line);
         }
     }
     FinishEntry();

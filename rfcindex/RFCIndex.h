@@ -47,6 +47,28 @@ struct TRFCIndexEntry {
     std::vector<TDocNumber> Also;
 };
 
+// The documents of a list (an entry's "Obsoletes" or "Updated by") as a
+// line of the information bar shows them: each once, where the list first
+// names it, the first MaxShown in Shown, the next MaxRest in Rest, and how
+// many other distinct documents follow those in More. Linear in the list's
+// length.
+struct TShownDocuments {
+    std::vector<TDocNumber> Shown;
+    std::vector<TDocNumber> Rest;
+    size_t More = 0;
+};
+TShownDocuments ShownDocuments(const std::vector<TDocNumber>& List, size_t MaxShown, size_t MaxRest);
+
+// A day of the calendar; Year 0 when unknown.
+struct TIndexDate {
+    unsigned Year = 0;
+    unsigned Month = 0; // 1 to 12
+    unsigned Day = 0;   // 1 to 31
+    bool operator==(const TIndexDate&) const = default;
+};
+// "May 2020": the month's English name and the year; empty for an unknown date.
+std::string IndexDateText(const TIndexDate& Date);
+
 // The entries of one index file, in the file's order.
 class TRFCIndex final {
 public:
@@ -61,6 +83,9 @@ public:
     static TRFCIndex Parse(std::string_view Text);
 
     bool Empty() const { return FEntries.empty(); }
+    // When the index was made: the date of its "(CREATED ON: MM/DD/YYYY.)"
+    // line after the banner, before the first entry; unknown without one.
+    const TIndexDate& CreatedOn() const { return FCreatedOn; }
     size_t Size() const { return FEntries.size(); }
     const std::vector<TRFCIndexEntry>& Entries() const { return FEntries; }
     // The entry of RFC Number; null when the index has none (the first when
@@ -72,6 +97,7 @@ public:
 
 private:
     std::vector<TRFCIndexEntry> FEntries;
+    TIndexDate FCreatedOn;
     // Entry positions ordered by RFC number, for Find.
     std::vector<uint32_t> FByNumber;
 };

@@ -36,9 +36,10 @@ std::string IndexFixture(const char* Name)
     return std::string(LEXTANT_TEST_DATA) + "/rfcindex/" + Name;
 }
 
+// The label's text without its markup, no-break spaces kept.
 QString PlainText(const QLabel* Label)
 {
-    return QTextDocumentFragment::fromHtml(Label->text()).toPlainText();
+    return QTextDocumentFragment::fromHtml(Label->text()).toRawText();
 }
 
 // The link targets of a label's rich text, in order.
@@ -113,14 +114,14 @@ TEST_F(RFCInfoBarTest, ShowsAnObsoletedRFCWithLinksThatOpenRFCs)
     EXPECT_LT(Bar->mapTo(Form.get(), QPoint(0, Bar->height() - 1)).y(),
               Form->MainFrame()->mapTo(Form.get(), QPoint(0, 0)).y());
     EXPECT_EQ(Label("RFCInfoHead")->text(),
-              QStringLiteral("RFC 2616 \u00B7 Hypertext Transfer Protocol -- HTTP/1.1 \u00B7 June 1999 \u00B7 DRAFT STANDARD"));
+              QStringLiteral("RFC\u00A02616 \u00B7 Hypertext Transfer Protocol -- HTTP/1.1 \u00B7 June 1999 \u00B7 DRAFT STANDARD"));
     const struct {
         const char* Name;
         const char* Text;
     } Lines[] = {
-        {"RFCInfoObsoletedBy", "Obsoleted by RFC 7230, RFC 7231, RFC 7232, RFC 7233, RFC 7234, RFC 7235"},
-        {"RFCInfoUpdatedBy", "Updated by RFC 2817, RFC 5785, RFC 6266, RFC 6585"},
-        {"RFCInfoObsoletes", "Obsoletes RFC 2068"},
+        {"RFCInfoObsoletedBy", "Obsoleted by RFC\u00A07230, RFC\u00A07231, RFC\u00A07232, RFC\u00A07233, RFC\u00A07234, RFC\u00A07235"},
+        {"RFCInfoUpdatedBy", "Updated by RFC\u00A02817, RFC\u00A05785, RFC\u00A06266, RFC\u00A06585"},
+        {"RFCInfoObsoletes", "Obsoletes RFC\u00A02068"},
         {"RFCInfoUpdates", nullptr},
         {"RFCInfoAlso", nullptr},
     };
@@ -145,9 +146,9 @@ TEST_F(RFCInfoBarTest, ShowsAnObsoletedRFCWithLinksThatOpenRFCs)
     emit Obsoleted->linkActivated(Targets[1]);
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc7231.txt"));
     EXPECT_TRUE(Bar->isVisible());
-    EXPECT_TRUE(Label("RFCInfoHead")->text().startsWith(QStringLiteral("RFC 7231 \u00B7 Hypertext Transfer Protocol (HTTP/1.1): Semantics and Content")));
+    EXPECT_TRUE(Label("RFCInfoHead")->text().startsWith(QStringLiteral("RFC\u00A07231 \u00B7 Hypertext Transfer Protocol (HTTP/1.1): Semantics and Content")));
     EXPECT_FALSE(Label("RFCInfoObsoletedBy")->isVisible());
-    EXPECT_EQ(PlainText(Label("RFCInfoObsoletes")), QStringLiteral("Obsoletes RFC 2616"));
+    EXPECT_EQ(PlainText(Label("RFCInfoObsoletes")), QStringLiteral("Obsoletes RFC\u00A02616"));
     emit Label("RFCInfoObsoletes")->linkActivated(QStringLiteral("rfc:2616"));
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc2616.txt"));
 
@@ -222,7 +223,8 @@ TEST_F(RFCInfoBarTest, NoIndexOrNoEntryGivesNoBar)
     } Cases[] = {
         {In(Other, "rfc2616.txt"), "", false},
         {In(Folder, "rfc2616.txt"), "", true},
-        {In(Folder, "rfc9110.txt"), "", false},
+        // Newer than the index: the bar says so.
+        {In(Folder, "rfc9110.txt"), "", true},
         {In(Folder, "notes.txt"), "", false},
         {In(Damaged, "rfc2616.txt"), "", false},
         // The RFC directory's index when the document's folder has none.
@@ -307,6 +309,102 @@ TEST_F(RFCInfoBarTest, SubSeriesReferencesOpenTheRFCsTheIndexNames)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->StatusMessage().isEmpty(); }, 2000));
     EXPECT_EQ(Form->StatusMessage(), QStringLiteral("BCP 14 also names RFC 8174"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QStringLiteral("\n")).toStdString();
+}
+
+// An RFC that the folder's index does not list yet says so, with the
+// index's date.
+TEST_F(RFCInfoBarTest, AnRFCNewerThanTheIndexSaysSo)
+{
+    Form->LoadDocument(In(Folder, "rfc9110.txt"));
+    ASSERT_TRUE(Bar->isVisible());
+    EXPECT_EQ(Label("RFCInfoHead")->text(), QStringLiteral("RFC\u00A09110 is not in the RFC index of May 2020"));
+    for (const char* Name : {"RFCInfoObsoletedBy", "RFCInfoUpdatedBy", "RFCInfoObsoletes", "RFCInfoUpdates", "RFCInfoAlso"})
+        EXPECT_FALSE(Label(Name)->isVisible()) << Name;
+    // An RFC it lists shows its entry again.
+    Form->LoadDocument(In(Folder, "rfc2616.txt"));
+    EXPECT_TRUE(Label("RFCInfoHead")->text().startsWith(QStringLiteral("RFC\u00A02616 \u00B7 Hypertext")));
+}
+
+// An index of crafted entries in a folder of its own: RFC 1034 lists two
+// RFCs twice, RFC 2535 is historic, RFC 7 obsoletes a million RFCs.
+class RFCInfoBarEntriesTest : public RFCInfoBarTest {
+protected:
+    void SetUp() override
+    {
+        RFCInfoBarTest::SetUp();
+        ASSERT_TRUE(Crafted.isValid());
+        std::ofstream Index(In(Crafted, "rfc-index.txt"));
+        Index << "\n                             RFC INDEX\n\n(CREATED ON: 05/18/2020.)\n\n"
+                 "0007 Many. A. Writer. May 1969. (Format: TXT) (Obsoletes ";
+        for (int I = 1; I <= 1000000; ++I)
+            Index << (I > 1 ? ", " : "") << "RFC" << I + 10000;
+        Index << ") (Status: UNKNOWN)\n\n"
+                 "1034 Domain names - concepts and facilities. P.V. Mockapetris.\n"
+                 "     November 1987. (Format: TXT) (Obsoletes RFC0973, RFC0882, RFC0883)\n"
+                 "     (Updated by RFC1101, RFC4035, RFC4033, RFC4035, RFC2535, RFC1101)\n"
+                 "     (Also STD0013) (Status: INTERNET STANDARD)\n\n"
+                 "2535 Domain Name System Security Extensions. D. Eastlake 3rd. March\n"
+                 "     1999. (Format: TXT) (Updates RFC1034) (Status: HISTORIC)\n\n";
+        Index.close();
+        for (const char* Name : {"rfc7.txt", "rfc1034.txt", "rfc2535.txt"})
+            fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / "rfc2119.txt", In(Crafted, Name));
+        fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / "rfc9110.txt", In(Crafted, "rfc9110.txt"));
+    }
+
+    QTemporaryDir Crafted;
+};
+
+TEST_F(RFCInfoBarEntriesTest, EachRFCOnceInOnePieceAndTheBarKeepsItsHeight)
+{
+    Form->LoadDocument(In(Crafted, "rfc1034.txt"));
+    ASSERT_TRUE(Bar->isVisible());
+    EXPECT_EQ(PlainText(Label("RFCInfoUpdatedBy")),
+              QStringLiteral("Updated by RFC\u00A01101, RFC\u00A04035, RFC\u00A04033, RFC\u00A02535"));
+    EXPECT_EQ(LinkTargets(Label("RFCInfoUpdatedBy")).size(), 4);
+    const int Height = Bar->height();
+    // Narrow or wide, with many lines or few, the bar keeps its height and
+    // no "RFC" is parted from its number.
+    for (const int Width : {1100, 420}) {
+        Form->resize(Width, Form->height());
+        for (const char* Name : {"rfc1034.txt", "rfc2535.txt", "rfc9110.txt", "rfc1034.txt"}) {
+            SCOPED_TRACE(std::string(Name) + " at " + std::to_string(Width));
+            Form->LoadDocument(In(Crafted, Name));
+            QApplication::processEvents();
+            EXPECT_EQ(Bar->height(), Height);
+            for (QLabel* Line : Bar->findChildren<QLabel*>())
+                EXPECT_FALSE(PlainText(Line).contains(QRegularExpression(QStringLiteral("RFC \\d"))))
+                    << PlainText(Line).toStdString();
+        }
+    }
+}
+
+TEST_F(RFCInfoBarEntriesTest, AHistoricRFCsHeadLineHasTheWarningColour)
+{
+    Form->LoadDocument(In(Crafted, "rfc2535.txt"));
+    QLabel* Head = Label("RFCInfoHead");
+    EXPECT_TRUE(Head->text().endsWith(QStringLiteral("HISTORIC")));
+    EXPECT_TRUE(Head->autoFillBackground());
+    EXPECT_EQ(Head->palette().color(QPalette::Window), WarningColours(Bar->palette()).Background);
+    Form->LoadDocument(In(Crafted, "rfc1034.txt"));
+    EXPECT_FALSE(Head->autoFillBackground());
+    EXPECT_EQ(Head->palette().color(QPalette::Window), Bar->palette().color(QPalette::Window));
+}
+
+// A million numbers in one field: the first fifty are links, the next ones
+// in the tooltip, and the line says how many more there are.
+TEST_F(RFCInfoBarEntriesTest, AFieldOfAMillionRFCsShowsFiftyAndHowManyMore)
+{
+    Form->LoadDocument(In(Crafted, "rfc7.txt"));
+    ASSERT_TRUE(Bar->isVisible());
+    QLabel* Obsoletes = Label("RFCInfoObsoletes");
+    const QStringList Targets = LinkTargets(Obsoletes);
+    ASSERT_EQ(Targets.size(), 50);
+    EXPECT_EQ(Targets.front(), QStringLiteral("rfc:10001"));
+    EXPECT_EQ(Targets.back(), QStringLiteral("rfc:10050"));
+    EXPECT_TRUE(PlainText(Obsoletes).endsWith(QStringLiteral("RFC\u00A010050 and 999950 more"))) << PlainText(Obsoletes).toStdString();
+    const QString Tip = QTextDocumentFragment::fromHtml(Obsoletes->toolTip()).toRawText();
+    EXPECT_TRUE(Tip.startsWith(QStringLiteral("RFC\u00A010051, RFC\u00A010052, "))) << Tip.left(80).toStdString();
+    EXPECT_TRUE(Tip.endsWith(QStringLiteral("RFC\u00A010500 and 999500 more"))) << Tip.right(80).toStdString();
 }
 
 TEST(RFCInfoBarLinks, TargetsNameRFCNumbers)

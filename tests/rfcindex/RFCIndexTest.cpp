@@ -179,3 +179,55 @@ TEST(RFCIndex, RFCNumbersOfFileNames)
     for (const auto& Case : Cases)
         EXPECT_EQ(RFCNumberOfFileName(Case.Name), Case.Number) << Case.Name;
 }
+
+// The date of the index comes from its "(CREATED ON: ...)" line after the banner.
+TEST(RFCIndex, TheCreationDateOfTheIndex)
+{
+    EXPECT_EQ(TRFCIndex::Parse(Fixture("rfc-index.txt")).CreatedOn(), (TIndexDate{2020, 5, 18}));
+    EXPECT_EQ(IndexDateText(TRFCIndex::Parse(Fixture("rfc-index.txt")).CreatedOn()), "May 2020");
+    const std::string Entry = "\n0001 Host Software. S. Crocker. April 1969. (Format: TXT) (Status: UNKNOWN)\n";
+    struct TRow {
+        const char* Name;
+        std::string Text;
+        TIndexDate Expected;
+    };
+    const TRow Rows[] = {
+        {"a date", "RFC INDEX\n(CREATED ON: 12/01/1999.)\n" + Entry, {1999, 12, 1}},
+        {"blanks around it", "RFC INDEX\n\n   (CREATED ON:   1/2/2021.)   \n" + Entry, {2021, 1, 2}},
+        {"no line", "RFC INDEX\n" + Entry, {}},
+        {"a month out of range", "RFC INDEX\n(CREATED ON: 13/01/2020.)\n" + Entry, {}},
+        {"a short year", "RFC INDEX\n(CREATED ON: 05/18/20.)\n" + Entry, {}},
+        {"after the first entry", "RFC INDEX\n" + Entry + "\n(CREATED ON: 05/18/2020.)\n", {}},
+        {"before the banner", "(CREATED ON: 05/18/2020.)\nRFC INDEX\n" + Entry, {}},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(TRFCIndex::Parse(Row.Text).CreatedOn(), Row.Expected);
+    }
+    EXPECT_EQ(IndexDateText({2022, 6, 1}), "June 2022");
+    EXPECT_EQ(IndexDateText({}), "");
+    EXPECT_EQ(IndexDateText({2020, 0, 1}), "");
+}
+
+// A list as the information bar shows it: each document once, a bounded
+// number of them, how many more; a million numbers (many twice) at once.
+TEST(RFCIndex, ShownDocumentsAreBoundedAndEachOnce)
+{
+    const auto Rfc = [](uint32_t N) { return TDocNumber{TDocSeries::dsRFC, N}; };
+    const std::vector<TDocNumber> Twice = {Rfc(4035), Rfc(1034), Rfc(4035), {TDocSeries::dsSTD, 4035}, Rfc(1034)};
+    const TShownDocuments Few = ShownDocuments(Twice, 50, 10);
+    EXPECT_EQ(Few.Shown, (std::vector<TDocNumber>{Rfc(4035), Rfc(1034), {TDocSeries::dsSTD, 4035}}));
+    EXPECT_TRUE(Few.Rest.empty());
+    EXPECT_EQ(Few.More, 0u);
+
+    std::vector<TDocNumber> Million;
+    for (uint32_t I = 0; I < 1000000; ++I)
+        Million.push_back(Rfc(I % 600000));
+    const TShownDocuments Many = ShownDocuments(Million, 50, 450);
+    ASSERT_EQ(Many.Shown.size(), 50u);
+    EXPECT_EQ(Many.Shown.front(), Rfc(0));
+    EXPECT_EQ(Many.Shown.back(), Rfc(49));
+    ASSERT_EQ(Many.Rest.size(), 450u);
+    EXPECT_EQ(Many.Rest.front(), Rfc(50));
+    EXPECT_EQ(Many.More, 600000u - 500u);
+}
