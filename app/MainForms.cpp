@@ -30,6 +30,7 @@
 #include "app/RFCInfoBars.h"
 #include "app/ReadingCommands.h"
 #include "app/ReferenceNavigation.h"
+#include "app/TargetMarks.h"
 #include "app/TextOverlays.h"
 #include "controls/Splitpan.h"
 #include "controls/TextLinks.h"
@@ -293,6 +294,8 @@ void TMainForm::CreateParts()
             FTextRichEdit->setFocus(Qt::OtherFocusReason);
         });
     FTextOverlay = new TTextOverlay(*FTextRichEdit);
+    FTargetMark = new TTargetMark(*FTextOverlay);
+    FNavigation->OnTargetShown = [this](size_t Line) { FTargetMark->Mark(Line); };
     FViewFind = new TViewFind(*FFindDialog, *FTextRichEdit, *FTextOverlay, FLines,
                               [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); },
                               [this](const QString& Text) { ShowStatusMessage(Text); });
@@ -393,6 +396,7 @@ void TMainForm::LoadDocument(const std::string& Path)
     FConfig->AddRecentFile(FullPath(Path));
     FDocumentPath = Path;
     FViewFind->DocumentChanged();
+    FTargetMark->Clear();
 }
 
 std::string TMainForm::KnownRFCDirectory() const

@@ -36,6 +36,7 @@ class TReadingCommands;
 class TReferenceNavigation;
 class TSearchRFCForm;
 class TGoToRFC;
+class TTargetMark;
 class TTextOverlay;
 class TViewFind;
 struct TSearchHitPlace;
@@ -145,6 +146,8 @@ public:
     // Find's hits, their highlights and count; the layer of marks over the text.
     TViewFind& ViewFind() const { return *FViewFind; }
     TTextOverlay& TextOverlay() const { return *FTextOverlay; }
+    // The mark of the line a followed reference led to.
+    TTargetMark& TargetMark() const { return *FTargetMark; }
     // Go > Go to RFC...
     TGoToRFC& GoToRFC() const { return *FGoToRFC; }
     // The Search RFCs window; none before its first use.
@@ -255,6 +258,7 @@ private:
     TFindDialog* FFindDialog = nullptr;
     TTextOverlay* FTextOverlay = nullptr;
     TGoToRFC* FGoToRFC = nullptr;
+    TTargetMark* FTargetMark = nullptr;
     TViewFind* FViewFind = nullptr;
     TSearchRFCForm* FSearchRFCForm = nullptr;
     QLabel* FStatusLabel = nullptr;

@@ -195,20 +195,30 @@ void TReferenceNavigation::ScrollToLine(size_t Line)
     FForm.SyncContentsToView();
 }
 
+void TReferenceNavigation::GoToSection(const std::string& Section)
+{
+    TContentTreeView& Tree = *FForm.ContentTreeView();
+    TContentsNode* Node = FindSectionByPath(Tree, Section);
+    if (Node == nullptr)
+        return;
+    // As choosing the node: the tree's change scrolls the view (and
+    // once more here, for a node that was selected already).
+    Tree.SelectNode(*Node);
+    FForm.ContentTreeViewChange();
+    if (const std::optional<size_t> Heading = NodeHeadingLine(Tree, *Node); Heading && OnTargetShown)
+        OnTargetShown(*Heading);
+}
+
 void TReferenceNavigation::GoWithinDocument(const TReferenceTarget& Target)
 {
     if (!Target.Section.empty()) {
-        TContentTreeView& Tree = *FForm.ContentTreeView();
-        if (TContentsNode* Node = FindSectionByPath(Tree, Target.Section)) {
-            // As choosing the node: the tree's change scrolls the view (and
-            // once more here, for a node that was selected already).
-            Tree.SelectNode(*Node);
-            FForm.ContentTreeViewChange();
-        }
+        GoToSection(Target.Section);
         return;
     }
     if (!Target.Tag.empty()) {
         ScrollToLine(Target.EntryLine > CHeadingContextLines ? Target.EntryLine - CHeadingContextLines : 0);
+        if (OnTargetShown)
+            OnTargetShown(Target.EntryLine);
         return;
     }
     ScrollToLine(0);
@@ -250,12 +260,8 @@ void TReferenceNavigation::Follow(const TReferenceTarget& Target)
         if (FFile.empty() || !SameFile(File, FFile)) {
             // Opening records the place left.
             FForm.LoadDocument(File);
-            if (!Goal.Section.empty()) {
-                if (TContentsNode* Node = FindSectionByPath(*FForm.ContentTreeView(), Goal.Section)) {
-                    FForm.ContentTreeView()->SelectNode(*Node);
-                    FForm.ContentTreeViewChange();
-                }
-            }
+            if (!Goal.Section.empty())
+                GoToSection(Goal.Section);
             return;
         }
         // A reference to the open document's own file.

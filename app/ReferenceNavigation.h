@@ -82,12 +82,18 @@ public:
     // in text order; they join the document's own, except where they
     // overlap one of those. Unset: none.
     std::function<std::vector<TReference>(const std::string& File, const TDocumentLines& Lines)> FindMoreReferences;
+    // Told the line (counted from 0) a followed reference led to, once it is
+    // in view: a section's heading or a citation's reference entry. Unset: nothing.
+    std::function<void(size_t Line)> OnTargetShown;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void UpdateActions();
+    // Selects the contents node of Section, which scrolls the view to it, and
+    // tells OnTargetShown of its heading; nothing when the tree has none.
+    void GoToSection(const std::string& Section);
     // Finds the open document's references and draws them as links.
     void FindLinks();
     void ShowStatus(const QString& Text);
