@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/AsciiClasses.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -26,8 +27,6 @@ constexpr int CFirstYear = 1960;
 constexpr int CLastYear = 2099;
 
 bool IsSpace(char C) { return C == ' ' || C == '\t' || C == CFormFeed; }
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-bool IsAsciiLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
 // One word of a line (a run of bytes other than spaces, tabs and form feeds)
 // and the gap of spaces before it.
 struct TWord {
@@ -73,7 +72,7 @@ bool IsNumber(std::string_view Word, size_t MaxDigits)
     if (Word.empty() || Word.size() > MaxDigits)
         return false;
     for (const char C : Word)
-        if (!IsDigit(C))
+        if (!IsAsciiDigit(C))
             return false;
     return true;
 }
@@ -200,7 +199,7 @@ bool HoldsRfcNumber(std::string_view Line)
         size_t Q = P + 3;
         while (Q < Line.size() && Q < P + 6 && (Line[Q] == ' ' || Line[Q] == '#' || Line[Q] == ':' || Line[Q] == '-'))
             ++Q;
-        if (Q < Line.size() && IsDigit(Line[Q]))
+        if (Q < Line.size() && IsAsciiDigit(Line[Q]))
             return true;
     }
     return false;

@@ -6,6 +6,7 @@
 
 #include "document/AllHeadings.h"
 #include "document/PageFurniture.h"
+#include "platform/AsciiClasses.h"
 
 namespace {
 
@@ -89,9 +90,6 @@ size_t FirstWordWidth(std::string_view Text, bool Utf8)
     return CharCount(Text.substr(0, std::min(Text.find(' '), Text.size())), Utf8);
 }
 
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-bool IsLower(char C) { return C >= 'a' && C <= 'z'; }
-bool IsLetter(char C) { return IsLower(C) || (C >= 'A' && C <= 'Z'); }
 
 // The start of a list item: a bullet ("o", "*", "-", "•"), a number or a
 // letter with "." or ")" ("1.", "2)", "a."), one in parentheses ("(3)",
@@ -115,22 +113,22 @@ bool IsListItemStart(std::string_view Line, size_t& TextColumn)
         const size_t Longest = Close == ')' ? 4 : CMaxTag;
         size_t P = 1;
         while (P < Text.size() && P <= Longest &&
-               (IsDigit(Text[P]) || IsLetter(Text[P]) || (Close == ']' && std::string_view("-._/").find(Text[P]) != std::string_view::npos)))
+               (IsAsciiDigit(Text[P]) || IsAsciiLetter(Text[P]) || (Close == ']' && std::string_view("-._/").find(Text[P]) != std::string_view::npos)))
             ++P;
         if (P > 1 && P < Text.size() && Text[P] == Close)
             Marker = P + 1;
     } else {
         // "3.", "3)", "a.", and numbers of a contents list ("3.1.", "3.1").
         size_t P = 0;
-        while (P < Text.size() && P < 3 && IsDigit(Text[P]))
+        while (P < Text.size() && P < 3 && IsAsciiDigit(Text[P]))
             ++P;
-        if (P == 0 && !Text.empty() && IsLetter(Text[0]))
+        if (P == 0 && !Text.empty() && IsAsciiLetter(Text[0]))
             P = 1;
         if (P > 0 && P < Text.size() && (Text[P] == '.' || Text[P] == ')'))
             Marker = P + 1;
-        while (Marker > 0 && Text[Marker - 1] == '.' && Marker < Text.size() && IsDigit(Text[Marker])) {
+        while (Marker > 0 && Text[Marker - 1] == '.' && Marker < Text.size() && IsAsciiDigit(Text[Marker])) {
             P = Marker;
-            while (P < Text.size() && IsDigit(Text[P]))
+            while (P < Text.size() && IsAsciiDigit(Text[P]))
                 ++P;
             Marker = P < Text.size() && Text[P] == '.' ? P + 1 : P;
         }
@@ -175,9 +173,9 @@ bool IsHeading(std::string_view Line)
     const std::string_view Text = Body(Line);
     size_t Capitals = 0;
     for (const char C : Text) {
-        if (IsLower(C))
+        if (IsAsciiLower(C))
             return false;
-        Capitals += IsLetter(C) ? 1 : 0;
+        Capitals += IsAsciiLetter(C) ? 1 : 0;
     }
     return Capitals >= CMinCapitalHeading && Text.size() <= CMaxCapitalHeading;
 }
@@ -186,7 +184,7 @@ bool IsHeading(std::string_view Line)
 bool IsCaption(std::string_view Text)
 {
     for (const std::string_view Word : {std::string_view("Figure "), std::string_view("Table ")})
-        if (Text.substr(0, Word.size()) == Word && Text.size() > Word.size() && IsDigit(Text[Word.size()]))
+        if (Text.substr(0, Word.size()) == Word && Text.size() > Word.size() && IsAsciiDigit(Text[Word.size()]))
             return true;
     return false;
 }
@@ -248,7 +246,7 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     const std::string_view BelowText = Body(Below);
     const size_t AboveIndent = IndentOf(Above);
     const size_t BelowIndent = IndentOf(Below);
-    const bool Hyphen = AboveText.size() > 1 && AboveText.back() == '-' && IsLetter(AboveText[AboveText.size() - 2]);
+    const bool Hyphen = AboveText.size() > 1 && AboveText.back() == '-' && IsAsciiLetter(AboveText[AboveText.size() - 2]);
     const bool Filled =
         WidthOf(Above, Layout.Utf8) + (Hyphen ? 0 : 1) + FirstWordWidth(BelowText, Layout.Utf8) > Layout.Margin;
 
@@ -289,11 +287,11 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
         return Items >= 2;
     }
 
-    const bool Lower = !BelowText.empty() && IsLower(BelowText.front());
+    const bool Lower = !BelowText.empty() && IsAsciiLower(BelowText.front());
     // Code and figures go on with a line that starts with no letter
     // ("|", "+--", "}"), and a block opened at the end of the line above
     // goes on deeper.
-    const bool Symbol = !BelowText.empty() && !IsLetter(BelowText.front()) && BelowText.front() != '[' &&
+    const bool Symbol = !BelowText.empty() && !IsAsciiLetter(BelowText.front()) && BelowText.front() != '[' &&
                         BelowText.front() != '(' && BelowText.front() != '"';
     const char Last = AboveText.empty() ? ' ' : AboveText.back();
     // The end of a block of code: what follows in its indentation or left of it is another.
@@ -314,7 +312,7 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
         return true;
     // A term of a definition list goes on with its definition, deeper, a
     // paragraph of running text.
-    if (First == Prev && BelowIndent > AboveIndent && IsLetter(BelowText.front()) && (!Sentence || Last == ':')) {
+    if (First == Prev && BelowIndent > AboveIndent && IsAsciiLetter(BelowText.front()) && (!Sentence || Last == ':')) {
         if (Last == ':')
             return true;
         return Next + 1 < Lines.size() && IndentOf(Lines[Next + 1]) == BelowIndent && !IsLayoutBlank(Lines[Next + 1]) &&

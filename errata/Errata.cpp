@@ -8,6 +8,7 @@
 
 #include <simdjson.h>
 
+#include "platform/AsciiClasses.h"
 #include "platform/TextFiles.h"
 
 namespace {
@@ -16,11 +17,6 @@ constexpr std::array<std::string_view, 4> CStatusTexts = {"Verified", "Held for 
                                                           "Rejected"};
 constexpr std::array<std::string_view, 2> CTypeTexts = {"Technical", "Editorial"};
 
-bool IsDigit(char C)
-{
-    return C >= '0' && C <= '9';
-}
-
 // Digits as a 32-bit number; none for anything else (also no digits, or too large).
 std::optional<uint32_t> ParseDigits(std::string_view Digits)
 {
@@ -28,7 +24,7 @@ std::optional<uint32_t> ParseDigits(std::string_view Digits)
         return std::nullopt;
     uint64_t Value = 0;
     for (const char C : Digits) {
-        if (!IsDigit(C))
+        if (!IsAsciiDigit(C))
             return std::nullopt;
         Value = Value * 10 + static_cast<uint64_t>(C - '0');
         if (Value > std::numeric_limits<uint32_t>::max())
@@ -295,12 +291,12 @@ std::string ErratumSectionPath(std::string_view Section)
         if (Section[I] >= 'A' && Section[I] <= 'Z')
             ++I;
         else
-            while (I < Section.size() && IsDigit(Section[I]))
+            while (I < Section.size() && IsAsciiDigit(Section[I]))
                 ++I;
         if (I == Start)
             break;
         // A letter must stand alone: "GLOBAL" is no component.
-        if (I - Start == 1 && !IsDigit(Section[Start]) && I < Section.size() && Section[I] != '.' &&
+        if (I - Start == 1 && !IsAsciiDigit(Section[Start]) && I < Section.size() && Section[I] != '.' &&
             !IsBlankOrPunct(Section[I]))
             return {};
         if (!Path.empty())

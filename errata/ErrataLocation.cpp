@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/AsciiClasses.h"
 #include "references/References.h"
 
 namespace {
-
-bool IsBlank(char C)
-{
-    return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v';
-}
 
 // The words of document lines from a place on, each with its line.
 class TWordCursor {
@@ -25,11 +21,11 @@ public:
     {
         while (FLine < FEnd) {
             const std::string& Text = (*FLines)[FLine];
-            while (FColumn < Text.size() && IsBlank(Text[FColumn]))
+            while (FColumn < Text.size() && IsAsciiSpace(Text[FColumn]))
                 ++FColumn;
             if (FColumn < Text.size()) {
                 const size_t Start = FColumn;
-                while (FColumn < Text.size() && !IsBlank(Text[FColumn]))
+                while (FColumn < Text.size() && !IsAsciiSpace(Text[FColumn]))
                     ++FColumn;
                 Word = std::string_view(Text).substr(Start, FColumn - Start);
                 Line = FLine;
@@ -82,12 +78,12 @@ TOriginalWords OriginalWords(std::string_view Text, size_t LinesToMatch)
             ++Pos;
             continue;
         }
-        if (IsBlank(C)) {
+        if (IsAsciiSpace(C)) {
             ++Pos;
             continue;
         }
         const size_t Start = Pos;
-        while (Pos < Text.size() && !IsBlank(Text[Pos]))
+        while (Pos < Text.size() && !IsAsciiSpace(Text[Pos]))
             ++Pos;
         const std::string_view Word = Text.substr(Start, Pos - Start);
         if (IsEllipsis(Word)) {

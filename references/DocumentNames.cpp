@@ -4,12 +4,9 @@
 #include <cctype>
 #include <utility>
 
-namespace {
+#include "platform/AsciiClasses.h"
 
-bool IsBlank(char C)
-{
-    return C == ' ' || C == '\t';
-}
+namespace {
 
 bool StartsWithWord(std::string_view Text, std::string_view Word)
 {
@@ -25,7 +22,7 @@ bool StartsWithWord(std::string_view Text, std::string_view Word)
 
 std::optional<TReferenceTarget> ParseDocumentName(std::string_view Text)
 {
-    while (!Text.empty() && IsBlank(Text.front()))
+    while (!Text.empty() && IsBlankOrTab(Text.front()))
         Text.remove_prefix(1);
     TReferenceTarget Target;
     Target.Series = TDocumentSeries::dsRfc;
@@ -40,7 +37,7 @@ std::optional<TReferenceTarget> ParseDocumentName(std::string_view Text)
             continue;
         Target.Series = Series;
         Text.remove_prefix(Word.size());
-        while (!Text.empty() && (IsBlank(Text.front()) || Text.front() == '-'))
+        while (!Text.empty() && (IsBlankOrTab(Text.front()) || Text.front() == '-'))
             Text.remove_prefix(1);
         break;
     }
@@ -57,7 +54,7 @@ std::optional<TReferenceTarget> ParseDocumentName(std::string_view Text)
     std::string_view Rest = Text.substr(Digits);
     if (Target.Series == TDocumentSeries::dsRfc && StartsWithWord(Rest, ".txt"))
         Rest.remove_prefix(4);
-    if (!Rest.empty() && !IsBlank(Rest.front()))
+    if (!Rest.empty() && !IsBlankOrTab(Rest.front()))
         return std::nullopt;
     Target.Number = static_cast<uint32_t>(Number);
     return Target;

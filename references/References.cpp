@@ -5,38 +5,14 @@
 #include <unordered_map>
 
 #include "document/AllHeadings.h"
+#include "platform/AsciiClasses.h"
 #include "platform/CodePage.h"
 
 namespace {
 
-bool IsDigit(char C)
-{
-    return C >= '0' && C <= '9';
-}
-
-bool IsLetter(char C)
-{
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
-}
-
-bool IsCapital(char C)
-{
-    return C >= 'A' && C <= 'Z';
-}
-
-bool IsLetterOrDigit(char C)
-{
-    return IsLetter(C) || IsDigit(C);
-}
-
-bool IsBlank(char C)
-{
-    return C == ' ' || C == '\t';
-}
-
 bool IsTagChar(char C)
 {
-    if (IsLetterOrDigit(C))
+    if (IsAsciiLetterOrDigit(C))
         return true;
     switch (C) {
     case '-':
@@ -91,7 +67,7 @@ constexpr std::string_view CReferencesWords[] = {"References", "Bibliography"};
 size_t IndentOf(const std::string& Line)
 {
     size_t Column = 0;
-    while (Column < Line.size() && IsBlank(Line[Column]))
+    while (Column < Line.size() && IsBlankOrTab(Line[Column]))
         ++Column;
     return Column;
 }
@@ -99,13 +75,13 @@ size_t IndentOf(const std::string& Line)
 // True when Title (a heading as written) ends in one of CReferencesWords as a word of its own.
 bool IsReferencesHeading(std::string_view Title)
 {
-    while (!Title.empty() && (Title.back() == ':' || Title.back() == '.' || IsBlank(Title.back())))
+    while (!Title.empty() && (Title.back() == ':' || Title.back() == '.' || IsBlankOrTab(Title.back())))
         Title.remove_suffix(1);
     for (const std::string_view Word : CReferencesWords) {
         if (Title.size() < Word.size() || !AnsiSameText(Title.substr(Title.size() - Word.size()), Word))
             continue;
         const size_t Before = Title.size() - Word.size();
-        if (Before == 0 || IsBlank(Title[Before - 1]))
+        if (Before == 0 || IsBlankOrTab(Title[Before - 1]))
             return true;
     }
     return false;
@@ -119,16 +95,16 @@ std::string_view WithoutNumber(std::string_view Title)
     if (WordEnd != std::string_view::npos &&
         (AnsiSameText(Title.substr(0, WordEnd), "appendix") || AnsiSameText(Title.substr(0, WordEnd), "annex"))) {
         P = WordEnd;
-        while (P < Title.size() && IsBlank(Title[P]))
+        while (P < Title.size() && IsBlankOrTab(Title[P]))
             ++P;
     }
     const size_t Number = P;
     // Components of digits or one capital letter, joined and perhaps ended by periods.
     for (;;) {
         const size_t Component = P;
-        while (P < Title.size() && IsDigit(Title[P]))
+        while (P < Title.size() && IsAsciiDigit(Title[P]))
             ++P;
-        if (P == Component && P < Title.size() && IsCapital(Title[P]))
+        if (P == Component && P < Title.size() && IsAsciiUpper(Title[P]))
             ++P;
         if (P == Component || P >= Title.size() || Title[P] != '.')
             break;
@@ -136,9 +112,9 @@ std::string_view WithoutNumber(std::string_view Title)
     }
     if (P < Title.size() && (Title[P] == ':' || Title[P] == '-'))
         ++P;
-    if (P == Number || (P < Title.size() && !IsBlank(Title[P])))
+    if (P == Number || (P < Title.size() && !IsBlankOrTab(Title[P])))
         return Title;
-    while (P < Title.size() && IsBlank(Title[P]))
+    while (P < Title.size() && IsBlankOrTab(Title[P]))
         ++P;
     return Title.substr(P);
 }
@@ -147,7 +123,7 @@ std::string_view WithoutNumber(std::string_view Title)
 std::string_view FirstWord(std::string_view Text)
 {
     std::string_view Word = Text.substr(0, Text.find(' '));
-    while (!Word.empty() && !IsLetterOrDigit(Word.back()))
+    while (!Word.empty() && !IsAsciiLetterOrDigit(Word.back()))
         Word.remove_suffix(1);
     return Word;
 }
@@ -261,7 +237,7 @@ bool TScanner::SkipSpace(TTextPoint& P) const
         return false;
     const std::string& Next = LineAt(P.Line + 1);
     size_t Column = 0;
-    while (Column < Next.size() && IsBlank(Next[Column]))
+    while (Column < Next.size() && IsBlankOrTab(Next[Column]))
         ++Column;
     P = {P.Line + 1, Column};
     return true;
@@ -337,13 +313,13 @@ bool TScanner::MatchNumber(TTextPoint& P, uint32_t& Number) const
     const std::string& Line = LineAt(P.Line);
     size_t End = P.Column;
     uint32_t Value = 0;
-    while (End < Line.size() && IsDigit(Line[End]) && End - P.Column < CMaxRfcDigits) {
+    while (End < Line.size() && IsAsciiDigit(Line[End]) && End - P.Column < CMaxRfcDigits) {
         Value = Value * 10 + static_cast<uint32_t>(Line[End] - '0');
         ++End;
     }
     if (End == P.Column || Value == 0)
         return false;
-    if (End < Line.size() && IsLetterOrDigit(Line[End]))
+    if (End < Line.size() && IsAsciiLetterOrDigit(Line[End]))
         return false;
     Number = Value;
     P.Column = End;
@@ -355,7 +331,7 @@ bool TScanner::MatchRfc(TTextPoint& P, uint32_t& Number) const
     const std::string& Line = LineAt(P.Line);
     if (Line.compare(P.Column, 3, "RFC") != 0)
         return false;
-    if (P.Column > 0 && IsLetterOrDigit(Line[P.Column - 1]))
+    if (P.Column > 0 && IsAsciiLetterOrDigit(Line[P.Column - 1]))
         return false;
     TTextPoint Q{P.Line, P.Column + 3};
     // "RFC 1", "RFC-1", "RFC1", a line break before the number, and "RFC# 1", "RFC #1".
@@ -384,7 +360,7 @@ bool TScanner::MatchTag(TTextPoint& P, std::string& Tag) const
         return false;
     size_t End = P.Column + 1;
     // "[RFC 2475]": the one tag with a blank inside.
-    if (Line.compare(End, 4, "RFC ") == 0 && End + 4 < Line.size() && IsDigit(Line[End + 4]))
+    if (Line.compare(End, 4, "RFC ") == 0 && End + 4 < Line.size() && IsAsciiDigit(Line[End + 4]))
         End += 4;
     while (End < Line.size() && IsTagChar(Line[End]) && End - P.Column - 1 < CMaxCitationTag)
         ++End;
@@ -402,12 +378,12 @@ bool TScanner::MatchPath(TTextPoint& P, std::string& Path) const
     size_t End = P.Column;
     // One component at End: a run of digits or one capital letter.
     const auto Component = [&Line](size_t& At) {
-        if (At < Line.size() && IsDigit(Line[At])) {
-            while (At < Line.size() && IsDigit(Line[At]))
+        if (At < Line.size() && IsAsciiDigit(Line[At])) {
+            while (At < Line.size() && IsAsciiDigit(Line[At]))
                 ++At;
             return true;
         }
-        if (At < Line.size() && IsCapital(Line[At])) {
+        if (At < Line.size() && IsAsciiUpper(Line[At])) {
             ++At;
             return true;
         }
@@ -430,7 +406,7 @@ bool TScanner::MatchPath(TTextPoint& P, std::string& Path) const
     size_t After = End;
     if (After < Line.size() && Line[After] == '.')
         ++After;
-    if (After < Line.size() && IsLetterOrDigit(Line[After]))
+    if (After < Line.size() && IsAsciiLetterOrDigit(Line[After]))
         return false;
     Path.assign(Line, P.Column, End - P.Column);
     P.Column = End;
@@ -452,7 +428,7 @@ uint32_t TScanner::TagRfc(const std::string& Tag) const
         return 0;
     uint32_t Value = 0;
     for (const char C : Digits) {
-        if (!IsDigit(C))
+        if (!IsAsciiDigit(C))
             return 0;
         Value = Value * 10 + static_cast<uint32_t>(C - '0');
     }
@@ -533,7 +509,7 @@ void TScanner::FindEntries()
             continue;
         const std::string& Line = FLines[I];
         TTextPoint P{I, IndentOf(Line)};
-        if (MatchTag(P, Tag) && (P.Column >= Line.size() || IsBlank(Line[P.Column]))) {
+        if (MatchTag(P, Tag) && (P.Column >= Line.size() || IsBlankOrTab(Line[P.Column]))) {
             Shaped.emplace_back(I, P.Column);
             FEntryLine[I] = true;
             FEntries[Tag].Line = I; // the last such line of a tag is its entry
@@ -542,10 +518,10 @@ void TScanner::FindEntries()
         if (!FInReferences[I])
             continue;
         size_t End = P.Column;
-        while (End < Line.size() && IsDigit(Line[End]) && End - P.Column < CMaxRfcDigits)
+        while (End < Line.size() && IsAsciiDigit(Line[End]) && End - P.Column < CMaxRfcDigits)
             ++End;
         if (End == P.Column || End >= Line.size() || Line[End] != '.' ||
-            (End + 1 < Line.size() && !IsBlank(Line[End + 1])))
+            (End + 1 < Line.size() && !IsBlankOrTab(Line[End + 1])))
             continue;
         Shaped.emplace_back(I, End + 1);
         FEntryLine[I] = true;
@@ -631,7 +607,7 @@ bool TScanner::ScanRfcList(TTextPoint& P)
     // "RFCs 5705 and 6066", "RFCs 5077, 5246, and 6961": the word with the
     // first number, then each further number alone.
     const std::string& Line = LineAt(P.Line);
-    if (Line.compare(P.Column, 4, "RFCs") != 0 || (P.Column > 0 && IsLetterOrDigit(Line[P.Column - 1])))
+    if (Line.compare(P.Column, 4, "RFCs") != 0 || (P.Column > 0 && IsAsciiLetterOrDigit(Line[P.Column - 1])))
         return false;
     TTextPoint Q{P.Line, P.Column + 4};
     uint32_t Number = 0;
@@ -668,7 +644,7 @@ bool TScanner::ScanHeaderList(TTextPoint& P)
         Keyword = Keyword || SkipWord(Q, Word);
     if (!Keyword)
         return false;
-    while (Q.Column < Line.size() && IsBlank(Line[Q.Column]))
+    while (Q.Column < Line.size() && IsBlankOrTab(Line[Q.Column]))
         ++Q.Column;
     TTextPoint End = Q;
     uint32_t Number = 0;
@@ -702,7 +678,7 @@ bool TScanner::ScanHeaderList(TTextPoint& P)
                               IndentOf(Current.substr(AfterComma)) == Current.size() - AfterComma;
         const std::string& Next = LineAt(Q.Line + 1);
         const size_t Indent = IndentOf(Next);
-        if (!EndsList || Indent == 0 || Indent >= Next.size() || !IsDigit(Next[Indent]))
+        if (!EndsList || Indent == 0 || Indent >= Next.size() || !IsAsciiDigit(Next[Indent]))
             break;
         TTextPoint R{Q.Line + 1, Indent};
         End = R;
@@ -731,7 +707,7 @@ bool TScanner::ScanContentsLine(TTextPoint& P)
             Q.Column = WordEnd;
             while (Q.Column < Line.size() && Line[Q.Column] == ' ')
                 ++Q.Column;
-            if (!IsCapital(CharAt(Q)))
+            if (!IsAsciiUpper(CharAt(Q)))
                 return false;
         }
     }
@@ -739,7 +715,7 @@ bool TScanner::ScanContentsLine(TTextPoint& P)
     if (!MatchPath(Q, Path))
         return false;
     // A lone letter needs its period ("A.  Title"), so that "A title" is no entry.
-    if (!HasWord && Path.size() == 1 && IsCapital(Path[0]) && CharAt(Q) != '.')
+    if (!HasWord && Path.size() == 1 && IsAsciiUpper(Path[0]) && CharAt(Q) != '.')
         return false;
     if (CharAt(Q) == '.' || (HasWord && CharAt(Q) == ':'))
         ++Q.Column;
@@ -748,17 +724,17 @@ bool TScanner::ScanContentsLine(TTextPoint& P)
     // The title's end: before the page number, the dot leader and blanks.
     std::string_view Rest = std::string_view(Line).substr(Q.Column);
     size_t End = Rest.size();
-    while (End > 0 && IsBlank(Rest[End - 1]))
+    while (End > 0 && IsBlankOrTab(Rest[End - 1]))
         --End;
     size_t Page = End;
-    while (Page > 0 && (IsDigit(Rest[Page - 1]) || std::string_view("ivxlc").find(Rest[Page - 1]) != std::string_view::npos))
+    while (Page > 0 && (IsAsciiDigit(Rest[Page - 1]) || std::string_view("ivxlc").find(Rest[Page - 1]) != std::string_view::npos))
         --Page;
     if (Page < End && (Page == 0 || Rest[Page - 1] == ' ' || Rest[Page - 1] == '.'))
         End = Page;
-    while (End > 0 && (Rest[End - 1] == '.' || IsBlank(Rest[End - 1])))
+    while (End > 0 && (Rest[End - 1] == '.' || IsBlankOrTab(Rest[End - 1])))
         --End;
     size_t TitleStart = 0;
-    while (TitleStart < End && IsBlank(Rest[TitleStart]))
+    while (TitleStart < End && IsBlankOrTab(Rest[TitleStart]))
         ++TitleStart;
     if (TitleStart >= End)
         return false;
@@ -836,7 +812,7 @@ bool TScanner::ScanCitationList(TTextPoint& P)
 bool TScanner::ScanSection(TTextPoint& P)
 {
     const std::string& Line = LineAt(P.Line);
-    if (P.Column > 0 && IsLetter(Line[P.Column - 1]))
+    if (P.Column > 0 && IsAsciiLetter(Line[P.Column - 1]))
         return false;
     // A heading's own number ("Appendix A.  Title") is no reference.
     if (FHeadingColumn[P.Line] == P.Column)
@@ -946,7 +922,7 @@ bool TScanner::ScanSection(TTextPoint& P)
         bool This = false;
         for (const std::string_view Words : CThisDocument) {
             TTextPoint W = Named;
-            if (Join == TJoin::jOf && SkipText(W, Words) && !IsLetterOrDigit(CharAt(W)))
+            if (Join == TJoin::jOf && SkipText(W, Words) && !IsAsciiLetterOrDigit(CharAt(W)))
                 This = true;
         }
         if (MatchRfc(R, Number)) {
@@ -1044,7 +1020,7 @@ std::vector<TReference> TScanner::Run()
                 continue;
             }
             // Keywords and "RFC" must not follow a letter.
-            if (Next != 1 && Column > 0 && IsLetter(Data[Column - 1])) {
+            if (Next != 1 && Column > 0 && IsAsciiLetter(Data[Column - 1])) {
                 ++Column;
                 continue;
             }
@@ -1128,7 +1104,7 @@ std::string DescribeTarget(const TReferenceTarget& Target)
     std::string Place;
     // A lettered path ("A", "B.2") is an appendix's.
     if (!Target.Section.empty())
-        Place = std::string(IsCapital(Target.Section[0]) ? "appendix " : "section ") + Target.Section;
+        Place = std::string(IsAsciiUpper(Target.Section[0]) ? "appendix " : "section ") + Target.Section;
     else if (!Target.Tag.empty())
         Place = "reference [" + Target.Tag + "]";
     if (!Text.empty() && !Place.empty())
@@ -1147,13 +1123,13 @@ TContentsNode* FindSectionByPath(const IContentsTree& Tree, std::string_view Pat
     size_t I = 0;
     while (true) {
         uint32_t Value = 0;
-        if (I < Path.size() && IsCapital(Path[I]) && (I + 1 == Path.size() || Path[I + 1] == '.')) {
+        if (I < Path.size() && IsAsciiUpper(Path[I]) && (I + 1 == Path.size() || Path[I + 1] == '.')) {
             Value = static_cast<unsigned char>(Path[I]);
             ++I;
         } else {
             const size_t Start = I;
             uint64_t Number = 0;
-            while (I < Path.size() && IsDigit(Path[I])) {
+            while (I < Path.size() && IsAsciiDigit(Path[I])) {
                 Number = Number * 10 + static_cast<uint64_t>(Path[I] - '0');
                 if (Number > CMaxComponent)
                     return nullptr;

@@ -5,14 +5,11 @@
 #include <limits>
 #include <unordered_set>
 
+#include "platform/AsciiClasses.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 7> CSeriesNames = {"RFC", "STD", "BCP", "FYI", "NIC", "IEN", "RTR"};
-
-bool IsDigit(char C)
-{
-    return C >= '0' && C <= '9';
-}
 
 bool IsBlank(char C)
 {
@@ -51,7 +48,7 @@ std::optional<uint32_t> ParseNumber(std::string_view Digits)
         return std::nullopt;
     uint64_t Value = 0;
     for (const char C : Digits) {
-        if (!IsDigit(C))
+        if (!IsAsciiDigit(C))
             return std::nullopt;
         Value = Value * 10 + static_cast<uint64_t>(C - '0');
         if (Value > std::numeric_limits<uint32_t>::max())
@@ -89,7 +86,7 @@ std::vector<TDocNumber> ParseDocList(std::string_view Text)
         const std::string_view Word = Text.substr(Pos, End - Pos);
         Pos = End;
         size_t LetterCount = 0;
-        while (LetterCount < Word.size() && !IsDigit(Word[LetterCount]))
+        while (LetterCount < Word.size() && !IsAsciiDigit(Word[LetterCount]))
             ++LetterCount;
         const int Series = LetterCount == 0 ? Pending : SeriesOfName(Word.substr(0, LetterCount));
         if (LetterCount == Word.size()) {
@@ -212,7 +209,7 @@ bool ReadFields(std::string_view Text, TRFCIndexEntry& Entry)
 std::optional<TRFCIndexEntry> ReadEntry(std::string_view Text)
 {
     size_t DigitCount = 0;
-    while (DigitCount < Text.size() && IsDigit(Text[DigitCount]))
+    while (DigitCount < Text.size() && IsAsciiDigit(Text[DigitCount]))
         ++DigitCount;
     const std::optional<uint32_t> Number = ParseNumber(Text.substr(0, DigitCount));
     if (!Number)
@@ -237,7 +234,7 @@ std::optional<TRFCIndexEntry> ReadEntry(std::string_view Text)
 bool StartsEntry(std::string_view Line)
 {
     size_t DigitCount = 0;
-    while (DigitCount < Line.size() && IsDigit(Line[DigitCount]))
+    while (DigitCount < Line.size() && IsAsciiDigit(Line[DigitCount]))
         ++DigitCount;
     return DigitCount >= 4 && (DigitCount == Line.size() || IsBlank(Line[DigitCount]));
 }

@@ -5,17 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/AsciiClasses.h"
+
 namespace {
-
-bool IsDigit(char C)
-{
-    return C >= '0' && C <= '9';
-}
-
-bool IsWordChar(char C)
-{
-    return IsDigit(C) || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
-}
 
 constexpr std::array<std::pair<std::string_view, TDocumentSeries>, 3> CSeries = {{
     {"STD", TDocumentSeries::dsStd},
@@ -26,7 +18,7 @@ constexpr std::array<std::pair<std::string_view, TDocumentSeries>, 3> CSeries = 
 void FindInLine(std::string_view Line, size_t LineIndex, std::vector<TReference>& Found)
 {
     for (size_t Pos = 0; Pos + 3 < Line.size(); ++Pos) {
-        if (Pos > 0 && IsWordChar(Line[Pos - 1]))
+        if (Pos > 0 && IsAsciiLetterOrDigit(Line[Pos - 1]))
             continue;
         const auto Series = std::find_if(CSeries.begin(), CSeries.end(),
                                          [&](const auto& Item) { return Line.substr(Pos, 3) == Item.first; });
@@ -37,11 +29,11 @@ void FindInLine(std::string_view Line, size_t LineIndex, std::vector<TReference>
             ++DigitStart;
         size_t End = DigitStart;
         uint32_t Number = 0;
-        while (End < Line.size() && IsDigit(Line[End]) && End - DigitStart < CMaxSeriesDigits) {
+        while (End < Line.size() && IsAsciiDigit(Line[End]) && End - DigitStart < CMaxSeriesDigits) {
             Number = Number * 10 + static_cast<uint32_t>(Line[End] - '0');
             ++End;
         }
-        if (End == DigitStart || (End < Line.size() && IsWordChar(Line[End])))
+        if (End == DigitStart || (End < Line.size() && IsAsciiLetterOrDigit(Line[End])))
             continue;
         TReference Reference;
         Reference.Start = {LineIndex, Pos};

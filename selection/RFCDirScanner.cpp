@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <unordered_set>
 
+#include "platform/AsciiClasses.h"
 #include "platform/Exceptions.h"
 #include "platform/Guards.h"
 #include "platform/Streams.h"
@@ -26,11 +27,6 @@ namespace {
 bool IsBlankByte(char C)
 {
     return static_cast<unsigned char>(C) <= 32;
-}
-
-bool IsDigit(char C)
-{
-    return C >= '0' && C <= '9';
 }
 
 // How many bytes of a file are read at a time; an RFC's head lines usually
@@ -211,12 +207,12 @@ bool NaturalNameLess(std::string_view A, std::string_view B)
     const size_t Shorter = std::min(A.size(), B.size());
     while (Same < Shorter && A[Same] == B[Same])
         ++Same;
-    while (Same > 0 && IsDigit(A[Same - 1]))
+    while (Same > 0 && IsAsciiDigit(A[Same - 1]))
         --Same;
     size_t I = Same;
     size_t J = Same;
     while (I < A.size() && J < B.size()) {
-        if (IsDigit(A[I]) && IsDigit(B[J])) {
+        if (IsAsciiDigit(A[I]) && IsAsciiDigit(B[J])) {
             // Compare the two runs as numbers: without leading zeros, the
             // longer run is the larger number, runs of one length compare
             // digit by digit.
@@ -226,9 +222,9 @@ bool NaturalNameLess(std::string_view A, std::string_view B)
                 ++J;
             size_t EndA = I;
             size_t EndB = J;
-            while (EndA < A.size() && IsDigit(A[EndA]))
+            while (EndA < A.size() && IsAsciiDigit(A[EndA]))
                 ++EndA;
-            while (EndB < B.size() && IsDigit(B[EndB]))
+            while (EndB < B.size() && IsAsciiDigit(B[EndB]))
                 ++EndB;
             if (EndA - I != EndB - J)
                 return EndA - I < EndB - J;
