@@ -1,5 +1,6 @@
 #include "references/References.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -529,13 +530,11 @@ void TScanner::FindEntries()
     }
     for (auto& [Number, Entry] : Numbered)
         FEntries.try_emplace(Number, Entry);
+    // Shaped is in line order: each entry's line is found by a binary search.
     for (auto& [EntryTag, Entry] : FEntries) {
-        for (const auto& [Line, TagEnd] : Shaped) {
-            if (Line == Entry.Line) {
-                Entry.Rfc = FirstRfcOfEntry(Line, TagEnd);
-                break;
-            }
-        }
+        const auto Found = std::lower_bound(Shaped.begin(), Shaped.end(), std::make_pair(Entry.Line, size_t(0)));
+        if (Found != Shaped.end() && Found->first == Entry.Line)
+            Entry.Rfc = FirstRfcOfEntry(Found->first, Found->second);
     }
 }
 
