@@ -23,4 +23,6 @@ dir="build/$kind"
 # Configured every time (cheap when nothing changed), so that a changed
 # option or CMake file reaches an existing build too.
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+# Ninja starts no new job while the load is above the core count, so that
+# several builds on one machine do not run it out of memory.
+cmake --build "$dir" --parallel "$(nproc)" -- -l "$(nproc)"
