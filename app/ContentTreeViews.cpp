@@ -6,7 +6,9 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "platform/Guards.h"
 #include "platform/QtText.h"
 
 namespace {
@@ -29,6 +31,8 @@ TContentTreeView::TContentTreeView(QWidget* Parent) : QTreeWidget(Parent)
     setUniformRowHeights(true);
     KeepSelectionColours();
 
+    connect(this, &QTreeWidget::itemExpanded, this, &TContentTreeView::BranchChanged);
+    connect(this, &QTreeWidget::itemCollapsed, this, &TContentTreeView::BranchChanged);
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (OnChange)
             OnChange(this);
@@ -61,6 +65,7 @@ void TContentTreeView::changeEvent(QEvent* Event)
 
 void TContentTreeView::ClearNodes()
 {
+    FPathExpanded.clear();
     clear();
 }
 
@@ -102,8 +107,36 @@ TContentsNode* TContentTreeView::SelectedNode() const
 void TContentTreeView::SelectNode(TContentsNode& Node)
 {
     TContentTreeItem* Item = ItemOf(Node);
+    std::unordered_set<QTreeWidgetItem*> Path;
+    for (QTreeWidgetItem* Parent = Item->parent(); Parent != nullptr; Parent = Parent->parent())
+        Path.insert(Parent);
+    {
+        const TCounterGuard Expanding(FExpandingPath);
+        // The branches opened for an earlier node close, unless they lead to this one.
+        for (auto It = FPathExpanded.begin(); It != FPathExpanded.end();) {
+            if (Path.contains(*It)) {
+                ++It;
+                continue;
+            }
+            (*It)->setExpanded(false);
+            It = FPathExpanded.erase(It);
+        }
+        for (QTreeWidgetItem* Parent : Path) {
+            if (!Parent->isExpanded()) {
+                Parent->setExpanded(true);
+                FPathExpanded.insert(Parent);
+            }
+        }
+    }
     setCurrentItem(Item);
     scrollToItem(Item);
+}
+
+void TContentTreeView::BranchChanged(QTreeWidgetItem* Item)
+{
+    // A branch the user opens or closes is theirs: the path leaves it alone.
+    if (FExpandingPath == 0)
+        FPathExpanded.erase(Item);
 }
 
 QString TContentTreeView::CutOffTitleAt(const QPoint& Position) const

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <unordered_set>
 
 #include "document/Contents.h"
 #include "platform/CodePage.h"
@@ -33,7 +34,9 @@ public:
 
     // The selected node, or none.
     TContentsNode* SelectedNode() const;
-    // Selects Node, expanding its ancestors and scrolling it into view.
+    // Selects Node, expanding its ancestors and scrolling it into view. The
+    // branches an earlier call opened close again unless they lead to Node;
+    // a branch the user opened or closed stays as the user left it.
     void SelectNode(TContentsNode& Node);
     // The item that shows Node.
     static TContentTreeItem* ItemOf(TContentsNode& Node) { return static_cast<TContentTreeItem*>(&Node); }
@@ -55,5 +58,10 @@ protected:
 
 private:
     void KeepSelectionColours();
+    void BranchChanged(QTreeWidgetItem* Item);
     TTextEncoding FEncoding = TTextEncoding::teAnsi;
+    // The branches SelectNode opened (and the user has not touched since).
+    std::unordered_set<QTreeWidgetItem*> FPathExpanded;
+    // Above 0 while SelectNode opens and closes branches.
+    int FExpandingPath = 0;
 };

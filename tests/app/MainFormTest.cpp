@@ -542,6 +542,60 @@ TEST_F(MainFormTest, TheCaretSelectsTheSectionBeingRead)
     EXPECT_EQ(Form->SyncLock(), 0);
 }
 
+TEST_F(MainFormTest, ScrollingKeepsOnlyThePathOfTheSectionReadAndWhatTheUserOpened)
+{
+    // Sections 1 to 4, each with two subsections far enough apart to scroll to.
+    std::vector<std::string> Lines;
+    std::vector<int> Heading; // line index of each subsection's heading, in order
+    for (int Section = 1; Section <= 4; ++Section) {
+        Lines.insert(Lines.end(), {std::to_string(Section) + ".  Section " + std::to_string(Section), ""});
+        for (int Sub = 1; Sub <= 2; ++Sub) {
+            Heading.push_back(static_cast<int>(Lines.size()));
+            Lines.insert(Lines.end(), {std::to_string(Section) + "." + std::to_string(Sub) + ".  Part", ""});
+            for (int I = 0; I < 60; ++I)
+                Lines.push_back("   Text " + std::to_string(I) + ".");
+            Lines.push_back("");
+        }
+    }
+    Form->LoadDocument(WriteFile("rfc9.txt", Lines));
+    ASSERT_EQ(Tree->topLevelItemCount(), 4);
+    const auto Expanded = [&] {
+        std::vector<int> Open;
+        for (int I = 0; I < Tree->topLevelItemCount(); ++I)
+            if (Tree->topLevelItem(I)->isExpanded())
+                Open.push_back(I + 1);
+        return Open;
+    };
+    const struct {
+        const char* Action;
+        int Subsection;          // scroll its heading to the top; -1: open section 4 by hand
+        std::vector<int> Open;   // the top-level sections expanded afterwards
+    } Steps[] = {
+        {"reading 1.2", 1, {1}},
+        {"reading 2.1", 2, {2}},
+        {"reading 3.2", 5, {3}},
+        {"the user opens section 4", -1, {3, 4}},
+        {"reading 1.1", 0, {1, 4}},
+        {"reading 4.2", 7, {4}},
+        {"reading 2.2", 3, {2, 4}},
+    };
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.Action);
+        if (Step.Subsection < 0) {
+            // The branch indicator's key, as the user gives it.
+            Tree->setFocus();
+            Tree->setCurrentItem(Tree->topLevelItem(3), 0, QItemSelectionModel::NoUpdate);
+            QTest::keyClick(Tree, Qt::Key_Right);
+            View->setFocus();
+        } else {
+            UserScrollTo(Heading[static_cast<size_t>(Step.Subsection)]);
+        }
+        EXPECT_EQ(Expanded(), Step.Open);
+    }
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Part"));
+    EXPECT_EQ(Tree->SelectedNode()->GetLine(), static_cast<size_t>(Heading[3]));
+}
+
 TEST_F(MainFormTest, ScrollingWithTheCaretOutOfViewSelectsByTheTopLine)
 {
     Form->LoadDocument(RfcPath("rfc791.txt"));
