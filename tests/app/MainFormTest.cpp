@@ -596,6 +596,28 @@ TEST_F(MainFormTest, ScrollingKeepsOnlyThePathOfTheSectionReadAndWhatTheUserOpen
     EXPECT_EQ(Tree->SelectedNode()->GetLine(), static_cast<size_t>(Heading[3]));
 }
 
+TEST_F(MainFormTest, TheSplitKeepsItsShareAsTheWindowIsResized)
+{
+    Form->LoadDocument(RfcPath("rfc791.txt"));
+    TPaneFrame* Frame = Form->MainFrame();
+    // Made large, the user drags the bar to a fifth of the width.
+    Form->resize(1500, 700);
+    QApplication::processEvents();
+    const int Bar = Form->ContentPane()->Start() + Form->ContentPane()->Size() + Frame->SplitterThickness() / 2;
+    const int Target = Frame->width() / 5;
+    QTest::mousePress(Frame, Qt::LeftButton, Qt::NoModifier, QPoint(Bar, 200));
+    QTest::mouseMove(Frame, QPoint(Target, 200));
+    QTest::mouseRelease(Frame, Qt::LeftButton, Qt::NoModifier, QPoint(Target, 200));
+    const double Share = double(Form->ContentPane()->Size()) / Frame->width();
+    EXPECT_NEAR(Share, 0.2, 0.01);
+    for (const int Width : {700, 400, 1200, 1500}) {
+        SCOPED_TRACE(Width);
+        Form->resize(Width, 600);
+        QApplication::processEvents();
+        EXPECT_NEAR(double(Form->ContentPane()->Size()) / Frame->width(), Share, 0.01);
+    }
+}
+
 TEST_F(MainFormTest, ScrollingWithTheCaretOutOfViewSelectsByTheTopLine)
 {
     Form->LoadDocument(RfcPath("rfc791.txt"));
