@@ -36,6 +36,9 @@ namespace {
 // The tint's property on the view's extra selections, to tell them from others'.
 constexpr int CErratumMarkProperty = QTextFormat::UserProperty + 0x2900;
 
+// Lines shown above an erratum's place when the list goes to it: what leads up to it.
+constexpr size_t CPlaceContextLines = 2;
+
 // The list's columns.
 enum TColumn { colId, colStatus, colType, colSection, colDate, colSubmitter, colCount };
 
@@ -235,7 +238,7 @@ TErrataView::TErrataView(QWidget& Parent, TCustomXRichEdit& Text, TContentTreeVi
         if (Column == colSection && Chosen->Section != nullptr && Chosen->Section->GetLine() > 0)
             OnGoToLine(Chosen->Section->GetLine());
         else if (Chosen->Place)
-            OnGoToLine(Chosen->Place->First);
+            OnGoToLine(Chosen->Place->First > CPlaceContextLines ? Chosen->Place->First - CPlaceContextLines : 0);
     });
     // After every widget has taken the new palette.
     FPane->OnPaletteChange = [this] { QTimer::singleShot(0, this, [this] { Refill(); }); };

@@ -288,10 +288,10 @@ TEST_F(ErrataViewTest, TheSectionIsALinkToItsHeading)
     List->setCurrentItem(Item);
     emit List->itemClicked(Item, 3);
     EXPECT_EQ(Form->TextRichEdit()->FirstVisibleLine(), static_cast<int>(Heading->GetLine()));
-    // Elsewhere in the row: the place of the original text.
+    // Elsewhere in the row: the place of the original text, two lines below the top.
     ASSERT_TRUE(Form->Errata().ChosenErratum()->Place.has_value());
     emit List->itemClicked(Item, 0);
-    EXPECT_EQ(Form->TextRichEdit()->FirstVisibleLine(),
+    EXPECT_EQ(Form->TextRichEdit()->FirstVisibleLine() + 2,
               static_cast<int>(Form->Errata().ChosenErratum()->Place->First));
 }
 
