@@ -68,6 +68,10 @@ public:
     // all of them together as a document is on its text (worked out on the
     // first request and kept).
     TTextEncoding GetHeadTextEncoding(size_t Index) const;
+    // Makes room for the encodings of every entry: after it, until the
+    // catalogue changes, GetHeadTextEncoding may be called for different
+    // entries on several threads at once.
+    void PrepareEncodings() const;
 
     // The directory text the catalogue was built for, exactly as passed in.
     const std::string& GetKey() const { return FKey; }
@@ -88,6 +92,9 @@ public:
     void Truncate(size_t Count);
     // Appends a copy of entry Index of Other with its head lines.
     void AddEntryFrom(const TRFCDirCatalogue& Other, size_t Index);
+    // Appends every entry of Other and its files that could not be read,
+    // leaving Other empty.
+    void Append(TRFCDirCatalogue&& Other);
     void Swap(TRFCDirCatalogue& Other) noexcept;
 
     // The directory's files that could not be read when the catalogue was
@@ -110,9 +117,13 @@ public:
         size_t Entry;
         size_t Line;
     };
+    // Large catalogues are searched on several threads at once.
     std::vector<TMatch> FindAccepted(const TWordsFilter& Filter) const;
 
 private:
+    // FindAccepted's matches among entries FirstEntry to EndEntry - 1, appended.
+    void FindAcceptedIn(const TWordsFilter& Filter, size_t FirstEntry, size_t EndEntry,
+                        std::vector<TMatch>& Matches) const;
     size_t LineOfOffset(size_t Offset) const;
     size_t EntryOfLine(size_t Line) const;
 

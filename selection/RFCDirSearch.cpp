@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/Parallel.h"
 #include "selection/ByteSearch.h"
 #include "selection/WordsFilter.h"
 
@@ -33,23 +34,6 @@ const TByteFolding& UpperFolding()
     return Folding;
 }
 
-// FindWordStartFrom for a Text that is not upper-cased: the first
-// occurrence of the upper-cased Word in the upper-cased Text at or after
-// From that begins at a word start.
-size_t FindUpperWordStartFrom(std::string_view Word, std::string_view Text, size_t From)
-{
-    const TByteFolding& Upper = UpperFolding();
-    while (From < Text.size()) {
-        const size_t Found = SearchFoldedBytes(Word, Text, From, Upper);
-        if (Found == std::string_view::npos)
-            return std::string_view::npos;
-        if (Found == 0 || !IsAnsiAlphaNumeric(Upper[static_cast<unsigned char>(Text[Found - 1])]))
-            return Found;
-        From = Found + 1;
-    }
-    return std::string_view::npos;
-}
-
 // Upper-cases N bytes at Text by the table.
 void UpperInPlace(char* Text, size_t N)
 {
@@ -65,6 +49,10 @@ const std::string& AnchorWord(const std::vector<std::string>& Words)
     return *std::max_element(Words.begin(), Words.end(),
         [](const std::string& A, const std::string& B) { return A.size() < B.size(); });
 }
+
+// The least text a part of a parallel filter searches: below it a thread
+// costs more to start than it saves.
+constexpr size_t CPartTextBytes = size_t(256) << 10;
 
 } // namespace
 
@@ -85,31 +73,116 @@ std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWord
                 Matches.push_back({E, 0});
         return Matches;
     }
+    // The entries are split into runs of about CPartTextBytes of text, one
+    // part each, searched at the same time; the parts' matches are joined in
+    // their order.
+    const size_t Parts = std::min<size_t>({UsableProcessors(), GetCount(), FText.size() / CPartTextBytes + 1});
+    if (Parts <= 1) {
+        FindAcceptedIn(Filter, 0, GetCount(), Matches);
+        return Matches;
+    }
+    std::vector<size_t> Starts(Parts + 1, GetCount());
+    for (size_t P = 0; P < Parts; ++P) {
+        // The entry whose text holds the part's share of the bytes.
+        const size_t Offset = FText.size() / Parts * P;
+        const size_t Line = LineOfOffset(Offset);
+        Starts[P] = P == 0 ? 0 : std::max(Starts[P - 1], EntryOfLine(Line));
+    }
+    std::vector<std::vector<TMatch>> PartMatches(Parts);
+    RunInParts(Parts, [&](size_t P) { FindAcceptedIn(Filter, Starts[P], Starts[P + 1], PartMatches[P]); });
+    size_t Total = 0;
+    for (const std::vector<TMatch>& Part : PartMatches)
+        Total += Part.size();
+    Matches.reserve(Total);
+    for (const std::vector<TMatch>& Part : PartMatches)
+        Matches.insert(Matches.end(), Part.begin(), Part.end());
+    return Matches;
+}
+
+namespace {
+
+// The index I with Starts[I] <= Value < Starts[I + 1] for ascending Starts
+// and Starts[From] <= Value: looked for from From on in growing steps, as
+// the next match of a filter mostly lies close after the last one.
+template <class TStarts>
+size_t IndexFrom(const TStarts& Starts, size_t From, size_t Value)
+{
+    size_t Low = From;
+    size_t Step = 1;
+    while (Low + Step < Starts.size() && Starts[Low + Step] <= Value) {
+        Low += Step;
+        Step *= 2;
+    }
+    const size_t High = std::min(Low + Step, Starts.size());
+    return static_cast<size_t>(std::upper_bound(Starts.begin() + static_cast<std::ptrdiff_t>(Low),
+                                                Starts.begin() + static_cast<std::ptrdiff_t>(High), Value) -
+                               Starts.begin()) - 1;
+}
+
+// The first occurrence of Needle's word in Text at or after From that
+// begins at a word start of the upper-cased text; npos when there is none.
+size_t FindUpperWordStart(const TByteNeedle& Needle, std::string_view Text, size_t From)
+{
+    const TByteFolding& Upper = UpperFolding();
+    while (From < Text.size()) {
+        const size_t Found = Needle.Find(Text, From);
+        if (Found == std::string_view::npos)
+            return std::string_view::npos;
+        if (Found == 0 || !IsAnsiAlphaNumeric(Upper[static_cast<unsigned char>(Text[Found - 1])]))
+            return Found;
+        From = Found + 1;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+void TRFCDirCatalogue::FindAcceptedIn(const TWordsFilter& Filter, size_t FirstEntry, size_t EndEntry,
+                                      std::vector<TMatch>& Matches) const
+{
+    const std::vector<std::string>& Words = Filter.Words();
+    if (FirstEntry >= EndEntry)
+        return;
     // An accepted line holds every word at a word start, so it holds any
-    // one of them, the anchor: search the whole text for the anchor and test
-    // only the lines of an entry from its first occurrence on, and only when
-    // the entry holds the other words as well. The text is searched through
-    // the upper-case table, and only lines tested are upper-cased. Lines are
-    // separated by LF, which is no letter or digit, so a line start is a
-    // word start here as it is in the line alone.
-    const std::string_view Text(FText);
+    // one of them, the anchor: search the entries' text for the anchor and
+    // test only the lines of an entry from its first occurrence on, and only
+    // when the entry holds the other words as well. The text is searched
+    // through the upper-case table, and only lines tested are upper-cased.
+    // Lines are separated by LF, which is no letter or digit, so a line
+    // start is a word start here as it is in the line alone (and the text
+    // before the first entry's lines only ends in such a break). Each
+    // search starts at an entry's start, so the anchor found is the entry's
+    // first: when the anchor is the filter's only word, its line is the one.
+    const std::string_view Text = std::string_view(FText).substr(0, FLineStarts[FEntryFirstLine[EndEntry]]);
     const std::string& Anchor = AnchorWord(Words);
+    const TByteNeedle AnchorNeedle(Anchor, &UpperFolding());
+    std::vector<TByteNeedle> Others;
+    for (const std::string& Word : Words)
+        if (Word != Anchor && std::none_of(Words.begin(), Words.begin() + (&Word - Words.data()),
+                                           [&](const std::string& Before) { return Before == Word; }))
+            Others.emplace_back(Word, &UpperFolding());
     std::string Upper;
-    size_t From = 0;
+    size_t Entry = FirstEntry;
+    size_t Line = FEntryFirstLine[FirstEntry];
+    size_t From = FLineStarts[Line];
     while (true) {
-        const size_t Found = FindUpperWordStartFrom(Anchor, Text, From);
+        const size_t Found = FindUpperWordStart(AnchorNeedle, Text, From);
         if (Found == std::string_view::npos)
             break;
-        const size_t FirstLine = LineOfOffset(Found);
-        const size_t Entry = EntryOfLine(FirstLine);
+        Line = IndexFrom(FLineStarts, Line, Found);
+        Entry = IndexFrom(FEntryFirstLine, Entry, Line);
         const size_t EndLine = FEntryFirstLine[Entry + 1];
         From = FLineStarts[EndLine];
-        const std::string_view Rest = Text.substr(FLineStarts[FirstLine], From - FLineStarts[FirstLine]);
-        if (!std::all_of(Words.begin(), Words.end(), [&](const std::string& Word) {
-                return FindUpperWordStartFrom(Word, Rest, 0) != std::string_view::npos;
+        if (Others.empty()) {
+            Matches.push_back({Entry, Line - FEntryFirstLine[Entry]});
+            continue;
+        }
+        const std::string_view Rest = Text.substr(FLineStarts[Line], From - FLineStarts[Line]);
+        if (!std::all_of(Others.begin(), Others.end(), [&](const TByteNeedle& Word) {
+                return FindUpperWordStart(Word, Rest, 0) != std::string_view::npos;
             }))
             continue;
-        for (size_t L = FirstLine; L < EndLine; ++L) {
+        for (size_t L = Line; L < EndLine; ++L) {
             Upper.assign(Text.substr(FLineStarts[L], FLineStarts[L + 1] - FLineStarts[L] - 1));
             UpperInPlace(Upper.data(), Upper.size());
             if (Filter.AcceptsUpper(Upper)) {
@@ -118,5 +191,4 @@ std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWord
             }
         }
     }
-    return Matches;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
+#include "platform/TextFiles.h"
 #include "selection/RFCDirCache.h"
 #include "selection/RFCDirScanner.h"
 #include "selection/WordsFilter.h"
@@ -336,6 +337,79 @@ TEST_F(RFCDirCatalogue, FindAcceptedGivesEachEntrysFirstAcceptedLine)
     ASSERT_EQ(Matches.size(), 1u);
     EXPECT_EQ(Catalogue.GetFileName(Matches[0].Entry), "fifth.txt");
     EXPECT_EQ(Matches[0].Line, 4u);
+}
+
+// A catalogue large enough to be searched in parts on several threads
+// gives the same matches as the straightforward rule, also for entries
+// that lie at the parts' borders and filters whose words repeat.
+TEST_F(RFCDirCatalogue, FindAcceptedInPartsGivesTheSameMatches)
+{
+    for (const auto& Item : fs::directory_iterator(LEXTANT_SAMPLE_RFCS))
+        if (Item.path().extension() == ".txt")
+            fs::copy_file(Item.path(), Dir / Item.path().filename().string());
+    Dir.Write("split.txt", "alpha words\nbeta words\nquagga\n");
+    Dir.Write("joined.txt", "beta\nquagga alpha beta words\n");
+    Dir.Write("none.txt", "\n");
+    const TRFCDirCatalogue& Small = GetRFCDirCatalogue(Dir.Path());
+    TRFCDirCatalogue Large;
+    Large.Reset("large");
+    while (Large.GetCount() < 4000)
+        for (size_t E = 0; E < Small.GetCount(); ++E)
+            Large.AddEntryFrom(Small, E);
+    Large.SetComplete(true);
+    for (const char* Text : {"http", "the", "the the", "rfc", "zzz", "   ", "request comments", "tls 1.3",
+             "alpha beta", "beta alpha words", "quagga words", "words words quagga", "network working group",
+             "e", "1", "\xE0"}) {
+        SCOPED_TRACE(Text);
+        TWordsFilter Filter;
+        Filter.SetFilterText(Text);
+        const auto Fast = Large.FindAccepted(Filter);
+        const auto Slow = NaiveAccepted(Large, Filter);
+        ASSERT_EQ(Fast.size(), Slow.size());
+        for (size_t I = 0; I < Fast.size(); ++I) {
+            ASSERT_EQ(Fast[I].Entry, Slow[I].Entry) << I;
+            ASSERT_EQ(Fast[I].Line, Slow[I].Line) << I;
+        }
+    }
+}
+
+// A folder of many files is read in parts at the same time: the entries,
+// their order, the files that could not be read (in order) and the cache
+// file are those of reading the files one by one.
+TEST_F(RFCDirCatalogue, ScanInPartsGivesTheEntriesAndCacheOfOneByOne)
+{
+    const std::vector<std::string> Samples = {"Network Working Group\nRequest for Comments: N\n\nA Title\n",
+        "\xEF\xBB\xBFUTF-8 title \xC3\xA9\r\nsecond\r\n", "one line without end", "\n\n\n",
+        "\xC0\xC1 Cyrillic\nline two\x1A after the end\n"};
+    for (int I = 0; I < 1500; ++I) {
+        const std::string Name = "rfc" + std::to_string(I) + ".txt";
+        if (I % 211 == 5)
+            fs::create_symlink(Dir / "nowhere", Dir / Name);
+        else
+            Dir.Write(Name, Samples[static_cast<size_t>(I) % Samples.size()] + "Entry " + std::to_string(I) + "\n");
+    }
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
+    TRFCDirCatalogue OneByOne;
+    OneByOne.Reset(Dir.Path());
+    std::vector<std::string> Unreadable;
+    for (const std::string& Name : ListRFCDirNames(Dir.Path())) {
+        OneByOne.AddEntry(Name);
+        if (TryReadHeadLines(Dir / Name, OneByOne) != 0) {
+            OneByOne.Truncate(OneByOne.GetCount() - 1);
+            Unreadable.push_back(Name);
+        }
+    }
+    ASSERT_EQ(Catalogue.GetCount(), OneByOne.GetCount());
+    for (size_t I = 0; I < Catalogue.GetCount(); ++I) {
+        ASSERT_EQ(Catalogue.GetFileName(I), OneByOne.GetFileName(I)) << I;
+        ASSERT_EQ(Catalogue.GetHeadLines(I), OneByOne.GetHeadLines(I)) << I;
+    }
+    ASSERT_EQ(Catalogue.GetUnreadable().size(), Unreadable.size());
+    for (size_t I = 0; I < Unreadable.size(); ++I)
+        EXPECT_EQ(Catalogue.GetUnreadable()[I].FileName, Unreadable[I]);
+    const std::string Expected = Dir / "expected.xml";
+    WriteRFCDirCache(Expected, OneByOne);
+    EXPECT_EQ(ReadFileBytes(Dir / CRFCDirCacheFileName), ReadFileBytes(Expected));
 }
 
 } // namespace
