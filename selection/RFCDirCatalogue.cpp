@@ -76,10 +76,15 @@ std::vector<std::string> TRFCDirCatalogue::GetHeadLines(size_t Index) const
     return Lines;
 }
 
-TTextEncoding TRFCDirCatalogue::GetHeadTextEncoding(size_t Index) const
+void TRFCDirCatalogue::PrepareEncodings() const
 {
     if (FEncodings.size() < GetCount())
         FEncodings.resize(GetCount(), 0);
+}
+
+TTextEncoding TRFCDirCatalogue::GetHeadTextEncoding(size_t Index) const
+{
+    PrepareEncodings();
     unsigned char& Known = FEncodings[Index];
     if (Known == 0)
         Known = static_cast<unsigned char>(1 + static_cast<int>(DetectTextEncoding(GetHeadText(Index))));
@@ -155,6 +160,26 @@ void TRFCDirCatalogue::AddEntryFrom(const TRFCDirCatalogue& Other, size_t Index)
     for (size_t L = First + 1; L <= End; ++L)
         FLineStarts.push_back(Other.FLineStarts[L] + Base);
     FEntryFirstLine.back() += End - First;
+}
+
+void TRFCDirCatalogue::Append(TRFCDirCatalogue&& Other)
+{
+    const size_t TextBase = FText.size();
+    const size_t LineBase = FLineStarts.size() - 1;
+    FFileNames.reserve(FFileNames.size() + Other.FFileNames.size());
+    for (std::string& Name : Other.FFileNames)
+        FFileNames.push_back(std::move(Name));
+    FText.append(Other.FText);
+    FLineStarts.reserve(FLineStarts.size() + Other.FLineStarts.size() - 1);
+    for (size_t L = 1; L < Other.FLineStarts.size(); ++L)
+        FLineStarts.push_back(Other.FLineStarts[L] + TextBase);
+    FEntryFirstLine.reserve(FEntryFirstLine.size() + Other.FEntryFirstLine.size() - 1);
+    for (size_t E = 1; E < Other.FEntryFirstLine.size(); ++E)
+        FEntryFirstLine.push_back(Other.FEntryFirstLine[E] + LineBase);
+    for (TUnreadable& Item : Other.FUnreadable)
+        FUnreadable.push_back(std::move(Item));
+    const std::string Key = Other.FKey;
+    Other.Reset(Key);
 }
 
 void TRFCDirCatalogue::Swap(TRFCDirCatalogue& Other) noexcept

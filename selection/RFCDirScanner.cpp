@@ -18,6 +18,7 @@
 #include "platform/AsciiClasses.h"
 #include "platform/Exceptions.h"
 #include "platform/Guards.h"
+#include "platform/Parallel.h"
 #include "platform/Streams.h"
 #include "selection/RFCDirCache.h"
 #include "selection/RFCDirCatalogue.h"
@@ -106,6 +107,28 @@ std::vector<std::string> ListTxtNames(const std::string& Directory)
     return Names;
 }
 
+// The fewest files a part of a scan reads: below it a thread costs more to
+// start than it saves.
+constexpr size_t CFilesPerPart = 256;
+
+// Adds the files Names of Directory to Catalogue in their order, as AddFile
+// does one by one: the files are read in parts at the same time, each into
+// a catalogue of its own, which are then appended in their order.
+void AddFiles(const std::string& Directory, const std::vector<std::string>& Names, TRFCDirCatalogue& Catalogue)
+{
+    const size_t Parts = std::min<size_t>(UsableProcessors(), Names.size() / CFilesPerPart + 1);
+    std::vector<TRFCDirCatalogue> PartCatalogues(Parts);
+    RunInParts(Parts, [&](size_t Part) {
+        TRFCDirCatalogue& Into = Part == 0 ? Catalogue : PartCatalogues[Part];
+        if (Part != 0)
+            Into.Reset(Catalogue.GetKey());
+        for (size_t I = Names.size() * Part / Parts; I < Names.size() * (Part + 1) / Parts; ++I)
+            AddFile(Directory, Names[I], Into);
+    });
+    for (size_t Part = 1; Part < Parts; ++Part)
+        Catalogue.Append(std::move(PartCatalogues[Part]));
+}
+
 void SortNaturally(std::vector<std::string>& Names)
 {
     std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) { return NaturalNameLess(A, B); });
@@ -182,8 +205,7 @@ const TRFCDirCatalogue& Build(const std::string& Directory, TRFCDirCatalogue& Ca
         } else {
             std::vector<std::string> Names = Listing.get();
             SortNaturally(Names);
-            for (const std::string& Name : Names)
-                AddFile(Directory, Name, Catalogue);
+            AddFiles(Directory, Names, Catalogue);
         }
     } catch (...) {
         Catalogue.Reset(Directory);
