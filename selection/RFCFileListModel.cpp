@@ -5,24 +5,67 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+
 #include "platform/QtText.h"
 #include "rfcindex/RFCIndex.h"
 
 TRFCFileListModel::TRFCFileListModel(QObject* Parent) : QAbstractTableModel(Parent) {}
 
+void TRFCFileListModel::TRowPart::Add(std::string_view FileName, std::string_view Text, TTextEncoding Encoding)
+{
+    const auto At = static_cast<uint32_t>(Bytes.size());
+    Bytes.append(FileName);
+    Bytes.append(Text);
+    Rows.push_back({At, static_cast<uint32_t>(FileName.size()), At + static_cast<uint32_t>(FileName.size()),
+                    static_cast<uint32_t>(Text.size()), Encoding});
+}
+
 void TRFCFileListModel::SetRows(std::vector<TRow> Rows)
 {
+    TRowPart Part;
+    for (const TRow& Row : Rows)
+        Part.Add(Row.FileName, Row.Text, Row.Encoding);
+    std::vector<TRowPart> Parts;
+    Parts.push_back(std::move(Part));
+    SetRowParts(std::move(Parts));
+}
+
+void TRFCFileListModel::SetRowParts(std::vector<TRowPart> Parts)
+{
     beginResetModel();
-    FFileNames.clear();
-    FFileNames.reserve(Rows.size());
-    FShown.clear();
-    FShown.reserve(Rows.size() * 2);
-    for (TRow& Row : Rows) {
-        FShown.push_back(QFile::decodeName(QByteArray::fromRawData(Row.FileName.data(), static_cast<qsizetype>(Row.FileName.size()))));
-        FShown.push_back(ToQString(Row.Text, Row.Encoding));
-        FFileNames.push_back(std::move(Row.FileName));
-    }
+    FParts = std::move(Parts);
+    FPartEnds.clear();
+    size_t End = 0;
+    for (const TRowPart& Part : FParts)
+        FPartEnds.push_back(End += Part.Rows.size());
     endResetModel();
+}
+
+const TRFCFileListModel::TRowPart& TRFCFileListModel::PartOf(int Row, const TRowBytes*& Bytes) const
+{
+    const size_t R = static_cast<size_t>(Row);
+    const size_t P = static_cast<size_t>(std::upper_bound(FPartEnds.begin(), FPartEnds.end(), R) - FPartEnds.begin());
+    const size_t First = P == 0 ? 0 : FPartEnds[P - 1];
+    Bytes = &FParts[P].Rows[R - First];
+    return FParts[P];
+}
+
+std::string_view TRFCFileListModel::FileName(int Row) const
+{
+    const TRowBytes* Bytes = nullptr;
+    const TRowPart& Part = PartOf(Row, Bytes);
+    return std::string_view(Part.Bytes).substr(Bytes->NameStart, Bytes->NameSize);
+}
+
+QString TRFCFileListModel::Shown(int Row, int Column) const
+{
+    const TRowBytes* Bytes = nullptr;
+    const TRowPart& Part = PartOf(Row, Bytes);
+    if (Column == 0)
+        return QFile::decodeName(QByteArray::fromRawData(Part.Bytes.data() + Bytes->NameStart,
+                                                         static_cast<qsizetype>(Bytes->NameSize)));
+    return ToQString(std::string_view(Part.Bytes).substr(Bytes->TextStart, Bytes->TextSize), Bytes->Encoding);
 }
 
 void TRFCFileListModel::SetIndex(std::shared_ptr<const TRFCIndex> Index)
@@ -30,13 +73,13 @@ void TRFCFileListModel::SetIndex(std::shared_ptr<const TRFCIndex> Index)
     if (Index == FIndex)
         return;
     FIndex = std::move(Index);
-    if (!FFileNames.empty())
+    if (rowCount() != 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole, Qt::ToolTipRole});
 }
 
 int TRFCFileListModel::rowCount(const QModelIndex& Parent) const
 {
-    return Parent.isValid() ? 0 : static_cast<int>(FFileNames.size());
+    return Parent.isValid() || FPartEnds.empty() ? 0 : static_cast<int>(FPartEnds.back());
 }
 
 int TRFCFileListModel::columnCount(const QModelIndex& Parent) const
@@ -49,11 +92,11 @@ QVariant TRFCFileListModel::data(const QModelIndex& Index, int Role) const
     if (!Index.isValid() || Index.row() >= rowCount() || Index.column() > 1)
         return QVariant();
     if (Role == Qt::DisplayRole)
-        return FShown[static_cast<size_t>(Index.row()) * 2 + static_cast<size_t>(Index.column())];
+        return Shown(Index.row(), Index.column());
     if ((Role != Qt::ForegroundRole && Role != Qt::ToolTipRole) || FIndex == nullptr)
         return QVariant();
     // Looked up as rows are drawn: a refill of the list costs nothing more.
-    const std::optional<uint32_t> Number = RFCNumberOfFileName(FFileNames[static_cast<size_t>(Index.row())]);
+    const std::optional<uint32_t> Number = RFCNumberOfFileName(FileName(Index.row()));
     const TRFCIndexEntry* Entry = Number ? FIndex->Find(*Number) : nullptr;
     if (Entry == nullptr || Entry->ObsoletedBy.empty())
         return QVariant();

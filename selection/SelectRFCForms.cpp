@@ -1,6 +1,7 @@
 #include "selection/SelectRFCForms.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 
 #include "controls/ShellBrowse.h"
 #include "platform/CodePage.h"
+#include "platform/Parallel.h"
 #include "platform/QtErrors.h"
 #include "platform/QtText.h"
 #include "rfcindex/RFCIndexFiles.h"
@@ -29,6 +31,9 @@ namespace {
 // Shortest filter text that fills the list: one or two letters would match
 // nearly every file.
 constexpr size_t CMinFilterLength = 3;
+// The fewest rows a part of a refill makes: below it a thread costs more to
+// start than it saves.
+constexpr size_t CRowsPerPart = 1024;
 
 // The designed client area: the least and the first size of the dialog.
 constexpr int CDesignedWidth = 435;
@@ -193,28 +198,55 @@ void TSelectRFCForm::RefilterFileList(const QString& FilterText)
     const std::string Text = FromQString(FilterText);
     if (Text.size() < CMinFilterLength) {
         FModel->Clear();
-    } else {
-        const TUpdatesLock Lock(RFCFileList);
-        FModel->Clear();
-        TWordsFilter Filter;
-        Filter.SetFilterText(Text);
-        const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(RFCDirectory());
-        const std::vector<TRFCDirCatalogue::TMatch> Matches = Catalogue.FindAccepted(Filter);
-        std::vector<TRFCFileListModel::TRow> Rows;
-        Rows.reserve(Matches.size());
-        for (const TRFCDirCatalogue::TMatch& Match : Matches) {
-            const std::string_view Line = Catalogue.GetHeadLine(Match.Entry, Match.Line);
-            // Only a line with bytes above 127 depends on the file's encoding.
-            const TTextEncoding Encoding =
-                HasHighBytes(Line) ? Catalogue.GetHeadTextEncoding(Match.Entry) : TTextEncoding::teAnsi;
-            Rows.push_back({Catalogue.GetFileName(Match.Entry), std::string(Line), Encoding});
-        }
-        if (RFCDirectory() != FIndexDirectory)
-            LookUpIndex(RFCDirectory());
-        FModel->SetIndex(FIndex);
-        FModel->SetRows(std::move(Rows));
+        AutoSizeColumns(RFCFileList);
+        return;
     }
-    AutoSizeColumns(RFCFileList);
+    const TUpdatesLock Lock(RFCFileList);
+    FModel->Clear();
+    TWordsFilter Filter;
+    Filter.SetFilterText(Text);
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(RFCDirectory());
+    const std::vector<TRFCDirCatalogue::TMatch> Matches = Catalogue.FindAccepted(Filter);
+    if (FWidthEstimate == nullptr || FWidthEstimateFont != RFCFileList->font()) {
+        FWidthEstimate = std::make_unique<TWidthEstimate>(RFCFileList->font());
+        FWidthEstimateFont = RFCFileList->font();
+    }
+    const size_t Count = Matches.size();
+    // The rows' bytes are copied and their widths estimated in parts at the
+    // same time (most of a refill of thousands of rows); the list decodes
+    // only the rows it shows. A line with bytes above 127 depends on the
+    // file's encoding, which the catalogue works out for each entry alone.
+    const size_t Parts = std::min<size_t>(UsableProcessors(), Count / CRowsPerPart + 1);
+    std::vector<TRFCFileListModel::TRowPart> RowParts(Parts);
+    std::vector<qreal> Estimates[2] = {std::vector<qreal>(Count), std::vector<qreal>(Count)};
+    const TWidthEstimate& Estimate = *FWidthEstimate;
+    if (Count != 0)
+        Catalogue.PrepareEncodings();
+    RunInParts(Parts, [&](size_t Part) {
+        const size_t First = Count * Part / Parts;
+        const size_t End = Count * (Part + 1) / Parts;
+        TRFCFileListModel::TRowPart& Rows = RowParts[Part];
+        Rows.Rows.reserve(End - First);
+        for (size_t R = First; R < End; ++R) {
+            const std::string& Name = Catalogue.GetFileName(Matches[R].Entry);
+            const std::string_view Line = Catalogue.GetHeadLine(Matches[R].Entry, Matches[R].Line);
+            const bool High = HasHighBytes(Line);
+            const TTextEncoding Encoding = High ? Catalogue.GetHeadTextEncoding(Matches[R].Entry) : TTextEncoding::teAnsi;
+            Rows.Add(Name, Line, Encoding);
+            // File names are shown as the locale decodes them: ASCII as it is.
+            Estimates[0][R] = HasHighBytes(Name) ? Estimate.Of(QFile::decodeName(QByteArray::fromStdString(Name)))
+                                                 : Estimate.OfAnsi(Name);
+            Estimates[1][R] = High && Encoding != TTextEncoding::teAnsi ? Estimate.Of(ToQString(Line, Encoding))
+                                                                        : Estimate.OfAnsi(Line);
+        }
+    });
+    FModel->SetRowParts(std::move(RowParts));
+    if (RFCDirectory() != FIndexDirectory)
+        LookUpIndex(RFCDirectory());
+    FModel->SetIndex(FIndex);
+    for (int Column = 0; Column < 2; ++Column)
+        SizeColumn(RFCFileList, Column, *FWidthEstimate, Estimates[Column],
+                   [this, Column](int Row) { return FModel->Shown(Row, Column); });
 }
 
 std::string TSelectRFCForm::RFCDirectory() const
@@ -227,7 +259,7 @@ std::optional<std::string> TSelectRFCForm::SelectedFileName() const
     const QModelIndexList Rows = RFCFileList->selectionModel()->selectedRows();
     if (Rows.isEmpty())
         return std::nullopt;
-    return FModel->FileName(Rows.constFirst().row());
+    return std::string(FModel->FileName(Rows.constFirst().row()));
 }
 
 bool TSelectRFCForm::eventFilter(QObject* Watched, QEvent* Event)

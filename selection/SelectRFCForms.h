@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QSize>
 #include <QString>
 
@@ -20,6 +21,7 @@ class QPushButton;
 class QTreeView;
 class TRFCFileListModel;
 class TRFCIndex;
+class TWidthEstimate;
 class TShellBrowseDialog;
 
 // The dialog, created for one use. Directory texts are bytes as the file
@@ -78,6 +80,10 @@ private:
     // a change of the filter alone.
     std::string FIndexDirectory;
     std::shared_ptr<const TRFCIndex> FIndex;
+    // The width estimate of the list's font, made at the first refill and
+    // again when the font changes.
+    std::unique_ptr<TWidthEstimate> FWidthEstimate;
+    QFont FWidthEstimateFont;
     // The catalogue's report of files it could not read, shown after the
     // dialog has appeared (empty when there is none).
     QString FPendingReport;

@@ -16,15 +16,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 
 #include "controls/ShellBrowse.h"
 #include "platform/Exceptions.h"
+#include "platform/QtText.h"
 #include "selection/ListHelpers.h"
 #include "selection/RFCDirCache.h"
 #include "selection/RFCDirCatalogue.h"
+#include "selection/WordsFilter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -220,6 +223,46 @@ TEST(AutoSizeColumns, RealHeadLinesAreSizedAsOneByOne)
         SCOPED_TRACE(Filter);
         Form.RFCFilterEdit->setText(QString::fromLatin1(Filter));
         ASSERT_GT(Form.RFCFileList->model()->rowCount(), 0);
+        for (int Column = 0; Column < 2; ++Column)
+            EXPECT_EQ(Form.RFCFileList->columnWidth(Column), NaiveColumnWidth(*Form.RFCFileList, Column)) << Column;
+    }
+    ResetRFCDirCatalogue();
+}
+
+// A list of thousands of rows is made in parts at the same time: its rows
+// are the catalogue's matches in order, each decoded in its file's
+// encoding, and its columns are sized as one by one.
+TEST(AutoSizeColumns, ThousandsOfRowsAreListedInOrderAndSizedAsOneByOne)
+{
+    TTempDir Dir;
+    const char* const Lines[] = {"Plain protocol %d", "Caf\xC3\xA9 protocol %d", "\xCF\xF0\xEE\xF2\xEE protocol %d",
+        "Tabbed\tprotocol %d", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW protocol %d", "iiii protocol %d"};
+    for (int I = 0; I < 3000; ++I) {
+        char Line[128];
+        std::snprintf(Line, sizeof Line, Lines[I % 6], I);
+        // The longest name and line lie in a late part.
+        const std::string Name = I == 2500 ? "rfc-with-the-longest-name-of-all-2500.txt" : "rfc" + std::to_string(I) + ".txt";
+        Dir.Write(Name, std::string("Head ") + std::to_string(I) + "\n" + Line + (I == 2600 ? " WWWWWWWWWWWWWW" : "") + "\n");
+    }
+    ResetRFCDirCatalogue();
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
+    for (const char* Filter : {"protocol", "head", "caf"}) {
+        SCOPED_TRACE(Filter);
+        Form.RFCFilterEdit->setText(QString::fromLatin1(Filter));
+        TWordsFilter Words;
+        Words.SetFilterText(Filter);
+        const auto Matches = Catalogue.FindAccepted(Words);
+        const QAbstractItemModel* Model = Form.RFCFileList->model();
+        ASSERT_EQ(Model->rowCount(), static_cast<int>(Matches.size()));
+        ASSERT_GT(Model->rowCount(), 400);
+        for (int Row = 0; Row < Model->rowCount(); ++Row) {
+            const auto& Match = Matches[static_cast<size_t>(Row)];
+            ASSERT_EQ(Model->index(Row, 0).data().toString(), QString::fromStdString(Catalogue.GetFileName(Match.Entry)));
+            ASSERT_EQ(Model->index(Row, 1).data().toString(),
+                      ToQString(Catalogue.GetHeadLine(Match.Entry, Match.Line), Catalogue.GetHeadTextEncoding(Match.Entry)));
+        }
         for (int Column = 0; Column < 2; ++Column)
             EXPECT_EQ(Form.RFCFileList->columnWidth(Column), NaiveColumnWidth(*Form.RFCFileList, Column)) << Column;
     }
