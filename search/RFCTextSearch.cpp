@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "document/DocumentLines.h"
 #include "document/Normalisation.h"
@@ -167,6 +169,32 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
     SearchDocumentBytes(Bytes, Matcher, Result, Lists);
 }
 
+namespace {
+
+// How many LF bytes Text holds: eight bytes at a time, each word's LF bytes
+// turned into its zero bytes, and those marked by a 1 in their byte and
+// summed into the top byte by a multiplication.
+size_t CountLineFeeds(std::string_view Text)
+{
+    constexpr uint64_t CLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t CLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
+    size_t Count = 0;
+    size_t I = 0;
+    for (; I + 8 <= Text.size(); I += 8) {
+        uint64_t Word;
+        std::memcpy(&Word, Text.data() + I, sizeof Word);
+        const uint64_t X = Word ^ CLineFeeds;
+        // A byte's high bit is set here exactly when the byte of X is zero.
+        const uint64_t Zero = ~(((X & CLow7) + CLow7) | X | CLow7);
+        Count += static_cast<size_t>(((Zero >> 7) * 0x0101010101010101ull) >> 56);
+    }
+    for (; I < Text.size(); ++I)
+        Count += Text[I] == '\n';
+    return Count;
+}
+
+} // namespace
+
 void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result,
                          TDocumentSearchLists& Lists)
 {
@@ -188,16 +216,23 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
     Result.Title.clear();
     if (!Matches.empty())
         Result.Title = DocumentTitleLine(Lines.Lines(), Result.Encoding);
-    // The file's own line of a hit: the line ends (CR LF, LF, lone CR) before it.
+    // The file's own line of a hit: the line ends (CR LF, LF, lone CR) before
+    // it, counted as the LFs (a vector count) and the CRs no LF follows.
     const std::string_view Text = Lines.Text();
+    const bool HasCr = Text.find('\r') != std::string_view::npos;
     size_t Counted = 0;
     size_t FileLine = 0;
     for (const TLinesMatch& Match : Matches) {
         const std::string_view Line = Lines[Match.Line];
         const auto Start = static_cast<size_t>(Line.data() - Text.data());
-        for (; Counted < Start; ++Counted)
-            if (Text[Counted] == '\n' || (Text[Counted] == '\r' && (Counted + 1 >= Text.size() || Text[Counted + 1] != '\n')))
-                ++FileLine;
+        if (Counted < Start) {
+            FileLine += CountLineFeeds(Text.substr(Counted, Start - Counted));
+            for (size_t Cr = HasCr ? Text.find('\r', Counted) : std::string_view::npos; Cr < Start;
+                 Cr = Text.find('\r', Cr + 1))
+                if (Cr + 1 >= Text.size() || Text[Cr + 1] != '\n')
+                    ++FileLine;
+            Counted = Start;
+        }
         const size_t Position = Match.Match.Position;
         const TExcerptRange Excerpt = HitExcerpt(Line, Position, Result.Encoding);
         TSearchHit Hit;

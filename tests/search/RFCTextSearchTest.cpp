@@ -603,6 +603,39 @@ TEST(RFCTextSearch, AHitOnAHugeLineKeepsAnExcerpt)
     }
 }
 
+// A hit's file line counts every line end before it (LF, CR LF, a lone CR)
+// in long runs of lines of every length, as the straightforward count does.
+TEST(RFCTextSearch, FileLinesCountTheLineEndsOfLongRuns)
+{
+    const char* const Ends[] = {"\n", "\r\n", "\r", "\n\n\r"};
+    for (size_t Kind = 0; Kind < std::size(Ends); ++Kind) {
+        SCOPED_TRACE(Kind);
+        std::string Bytes;
+        std::vector<size_t> HitStarts;
+        for (int Line = 0; Line < 400; ++Line) {
+            const bool Hit = Line % 37 == 5;
+            if (Hit)
+                HitStarts.push_back(Bytes.size());
+            Bytes += std::string(static_cast<size_t>(Line % 23), 'x') + (Hit ? " needle" : "");
+            // Mostly the kind's ends, now and then another one.
+            Bytes += Line % 11 == 3 ? Ends[(Kind + 1) % std::size(Ends)] : Ends[Kind];
+        }
+        std::vector<size_t> Expected;
+        for (const size_t Start : HitStarts) {
+            size_t FileLine = 0;
+            for (size_t I = 0; I < Start; ++I)
+                FileLine += Bytes[I] == '\n' || (Bytes[I] == '\r' && (I + 1 >= Bytes.size() || Bytes[I + 1] != '\n'));
+            Expected.push_back(FileLine);
+        }
+        const TQueryMatcher Matcher(TTextQuery{u"needle", true, false});
+        TSearchFileResult Result;
+        SearchDocumentBytes(Bytes, Matcher, Result);
+        ASSERT_EQ(Result.Hits.size(), Expected.size());
+        for (size_t I = 0; I < Expected.size(); ++I)
+            EXPECT_EQ(Result.Hits[I].FileLine, Expected[I]) << I;
+    }
+}
+
 // Files far larger than any RFC are held by one worker at a time, so that a
 // search of several such files needs the memory of one.
 TEST(RFCTextSearch, LargeFilesAreHeldOneAtATime)
