@@ -1,39 +1,80 @@
-// The Select RFC dialog's refill on the GUI thread: from a change of the
-// filter text to the list filled and its columns sized, on 9,000 files.
-#include <benchmark/benchmark.h>
-
+// bench_select_dialog: the Select RFC dialog's refill on the GUI thread, from
+// a change of the filter text to the list filled and its columns sized, for
+// the filters "the", "http" and "zzz" typed into the real dialog (offscreen),
+// on each folder (the generated 1x and 10x collections, or --dir DIR), with
+// and without an RFC index file in it. The catalogue's own filter of the
+// same texts is measured in the same rounds, in turn with the keystrokes.
+// Prints per folder and filter: "keystroke FILTER median MS ms".
 #include <QApplication>
 #include <QLineEdit>
 #include <QTreeView>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
-#include "bench/SelectionBenchData.h"
+#include "bench/BenchTiming.h"
+#include "bench/RfcCollection.h"
 #include "selection/RFCDirCatalogue.h"
 #include "selection/SelectRFCForms.h"
+#include "selection/WordsFilter.h"
 
 namespace {
 
-TSelectRFCForm* Form = nullptr;
+namespace fs = std::filesystem;
 
-void BM_Refill(benchmark::State& State, const char* Text)
+constexpr int CRounds = 21;
+const char* const CFilters[] = {"the", "http", "zzz"};
+
+void MeasureFolder(const std::string& Directory)
 {
-    const QString Filter = QString::fromLatin1(Text);
-    int Rows = 0;
-    for (auto _ : State) {
-        State.PauseTiming();
-        Form->RFCFilterEdit->clear();
-        QApplication::processEvents();
-        State.ResumeTiming();
-        Form->RFCFilterEdit->setText(Filter);
-        QApplication::processEvents();
-        Rows = Form->RFCFileList->model()->rowCount();
+    ResetRFCDirCatalogue();
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Directory); // writes the cache when missing
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Directory);
+    Form.show();
+    QApplication::processEvents();
+    std::vector<std::vector<double>> Keystrokes(std::size(CFilters));
+    std::vector<std::vector<double>> Engine(std::size(CFilters));
+    std::vector<int> Rows(std::size(CFilters));
+    std::vector<size_t> EngineRows(std::size(CFilters));
+    for (int Round = -1; Round < CRounds; ++Round) {
+        for (size_t F = 0; F < std::size(CFilters); ++F) {
+            Form.RFCFilterEdit->clear();
+            QApplication::processEvents();
+            const QString Text = QString::fromLatin1(CFilters[F]);
+            const double Ms = MillisecondsOf([&] {
+                Form.RFCFilterEdit->setText(Text);
+                QApplication::processEvents();
+            });
+            Rows[F] = Form.RFCFileList->model()->rowCount();
+            const double EngineMs = MillisecondsOf([&] {
+                TWordsFilter Filter;
+                Filter.SetFilterText(CFilters[F]);
+                EngineRows[F] = Catalogue.FindAccepted(Filter).size();
+            });
+            if (Round >= 0) {
+                Keystrokes[F].push_back(Ms);
+                Engine[F].push_back(EngineMs);
+            }
+        }
     }
-    State.counters["rows"] = Rows;
+    for (size_t F = 0; F < std::size(CFilters); ++F)
+        std::printf("keystroke %s median %.2f ms\n", CFilters[F], Median(Keystrokes[F]));
+    for (size_t F = 0; F < std::size(CFilters); ++F)
+        std::printf("  (%s: %d rows; the catalogue's filter alone %.2f ms, %zu rows)\n", CFilters[F], Rows[F],
+                    Median(Engine[F]), EngineRows[F]);
 }
-BENCHMARK_CAPTURE(BM_Refill, the, "the")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Refill, http, "http")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Refill, zzz, "zzz")->Unit(benchmark::kMillisecond);
+
+std::string ReadAll(const std::string& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
 
 } // namespace
 
@@ -41,14 +82,26 @@ int main(int argc, char** argv)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::vector<RfcCollection::TFolder> Folders = RfcCollection::FoldersFromArguments(argc, argv);
     QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TSelectRFCForm Dialog;
-    Dialog.SetRFCDirectory(SelectionBench::RFCDirectory());
-    Dialog.show();
-    QApplication::processEvents();
-    Form = &Dialog;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const std::string IndexText = ReadAll(std::string(LEXTANT_TEST_DATA) + "/rfcindex/rfc-index.txt");
+    for (const RfcCollection::TFolder& Folder : Folders) {
+        const fs::path Index = fs::path(Folder.Path) / "rfc-index.txt";
+        const bool HadIndex = fs::exists(Index);
+        if (!HadIndex) {
+            std::printf("folder %s, no index file:\n", Folder.Label.c_str());
+            MeasureFolder(Folder.Path);
+            std::ofstream(Index, std::ios::binary) << IndexText;
+        }
+        std::printf("folder %s, with an index file:\n", Folder.Label.c_str());
+        MeasureFolder(Folder.Path);
+        if (!HadIndex) {
+            fs::remove(Index);
+            // The catalogue written with the index file listed is brought up to date.
+            ResetRFCDirCatalogue();
+            GetRFCDirCatalogue(Folder.Path);
+        }
+        std::fflush(stdout);
+    }
     return 0;
 }
