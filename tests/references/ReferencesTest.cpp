@@ -393,6 +393,13 @@ TEST(References, ContentsLinesLinkTheirSections)
         std::string Links = DocumentLinks(Text, TContentsMode::cmAllHeadings);
         EXPECT_EQ(Links, Case.Links);
     }
+    // The numbered-sections tree titles its nodes in sentence case and has no
+    // heading for appendix A: its contents line is no entry of a section, and
+    // its "Appendix A" a reference to the node above A.1 as in the text.
+    TLines Sections = {"", "Table of Contents", "", "   1.  INTRODUCTION ....... 2", "   Appendix A.  Extra ..... 3",
+                       "      A.1.  More ......... 3"};
+    Sections.insert(Sections.end(), Heads.begin(), Heads.end());
+    EXPECT_EQ(DocumentLinks(Sections, TContentsMode::cmSections), "3:3-3:19 #section-1; 4:3-4:13 #section-A; 5:6-5:16 #section-A.1");
 }
 
 TEST(References, ReferenceEntries)
