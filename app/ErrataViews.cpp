@@ -293,7 +293,7 @@ void TErrataView::DocumentLoaded(const std::string& Path, const std::string& RFC
         FPane->List()->clear();
     }
     FDocument = {};
-    FLines = &Lines;
+    FDocument.Lines = &Lines;
     const TErrataFile Found = GetErrataCache().Find({FolderOf(Path), RFCDirectory});
     if (Found.Fresh && !Found.Problem.empty() && OnStatusMessage)
         OnStatusMessage(QStringLiteral("The errata file %1 is ignored: %2")
@@ -314,8 +314,8 @@ void TErrataView::ContentsRebuilt()
 
 void TErrataView::Locate()
 {
-    if (FLines != nullptr && !FDocument.Located.empty()) {
-        const TErrataLocator Locator(*FLines, FTree);
+    if (FDocument.Lines != nullptr && !FDocument.Located.empty()) {
+        const TErrataLocator Locator(*FDocument.Lines, FTree);
         for (TLocatedErratum& Item : FDocument.Located)
             Item = Locator.Locate(*Item.Erratum);
     }
@@ -380,11 +380,11 @@ void TErrataView::FillList()
         if (Item.Section != nullptr) {
             Row->setForeground(colSection, Colours.color(QPalette::Link));
             Row->setFont(colSection, LinkFont);
-            Row->setToolTip(colSection, QStringLiteral("Go to ") + ErratumSectionText(Item, *FLines));
+            Row->setToolTip(colSection, QStringLiteral("Go to ") + ErratumSectionText(Item, *FDocument.Lines));
         }
         Row->setText(colDate, ErrataText(E.SubmitDate));
         Row->setText(colSubmitter, ErrataText(E.SubmitterName));
-        Row->setToolTip(colId, FLines != nullptr ? ErratumMarkText(Item, *FLines) : QString());
+        Row->setToolTip(colId, FDocument.Lines != nullptr ? ErratumMarkText(Item, *FDocument.Lines) : QString());
         if (Chosen == static_cast<int64_t>(E.Id))
             ChosenItem = Row;
     }
@@ -418,7 +418,7 @@ void TErrataView::ShowChosen()
         return;
     }
     const TErratum& E = *Chosen->Erratum;
-    QString Heading = ErratumMarkText(*Chosen, *FLines);
+    QString Heading = ErratumMarkText(*Chosen, *FDocument.Lines);
     if (!E.VerifierName.empty())
         Heading += QStringLiteral("\nVerifier: ") + ErrataText(E.VerifierName);
     if (!Chosen->Place)
@@ -465,7 +465,7 @@ void TErrataView::ShowBadges()
         QStringList Tips;
         for (const TLocatedErratum* Erratum : Found->second) {
             Strongest = std::min(Strongest, Erratum->Erratum->Status);
-            Tips << ErratumMarkText(*Erratum, *FLines);
+            Tips << ErratumMarkText(*Erratum, *FDocument.Lines);
         }
         Item->setIcon(0, BadgeIcon(Found->second.size(), StatusLook(Strongest, false).Colour, Size));
         Item->setToolTip(0, Tips.join(QLatin1Char('\n')));
@@ -551,7 +551,7 @@ bool TErrataView::eventFilter(QObject* Watched, QEvent* Event)
             break;
         QStringList Tips;
         for (const TLocatedErratum* Item : Found)
-            Tips << ErratumMarkText(*Item, *FLines);
+            Tips << ErratumMarkText(*Item, *FDocument.Lines);
         QToolTip::showText(Help->globalPos(), Tips.join(QLatin1Char('\n')), FText.viewport());
         return true;
     }

@@ -42,9 +42,10 @@ class TRFCInformation;
 inline constexpr const char* CErrataPaneAttribute = "errataPane";
 inline constexpr const char* CErrataShowRejectedAttribute = "errataShowRejected";
 
-// The errata of one open document: the file they came from and the RFC's
-// errata by id, each with its section and place.
+// The errata of one open document: its lines, the file the errata came
+// from and the RFC's errata by id, each with its section and place.
 struct TDocumentErrata {
+    const TDocumentLines* Lines = nullptr;
     std::shared_ptr<const TErrata> File;
     std::vector<TLocatedErratum> Located;
 };
@@ -172,7 +173,6 @@ private:
     TErrataPane* FPane = nullptr;
     QAction* FViewErrata = nullptr;
     TDocumentErrata FDocument;
-    const TDocumentLines* FLines = nullptr;
     // The list waits for the pane to be shown.
     bool FListStale = false;
     // A left press on a marked line that may become a click.

@@ -249,3 +249,33 @@ TEST(Errata, TakesTheSectionNumberOfASectionField)
         EXPECT_EQ(ErratumSectionPath(Case.Field), Case.Path);
     }
 }
+
+TEST(Errata, DamagedCopiesOfTheRealFileAreReadOrRefusedNeverMore)
+{
+    const std::string Real = RealFixture();
+    std::vector<std::string> Damaged;
+    // Cut off at many places, and single bytes changed to the characters that matter to JSON.
+    for (size_t Size = 0; Size < Real.size(); Size += 211)
+        Damaged.push_back(Real.substr(0, Size));
+    const char Bytes[] = {'"', '\\', '{', '}', '[', ']', ',', ':', '\0', '\n', 'x', '\xff'};
+    for (size_t I = 0, Pos = 7; I < 600; ++I, Pos = (Pos * 7919 + 104729) % Real.size()) {
+        std::string Copy = Real;
+        Copy[Pos] = Bytes[I % std::size(Bytes)];
+        Damaged.push_back(std::move(Copy));
+    }
+    size_t Read = 0;
+    size_t Refused = 0;
+    for (const std::string& Json : Damaged) {
+        try {
+            const TErrata Errata = TErrata::Parse(Json);
+            // A changed byte inside a text leaves the file whole; one in a field may cost that entry.
+            EXPECT_LE(Errata.Size(), 38u);
+            ++Read;
+        } catch (const EErrataError&) {
+            ++Refused;
+        }
+    }
+    EXPECT_EQ(Read + Refused, Damaged.size());
+    EXPECT_GT(Read, 0u);
+    EXPECT_GT(Refused, 0u);
+}
