@@ -16,9 +16,8 @@
 // bench_page_joins [--check] [--wrong] [FILE ...]: the figures of the samples
 // and the generated documents, or of the files named, and whether the goals
 // (97% right, at most 1% wrong joins, no line changed, 99% of trees the
-// same) are met; --check exits with status 1 when the figures fall below
-// 96% right or miss the other goals; --wrong prints every break that came
-// out wrong.
+// same) are met; --check exits with status 1 when they are missed; --wrong
+// prints every break that came out wrong.
 // bench_page_joins --show FILE: each page break of a paginated file, with
 // the lines on both sides and whether the paragraph runs on.
 // bench_page_joins --layout FILE: FILE laid out in pages; --generated N: the
@@ -51,11 +50,8 @@ constexpr size_t CPageWidth = 72;
 constexpr size_t CGeneratedDocuments = 200;
 constexpr unsigned CFirstUnpaginated = 8650;
 
-// Goals: the share of breaks right aimed at, and what --check holds the
-// rules to (what they reach on these documents now, so that a change that
-// makes them worse fails the tests).
-constexpr double CAimedRight = 0.97;
-constexpr double CMinRight = 0.96;
+// Goals.
+constexpr double CMinRight = 0.97;
 constexpr double CMaxWrongJoins = 0.01;
 constexpr double CMinSameTrees = 0.99;
 
@@ -310,10 +306,13 @@ private:
         return T;
     }
 
+    // A sentence of 8 to 40 words, 23 on average as in the prose of the
+    // sample RFCs (where 3% of a paragraph's lines but its last end a sentence).
     std::string Sentence()
     {
-        std::string S = Title();
-        for (size_t I = 0, N = Pick(4, 22); I < N; ++I)
+        std::string S = Word();
+        S[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(S[0])));
+        for (size_t I = 0, N = Pick(7, 37); I < N; ++I)
             S += ' ' + Word();
         return S + (Pick(0, 9) == 0 ? ":" : ".");
     }
@@ -556,13 +555,11 @@ int main(int Argc, char** Argv)
         Print("all", All);
     }
     const double Breaks = All.Breaks > 0 ? static_cast<double>(All.Breaks) : 1.0;
-    const bool Kept = static_cast<double>(All.WrongJoins) <= CMaxWrongJoins * Breaks && All.LinesChanged == 0 &&
-                      All.OtherGapsChanged == 0 &&
-                      static_cast<double>(All.SameTrees) >= CMinSameTrees * static_cast<double>(All.Files);
-    const bool Met = Kept && static_cast<double>(All.Right) >= CAimedRight * Breaks;
-    const bool Held = Kept && static_cast<double>(All.Right) >= CMinRight * Breaks;
+    const bool Met = static_cast<double>(All.Right) >= CMinRight * Breaks &&
+                     static_cast<double>(All.WrongJoins) <= CMaxWrongJoins * Breaks && All.LinesChanged == 0 &&
+                     All.OtherGapsChanged == 0 &&
+                     static_cast<double>(All.SameTrees) >= CMinSameTrees * static_cast<double>(All.Files);
     std::printf("goals (right >= 97%%, wrong joins <= 1%%, no line changed, trees same >= 99%%): %s\n",
                 Met ? "met" : "missed");
-    std::printf("floor of --check (right >= 96%%, the rest as the goals): %s\n", Held ? "held" : "missed");
-    return Check && !Held ? 1 : 0;
+    return Check && !Met ? 1 : 0;
 }

@@ -25,13 +25,17 @@ TPageBreakPlaces RemovePageBreaks(TDocumentLineViews& Lines);
 // Deletes the blank lines (empty or only spaces and tabs) around each place
 // of Places (RemovePageBreaks on these lines) where the paragraph runs on
 // over the page break, decided from the last line of text above the place
-// and the first one below: the lines of a paragraph filled to the right
-// margin (the next word would not have fitted) or continued in lower case,
-// without a sentence end between, in the indentation the paragraph or list
-// item continues in; the lines of a figure (indented deeper than the text,
-// not filled) that go on in its indentation. A heading, a new list item, a
-// line that ends a sentence short of the margin and a figure's first or last
-// line keep their blank line. No line's text changes.
+// (and its paragraph) and the first one below: the lines of a paragraph
+// filled to the right margin (the next word would not have fitted) or
+// continued in lower case, without a sentence end between, in the
+// indentation the paragraph or list item continues in; the lines of a figure
+// or code (indented deeper than the text, not filled) that go on in its
+// indentation, the rows of a box; a list without blank lines between its
+// items (a table of contents), short lines one after the other (an address);
+// a definition list's term and its definition. A heading, a new list item, a
+// line that ends a sentence short of the margin (or fills it, when a capital
+// follows), a figure's first or last line and its caption keep their blank
+// line. No line's text changes.
 void JoinParagraphsAcrossPageBreaks(TDocumentLines& Lines, const TPageBreakPlaces& Places);
 void JoinParagraphsAcrossPageBreaks(TDocumentLineViews& Lines, const TPageBreakPlaces& Places);
 

@@ -6,7 +6,6 @@
 
 #include "document/AllHeadings.h"
 #include "document/PageFurniture.h"
-#include "platform/AsciiClasses.h"
 
 namespace {
 
@@ -85,11 +84,25 @@ size_t WidthOf(std::string_view Line, bool Utf8)
     return IndentOf(Right) + CharCount(Right.substr(Start), Utf8);
 }
 
+// The width of the text's first word, with the number after a word that the
+// formatter keeps with it ("Section 6.2.1", "RFC 8446").
 size_t FirstWordWidth(std::string_view Text, bool Utf8)
 {
-    return CharCount(Text.substr(0, std::min(Text.find(' '), Text.size())), Utf8);
+    static constexpr std::array<std::string_view, 9> CKeptWithNumber = {
+        "Section", "Sections", "Appendix", "RFC", "Figure", "Table", "BCP", "STD", "Step"};
+    size_t End = std::min(Text.find(' '), Text.size());
+    if (End + 1 < Text.size() && std::find(CKeptWithNumber.begin(), CKeptWithNumber.end(), Text.substr(0, End)) !=
+                                     CKeptWithNumber.end()) {
+        const char After = Text[End + 1];
+        if ((After >= '0' && After <= '9') || (After >= 'A' && After <= 'Z'))
+            End = std::min(Text.find(' ', End + 1), Text.size());
+    }
+    return CharCount(Text.substr(0, End), Utf8);
 }
 
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+bool IsLower(char C) { return C >= 'a' && C <= 'z'; }
+bool IsLetter(char C) { return IsLower(C) || (C >= 'A' && C <= 'Z'); }
 
 // The start of a list item: a bullet ("o", "*", "-", "•"), a number or a
 // letter with "." or ")" ("1.", "2)", "a."), one in parentheses ("(3)",
@@ -113,22 +126,22 @@ bool IsListItemStart(std::string_view Line, size_t& TextColumn)
         const size_t Longest = Close == ')' ? 4 : CMaxTag;
         size_t P = 1;
         while (P < Text.size() && P <= Longest &&
-               (IsAsciiDigit(Text[P]) || IsAsciiLetter(Text[P]) || (Close == ']' && std::string_view("-._/").find(Text[P]) != std::string_view::npos)))
+               (IsDigit(Text[P]) || IsLetter(Text[P]) || (Close == ']' && std::string_view("-._/").find(Text[P]) != std::string_view::npos)))
             ++P;
         if (P > 1 && P < Text.size() && Text[P] == Close)
             Marker = P + 1;
     } else {
         // "3.", "3)", "a.", and numbers of a contents list ("3.1.", "3.1").
         size_t P = 0;
-        while (P < Text.size() && P < 3 && IsAsciiDigit(Text[P]))
+        while (P < Text.size() && P < 3 && IsDigit(Text[P]))
             ++P;
-        if (P == 0 && !Text.empty() && IsAsciiLetter(Text[0]))
+        if (P == 0 && !Text.empty() && IsLetter(Text[0]))
             P = 1;
         if (P > 0 && P < Text.size() && (Text[P] == '.' || Text[P] == ')'))
             Marker = P + 1;
-        while (Marker > 0 && Text[Marker - 1] == '.' && Marker < Text.size() && IsAsciiDigit(Text[Marker])) {
+        while (Marker > 0 && Text[Marker - 1] == '.' && Marker < Text.size() && IsDigit(Text[Marker])) {
             P = Marker;
-            while (P < Text.size() && IsAsciiDigit(Text[P]))
+            while (P < Text.size() && IsDigit(Text[P]))
                 ++P;
             Marker = P < Text.size() && Text[P] == '.' ? P + 1 : P;
         }
@@ -170,21 +183,36 @@ bool IsHeading(std::string_view Line)
     std::vector<uint32_t> Appendix;
     if (ParseNumberedHeading(Line, Numbered) || ParseAppendixHeading(Line, Appendix) || IsUnnumberedHeading(Line))
         return true;
+    // Capitals, blanks and the punctuation of a title ("SECURITY CONSIDERATIONS",
+    // "APPENDIX A: EXAMPLES & SCENARIOS"); not a name ("NFS4_UINT64_MAX.").
     const std::string_view Text = Body(Line);
     size_t Capitals = 0;
     for (const char C : Text) {
-        if (IsAsciiLower(C))
+        if (IsLetter(C) && !IsLower(C))
+            ++Capitals;
+        else if (std::string_view(" &-/,:'()").find(C) == std::string_view::npos)
             return false;
-        Capitals += IsAsciiLetter(C) ? 1 : 0;
     }
     return Capitals >= CMinCapitalHeading && Text.size() <= CMaxCapitalHeading;
+}
+
+// "Email: ...", "Phone: ...": a field name of one word and a colon, then text.
+bool IsFieldLine(std::string_view Text)
+{
+    const size_t Colon = Text.find(": ");
+    if (Colon == std::string_view::npos || Colon == 0)
+        return false;
+    for (size_t I = 0; I < Colon; ++I)
+        if (!IsLetter(Text[I]) && Text[I] != '-')
+            return false;
+    return true;
 }
 
 // "Figure 3: ..." or "Table 2": the caption under a figure.
 bool IsCaption(std::string_view Text)
 {
     for (const std::string_view Word : {std::string_view("Figure "), std::string_view("Table ")})
-        if (Text.substr(0, Word.size()) == Word && Text.size() > Word.size() && IsAsciiDigit(Text[Word.size()]))
+        if (Text.substr(0, Word.size()) == Word && Text.size() > Word.size() && IsDigit(Text[Word.size()]))
             return true;
     return false;
 }
@@ -246,7 +274,7 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     const std::string_view BelowText = Body(Below);
     const size_t AboveIndent = IndentOf(Above);
     const size_t BelowIndent = IndentOf(Below);
-    const bool Hyphen = AboveText.size() > 1 && AboveText.back() == '-' && IsAsciiLetter(AboveText[AboveText.size() - 2]);
+    const bool Hyphen = AboveText.size() > 1 && AboveText.back() == '-' && IsLetter(AboveText[AboveText.size() - 2]);
     const bool Filled =
         WidthOf(Above, Layout.Utf8) + (Hyphen ? 0 : 1) + FirstWordWidth(BelowText, Layout.Utf8) > Layout.Margin;
 
@@ -264,11 +292,22 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     // is text.
     if (First == Prev && IsHeading(Above) && !Filled)
         return false;
+    size_t Items = 0;
+    size_t ItemsIndent = AboveIndent;
+    for (size_t I = First; I <= Prev; ++I) {
+        size_t Column = 0;
+        if (IsListItemStart(Lines[I], Column)) {
+            ++Items;
+            ItemsIndent = std::min(ItemsIndent, IndentOf(Lines[I]));
+        }
+    }
+    // The last line of a contents list reads as a heading ("Authors' Addresses").
+    const bool InList = Items >= 2 && BelowIndent == ItemsIndent && BelowIndent > 0;
     const bool BelowAlone = Next + 1 >= Lines.size() || IsLayoutBlank(Lines[Next + 1]);
     TNumberedHeading Numbered;
-    if (BelowAlone && IsHeading(Below) &&
-        !(ParseNumberedHeading(Below, Numbered) && BelowIndent == Continued && BelowIndent >= Layout.TextIndent &&
-          Filled && !Sentence))
+    if (BelowAlone && !InList && IsHeading(Below) &&
+        !((ParseNumberedHeading(Below, Numbered) || EndsSentence(BelowText)) && BelowIndent == Continued &&
+          BelowIndent >= Layout.TextIndent && Filled && !Sentence))
         return false;
     size_t BelowItemColumn = 0;
     const bool BelowItem = IsListItemStart(Below, BelowItemColumn);
@@ -276,32 +315,41 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
         return false;
 
     // A list without blank lines between its items (a table of contents)
-    // goes on with another item in the indentation of two above.
-    if (BelowItem) {
-        size_t Items = 0;
-        for (size_t I = First; I <= Prev; ++I) {
-            size_t Column = 0;
-            if (IsListItemStart(Lines[I], Column))
-                ++Items;
-        }
+    // goes on with another item, or with a line of its own left of its
+    // items ("Acknowledgements" after "15.2.  References").
+    if (BelowItem)
         return Items >= 2;
-    }
+    if (Items >= 2 && !Sentence && BelowIndent <= ItemsIndent && !BelowText.empty() && IsLetter(BelowText.front()) &&
+        !IsLower(BelowText.front()) && !EndsSentence(BelowText) && WidthOf(Below, Layout.Utf8) + CFilledBand < Layout.Margin)
+        return true;
 
-    const bool Lower = !BelowText.empty() && IsAsciiLower(BelowText.front());
+    const bool Lower = !BelowText.empty() && IsLower(BelowText.front());
     // Code and figures go on with a line that starts with no letter
     // ("|", "+--", "}"), and a block opened at the end of the line above
     // goes on deeper.
-    const bool Symbol = !BelowText.empty() && !IsAsciiLetter(BelowText.front()) && BelowText.front() != '[' &&
+    const bool Symbol = !BelowText.empty() && !IsLetter(BelowText.front()) && BelowText.front() != '[' &&
                         BelowText.front() != '(' && BelowText.front() != '"';
     const char Last = AboveText.empty() ? ' ' : AboveText.back();
     // The end of a block of code: what follows in its indentation or left of it is another.
     if (AboveText.front() == '}' && (AboveText.size() == 1 || Last == ';') && BelowIndent <= AboveIndent &&
         BelowText.front() != '}')
         return false;
+    // Lines that do not fill the width, one after the other in one
+    // indentation (an address, an index, code), go on; a line of a field
+    // ("Email: ...") after other lines starts a group of its own.
+    bool ShortLines = First < Prev && IsFieldLine(AboveText) == IsFieldLine(BelowText);
+    for (size_t I = First; I < Prev && ShortLines; ++I)
+        ShortLines = IndentOf(Lines[I]) == AboveIndent &&
+                     WidthOf(Lines[I], Layout.Utf8) + 1 + FirstWordWidth(Body(Lines[I + 1]), Layout.Utf8) <= Layout.Margin;
+    // The rows of a box or table ("|  ...  |") go on.
+    const char AboveFirst = AboveText.front();
+    if (AboveFirst == BelowText.front() && (AboveFirst == '|' || AboveFirst == '+') && BelowIndent == AboveIndent)
+        return true;
     if (BelowIndent == Continued) {
         if (Sentence)
             return Filled && Lower;
-        return Filled || Lower || Symbol || Last == ',';
+        if (Filled || Lower || Symbol || Last == ',' || (ShortLines && !Filled))
+            return true;
     }
     if (!Sentence && Lower && BelowIndent > AboveIndent)
         return true;
@@ -312,7 +360,7 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
         return true;
     // A term of a definition list goes on with its definition, deeper, a
     // paragraph of running text.
-    if (First == Prev && BelowIndent > AboveIndent && IsAsciiLetter(BelowText.front()) && (!Sentence || Last == ':')) {
+    if (First == Prev && BelowIndent > AboveIndent && IsLetter(BelowText.front()) && (!Sentence || Last == ':')) {
         if (Last == ':')
             return true;
         return Next + 1 < Lines.size() && IndentOf(Lines[Next + 1]) == BelowIndent && !IsLayoutBlank(Lines[Next + 1]) &&

@@ -222,7 +222,7 @@ TEST_F(MainFormSettings, ChoosingARecentItemOpensItAndMakesItNumberOne)
     Item->trigger();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
-    EXPECT_EQ(Form->Lines().GetCount(), 1895u);
+    EXPECT_EQ(Form->Lines().GetCount(), 1894u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return FileRows(*Form) == FileRowsWith({Caption(1, First), Caption(2, Second)}); }, 5000));
 }
 

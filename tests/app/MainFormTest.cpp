@@ -274,7 +274,7 @@ TEST_F(MainFormTest, OpeningAnRfcShowsItFromTheTopWithItsContents)
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
     EXPECT_EQ(View->FirstVisibleLine(), 0);
     EXPECT_EQ(View->CaretLine(), 1);
-    EXPECT_EQ(Form->Lines().GetCount(), 1895u);
+    EXPECT_EQ(Form->Lines().GetCount(), 1894u);
     ASSERT_GE(Tree->topLevelItemCount(), 3);
     EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("Introduction"));
     EXPECT_EQ(Tree->topLevelItem(0)->childCount(), 4);
@@ -398,7 +398,7 @@ TEST_F(MainFormTest, AFileThatCannotBeOpenedLeavesThePreviousDocument)
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
     EXPECT_EQ(Tree->topLevelItemCount(), Nodes);
     EXPECT_EQ(View->toPlainText(), Text);
-    EXPECT_EQ(Form->Lines().GetCount(), 1895u);
+    EXPECT_EQ(Form->Lines().GetCount(), 1894u);
     EXPECT_EQ(Form->SyncLock(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -533,11 +533,11 @@ TEST_F(MainFormTest, TheCaretSelectsTheSectionBeingRead)
     QTest::keyClick(View, Qt::Key_Up);
     EXPECT_EQ(SelectedTitle(), QStringLiteral("Scope"));
     QTest::keyClick(View, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces")); // 3.3 Interfaces, line 1394
-    EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1394u);
+    EXPECT_EQ(SelectedTitle(), QStringLiteral("Interfaces")); // 3.3 Interfaces, line 1393
+    EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1393u);
     QTest::keyClick(View, Qt::Key_Home, Qt::ControlModifier);
     // Above the first heading nothing qualifies: the selection stays.
-    EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1394u);
+    EXPECT_EQ(Tree->SelectedNode()->GetLine(), 1393u);
     EXPECT_EQ(View->FirstVisibleLine(), 0);
     EXPECT_EQ(Form->SyncLock(), 0);
 }
