@@ -120,15 +120,22 @@ bool IsListItemStart(std::string_view Line, size_t& TextColumn)
         Marker = 1;
     else if (Text.substr(0, 3) == "\xE2\x80\xA2")
         Marker = 3;
-    else if (!Text.empty() && (Text[0] == '(' || Text[0] == '[')) {
-        // "(3)", "(b)"; a reference entry's tag ("[RFC3031]", "[I-D.ietf-x]").
-        const char Close = Text[0] == '(' ? ')' : ']';
-        const size_t Longest = Close == ')' ? 4 : CMaxTag;
+    else if (!Text.empty() && Text[0] == '(') {
+        // "(3)", "(b)", "(iv)", "(A)"; not "(URL)".
         size_t P = 1;
-        while (P < Text.size() && P <= Longest &&
-               (IsDigit(Text[P]) || IsLetter(Text[P]) || (Close == ']' && std::string_view("-._/").find(Text[P]) != std::string_view::npos)))
+        while (P < Text.size() && P <= 3 && (IsDigit(Text[P]) || IsLower(Text[P])))
             ++P;
-        if (P > 1 && P < Text.size() && Text[P] == Close)
+        if (P == 1 && P < Text.size() && IsLetter(Text[P]))
+            P = 2;
+        if (P > 1 && P < Text.size() && Text[P] == ')')
+            Marker = P + 1;
+    } else if (!Text.empty() && Text[0] == '[') {
+        // A reference entry's tag ("[RFC3031]", "[I-D.ietf-x]").
+        size_t P = 1;
+        while (P < Text.size() && P <= CMaxTag &&
+               (IsDigit(Text[P]) || IsLetter(Text[P]) || std::string_view("-._/").find(Text[P]) != std::string_view::npos))
+            ++P;
+        if (P > 1 && P < Text.size() && Text[P] == ']')
             Marker = P + 1;
     } else {
         // "3.", "3)", "a.", and numbers of a contents list ("3.1.", "3.1").
@@ -194,6 +201,15 @@ bool IsHeading(std::string_view Line)
             return false;
     }
     return Capitals >= CMinCapitalHeading && Text.size() <= CMaxCapitalHeading;
+}
+
+// A requirement keyword in capitals goes on a sentence ("the server" / "SHOULD assume").
+bool StartsWithKeyword(std::string_view Text)
+{
+    static constexpr std::array<std::string_view, 8> CKeywords = {"MUST", "SHOULD", "MAY", "SHALL", "NOT",
+                                                                  "REQUIRED", "RECOMMENDED", "OPTIONAL"};
+    const std::string_view Word = Text.substr(0, std::min(Text.find_first_of(" ,.;"), Text.size()));
+    return std::find(CKeywords.begin(), CKeywords.end(), Word) != CKeywords.end();
 }
 
 // "Email: ...", "Phone: ...": a field name of one word and a colon, then text.
@@ -348,7 +364,7 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     if (BelowIndent == Continued) {
         if (Sentence)
             return Filled && Lower;
-        if (Filled || Lower || Symbol || Last == ',' || (ShortLines && !Filled))
+        if (Filled || Lower || Symbol || Last == ',' || (ShortLines && !Filled) || StartsWithKeyword(BelowText))
             return true;
     }
     if (!Sentence && Lower && BelowIndent > AboveIndent)

@@ -572,3 +572,53 @@ TEST(RemovePageBreaks, AHeaderAfterAnEmptyPageGoes)
          {"last", "\f", "", "first words", "more", "words", "here", "", "next"}},
     });
 }
+
+// Page breaks of published RFCs: the last line of text above each and the
+// first below, and whether the normalised text has a blank line between.
+TEST(JoinParagraphsAcrossPageBreaks, PublishedPageBreaks)
+{
+    const struct {
+        const char* File;
+        const char* Above;
+        const char* Below;
+        bool RunsOn;
+    } Rows[] = {
+        // rfc2616 section 4.4: a list item goes on in its text column.
+        {"rfc2616.txt", "     if these two lengths are different (i.e., if a Transfer-Encoding",
+         "     header field is present). If a message is received with both a", true},
+        {"rfc2616.txt", "   forward the request on to another proxy or directly to the server",
+         "   specified by the absoluteURI. In order to avoid request loops, a", true},
+        // A contents list without blank lines.
+        {"rfc2616.txt", "   10.3.7   306 (Unused) .............................................64",
+         "   10.3.8   307 Temporary Redirect ...................................65", true},
+        // Justified text; an algorithm's steps.
+        {"rfc791.txt", "  In the ARPANET case, for example, the internet module would call on a",
+         "  local net module which would add the 1822 leader [2] to the internet", true},
+        {"rfc791.txt", "             IHL <- (((OIHL*4)-(length of options not copied))+3)/4;",
+         "             TL <- OTL - NFB*8 - (OIHL-IHL)*4);", true},
+        // The title page ends; a figure's caption; a paragraph ends at the foot of the page.
+        {"rfc791.txt", "                   Marina del Rey, California  90291", "                           TABLE OF CONTENTS",
+         false},
+        {"rfc791.txt", "                                Figure 2", "2.3.  Function Description", false},
+        {"rfc791.txt", "  be thought of as a self destruct time limit.",
+         "  The Options provide for control functions needed or useful in some", false},
+        {"rfc793.txt", "                   Marina del Rey, California  90291", "                           TABLE OF CONTENTS",
+         false},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(std::string(Row.File) + ": " + Row.Above);
+        TDocumentLines Lines;
+        Lines.LoadFromFile(std::string(LEXTANT_SAMPLE_RFCS) + "/" + Row.File);
+        NormaliseDocument(Lines);
+        const TLines& L = Lines.Lines();
+        const auto At = std::find(L.begin(), L.end(), Row.Above);
+        ASSERT_NE(At, L.end());
+        ASSERT_LT(At + 2, L.end());
+        if (Row.RunsOn) {
+            EXPECT_EQ(*(At + 1), Row.Below);
+        } else {
+            EXPECT_EQ(*(At + 1), "");
+            EXPECT_EQ(*(At + 2), Row.Below);
+        }
+    }
+}
