@@ -6,6 +6,7 @@
 
 #include "document/AllHeadings.h"
 #include "document/PageFurniture.h"
+#include "platform/AsciiClasses.h"
 
 namespace {
 
@@ -94,15 +95,12 @@ size_t FirstWordWidth(std::string_view Text, bool Utf8)
     if (End + 1 < Text.size() && std::find(CKeptWithNumber.begin(), CKeptWithNumber.end(), Text.substr(0, End)) !=
                                      CKeptWithNumber.end()) {
         const char After = Text[End + 1];
-        if ((After >= '0' && After <= '9') || (After >= 'A' && After <= 'Z'))
+        if (IsAsciiDigit(After) || IsAsciiUpper(After))
             End = std::min(Text.find(' ', End + 1), Text.size());
     }
     return CharCount(Text.substr(0, End), Utf8);
 }
 
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-bool IsLower(char C) { return C >= 'a' && C <= 'z'; }
-bool IsLetter(char C) { return IsLower(C) || (C >= 'A' && C <= 'Z'); }
 
 // The start of a list item: a bullet ("o", "*", "-", "•"), a number or a
 // letter with "." or ")" ("1.", "2)", "a."), one in parentheses ("(3)",
@@ -123,9 +121,9 @@ bool IsListItemStart(std::string_view Line, size_t& TextColumn)
     else if (!Text.empty() && Text[0] == '(') {
         // "(3)", "(b)", "(iv)", "(A)"; not "(URL)".
         size_t P = 1;
-        while (P < Text.size() && P <= 3 && (IsDigit(Text[P]) || IsLower(Text[P])))
+        while (P < Text.size() && P <= 3 && (IsAsciiDigit(Text[P]) || IsAsciiLower(Text[P])))
             ++P;
-        if (P == 1 && P < Text.size() && IsLetter(Text[P]))
+        if (P == 1 && P < Text.size() && IsAsciiLetter(Text[P]))
             P = 2;
         if (P > 1 && P < Text.size() && Text[P] == ')')
             Marker = P + 1;
@@ -133,22 +131,22 @@ bool IsListItemStart(std::string_view Line, size_t& TextColumn)
         // A reference entry's tag ("[RFC3031]", "[I-D.ietf-x]").
         size_t P = 1;
         while (P < Text.size() && P <= CMaxTag &&
-               (IsDigit(Text[P]) || IsLetter(Text[P]) || std::string_view("-._/").find(Text[P]) != std::string_view::npos))
+               (IsAsciiDigit(Text[P]) || IsAsciiLetter(Text[P]) || std::string_view("-._/").find(Text[P]) != std::string_view::npos))
             ++P;
         if (P > 1 && P < Text.size() && Text[P] == ']')
             Marker = P + 1;
     } else {
         // "3.", "3)", "a.", and numbers of a contents list ("3.1.", "3.1").
         size_t P = 0;
-        while (P < Text.size() && P < 3 && IsDigit(Text[P]))
+        while (P < Text.size() && P < 3 && IsAsciiDigit(Text[P]))
             ++P;
-        if (P == 0 && !Text.empty() && IsLetter(Text[0]))
+        if (P == 0 && !Text.empty() && IsAsciiLetter(Text[0]))
             P = 1;
         if (P > 0 && P < Text.size() && (Text[P] == '.' || Text[P] == ')'))
             Marker = P + 1;
-        while (Marker > 0 && Text[Marker - 1] == '.' && Marker < Text.size() && IsDigit(Text[Marker])) {
+        while (Marker > 0 && Text[Marker - 1] == '.' && Marker < Text.size() && IsAsciiDigit(Text[Marker])) {
             P = Marker;
-            while (P < Text.size() && IsDigit(Text[P]))
+            while (P < Text.size() && IsAsciiDigit(Text[P]))
                 ++P;
             Marker = P < Text.size() && Text[P] == '.' ? P + 1 : P;
         }
@@ -195,7 +193,7 @@ bool IsHeading(std::string_view Line)
     const std::string_view Text = Body(Line);
     size_t Capitals = 0;
     for (const char C : Text) {
-        if (IsLetter(C) && !IsLower(C))
+        if (IsAsciiLetter(C) && !IsAsciiLower(C))
             ++Capitals;
         else if (std::string_view(" &-/,:'()").find(C) == std::string_view::npos)
             return false;
@@ -219,7 +217,7 @@ bool IsFieldLine(std::string_view Text)
     if (Colon == std::string_view::npos || Colon == 0)
         return false;
     for (size_t I = 0; I < Colon; ++I)
-        if (!IsLetter(Text[I]) && Text[I] != '-')
+        if (!IsAsciiLetter(Text[I]) && Text[I] != '-')
             return false;
     return true;
 }
@@ -228,7 +226,7 @@ bool IsFieldLine(std::string_view Text)
 bool IsCaption(std::string_view Text)
 {
     for (const std::string_view Word : {std::string_view("Figure "), std::string_view("Table ")})
-        if (Text.substr(0, Word.size()) == Word && Text.size() > Word.size() && IsDigit(Text[Word.size()]))
+        if (Text.substr(0, Word.size()) == Word && Text.size() > Word.size() && IsAsciiDigit(Text[Word.size()]))
             return true;
     return false;
 }
@@ -290,7 +288,7 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     const std::string_view BelowText = Body(Below);
     const size_t AboveIndent = IndentOf(Above);
     const size_t BelowIndent = IndentOf(Below);
-    const bool Hyphen = AboveText.size() > 1 && AboveText.back() == '-' && IsLetter(AboveText[AboveText.size() - 2]);
+    const bool Hyphen = AboveText.size() > 1 && AboveText.back() == '-' && IsAsciiLetter(AboveText[AboveText.size() - 2]);
     const bool Filled =
         WidthOf(Above, Layout.Utf8) + (Hyphen ? 0 : 1) + FirstWordWidth(BelowText, Layout.Utf8) > Layout.Margin;
 
@@ -335,15 +333,15 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     // items ("Acknowledgements" after "15.2.  References").
     if (BelowItem)
         return Items >= 2;
-    if (Items >= 2 && !Sentence && BelowIndent <= ItemsIndent && !BelowText.empty() && IsLetter(BelowText.front()) &&
-        !IsLower(BelowText.front()) && !EndsSentence(BelowText) && WidthOf(Below, Layout.Utf8) + CFilledBand < Layout.Margin)
+    if (Items >= 2 && !Sentence && BelowIndent <= ItemsIndent && !BelowText.empty() && IsAsciiLetter(BelowText.front()) &&
+        !IsAsciiLower(BelowText.front()) && !EndsSentence(BelowText) && WidthOf(Below, Layout.Utf8) + CFilledBand < Layout.Margin)
         return true;
 
-    const bool Lower = !BelowText.empty() && IsLower(BelowText.front());
+    const bool Lower = !BelowText.empty() && IsAsciiLower(BelowText.front());
     // Code and figures go on with a line that starts with no letter
     // ("|", "+--", "}"), and a block opened at the end of the line above
     // goes on deeper.
-    const bool Symbol = !BelowText.empty() && !IsLetter(BelowText.front()) && BelowText.front() != '[' &&
+    const bool Symbol = !BelowText.empty() && !IsAsciiLetter(BelowText.front()) && BelowText.front() != '[' &&
                         BelowText.front() != '(' && BelowText.front() != '"';
     const char Last = AboveText.empty() ? ' ' : AboveText.back();
     // The end of a block of code: what follows in its indentation or left of it is another.
@@ -376,7 +374,7 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
         return true;
     // A term of a definition list goes on with its definition, deeper, a
     // paragraph of running text.
-    if (First == Prev && BelowIndent > AboveIndent && IsLetter(BelowText.front()) && (!Sentence || Last == ':')) {
+    if (First == Prev && BelowIndent > AboveIndent && IsAsciiLetter(BelowText.front()) && (!Sentence || Last == ':')) {
         if (Last == ':')
             return true;
         return Next + 1 < Lines.size() && IndentOf(Lines[Next + 1]) == BelowIndent && !IsLayoutBlank(Lines[Next + 1]) &&
