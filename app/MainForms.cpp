@@ -41,6 +41,7 @@
 #include "references/References.h"
 #include "references/RfcFiles.h"
 #include "search/SearchRFCForms.h"
+#include "selection/RFCDirCatalogue.h"
 #include "selection/SelectRFCForms.h"
 #include "settings/MainFormConfigs.h"
 #include "settings/SettingValues.h"
@@ -504,12 +505,17 @@ void TMainForm::FileSelectExecute()
     const IXmlElement Root = FConfig->ConfigRoot();
     std::string Directory = Root->GetAttribute(CRFCDirectoryAttribute, "");
     std::string FileName;
-    if (!SelectRFC(Directory, FileName, this))
-        return;
-    Root->SetAttribute(CRFCDirectoryAttribute, Directory);
-    // Open with no file chosen only confirms the directory.
-    if (!FileName.empty())
-        LoadDocument(FileName);
+    const bool Chosen = SelectRFC(Directory, FileName, this);
+    const QString Note = ToQString(TakeRFCDirCacheNote());
+    if (Chosen) {
+        Root->SetAttribute(CRFCDirectoryAttribute, Directory);
+        // Open with no file chosen only confirms the directory.
+        if (!FileName.empty())
+            LoadDocument(FileName);
+    }
+    // A title cache that could not be used or written is told once.
+    if (!Note.isEmpty())
+        ShowStatusMessage(Note);
 }
 
 void TMainForm::ViewAllHeadingsExecute()

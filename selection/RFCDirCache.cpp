@@ -257,9 +257,16 @@ std::string UserRFCDirCachePath(const std::string& Directory)
     return Base + "/" + Name + "." + CRFCDirCacheFileName;
 }
 
+bool IsRFCDirCacheLink(const std::string& Directory)
+{
+    struct stat St;
+    return ::lstat(FolderRFCDirCachePath(Directory).c_str(), &St) == 0 && S_ISLNK(St.st_mode);
+}
+
 std::string FindRFCDirCacheToRead(const std::string& Directory)
 {
-    const std::string Folder = FolderRFCDirCachePath(Directory);
+    // A link at the directory's place is somebody's file, not this cache.
+    const std::string Folder = IsRFCDirCacheLink(Directory) ? std::string() : FolderRFCDirCachePath(Directory);
     const std::string User = UserRFCDirCachePath(Directory);
     const std::optional<struct timespec> FolderTime = RegularFileTime(Folder);
     const std::optional<struct timespec> UserTime = RegularFileTime(User);
@@ -272,9 +279,24 @@ std::string FindRFCDirCacheToRead(const std::string& Directory)
     return UserNewer ? User : Folder;
 }
 
-void SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catalogue)
+std::string SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catalogue, bool UseFolder)
 {
     const std::string Folder = FolderRFCDirCachePath(Directory);
+    const std::string User = UserRFCDirCachePath(Directory);
+    const auto WriteUser = [&] {
+        std::error_code Ignored;
+        std::filesystem::create_directories(std::filesystem::path(User).parent_path(), Ignored);
+        WriteRFCDirCache(User, Catalogue);
+        return User;
+    };
+    // Never written through a link: it may be another user's file.
+    if (!UseFolder || IsRFCDirCacheLink(Directory)) {
+        if (User.empty())
+            throw EFCreateError("Cannot create file \"" + PathToAnsi(Folder) + "\". " +
+                                (UseFolder ? "It is a symbolic link" : "It is no title cache") +
+                                ", and there is no user cache directory");
+        return WriteUser();
+    }
     try {
         // A FIFO, device or socket standing at the cache's place is never
         // replaced (a directory there fails the write by itself).
@@ -282,22 +304,16 @@ void SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catal
         if (::stat(Folder.c_str(), &St) == 0 && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode))
             throw EFCreateError("Cannot create file \"" + Folder + "\". Not a regular file");
         WriteRFCDirCache(Folder, Catalogue);
-        return;
+        return Folder;
     } catch (const Exception&) {
-        const std::string User = UserRFCDirCachePath(Directory);
         if (User.empty())
             throw;
-        std::error_code Ignored;
-        std::filesystem::create_directories(std::filesystem::path(User).parent_path(), Ignored);
-        bool Written = false;
         try {
-            WriteRFCDirCache(User, Catalogue);
-            Written = true;
+            return WriteUser();
         } catch (const Exception&) {
             // The error of the directory's own place is the one reported.
         }
-        if (!Written)
-            throw;
+        throw;
     }
 }
 

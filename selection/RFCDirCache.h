@@ -35,16 +35,24 @@ std::string FolderRFCDirCachePath(const std::string& Directory);
 // exist or no cache directory is known.
 std::string UserRFCDirCachePath(const std::string& Directory);
 
-// The cache file to read for Directory: of the directory's own and the
-// user's cache file, the one that is a regular file (after following links),
-// the newer one when both are; empty when neither is.
+// True when the directory's own cache place holds a symbolic link: it is
+// neither read nor written (a link in a shared folder may lead to another
+// user's file).
+bool IsRFCDirCacheLink(const std::string& Directory);
+
+// The cache file to read for Directory: of the directory's own (unless it
+// is a link) and the user's cache file, the one that is a regular file
+// (after following links), the newer one when both are; empty when neither is.
 std::string FindRFCDirCacheToRead(const std::string& Directory);
 
 // Writes Catalogue as the title cache of Directory: into the directory, or,
 // when that fails in any way (permission, read-only file system, a
-// directory standing at the file's place), to UserRFCDirCachePath. Throws
-// the error of the write into the directory when neither can be written.
-void SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catalogue);
+// directory standing at the file's place), to UserRFCDirCachePath; straight
+// there when UseFolder is false (the file at the directory's place is no
+// cache) or the place holds a link. Returns the file written. Throws the
+// error of the write into the directory (of the user's file when the
+// directory's place was passed over) when neither can be written.
+std::string SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catalogue, bool UseFolder = true);
 
 // Writes Catalogue to CachePath as binary XML with root "RFCCache", each head
 // line followed by CR LF; the old file is replaced only by a complete new one.

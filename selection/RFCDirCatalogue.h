@@ -148,10 +148,13 @@ private:
 // the user's cache directory that stands in for it, whichever is newer) and
 // brought up to date with the directory's listing, else by scanning the
 // directory; the cache is written when the entries differ from it. Entries
-// that cannot be read are left out (GetUnreadable). An empty Directory gives
-// an empty catalogue and touches no disk. Errors propagate; a catalogue that
-// failed part-way is rebuilt on the next call, one whose only failure was
-// writing the cache is kept.
+// that cannot be read are left out (GetUnreadable). A file at the
+// directory's cache place that is no cache (no document element) or a link
+// there is passed over: the directory is scanned and its cache written to
+// the user's cache directory. An empty Directory gives an empty catalogue
+// and touches no disk. Errors propagate; a catalogue that failed part-way is
+// rebuilt on the next call. A cache that cannot be written anywhere is no
+// error: the catalogue is complete, and TakeRFCDirCacheNote says so.
 const TRFCDirCatalogue& GetRFCDirCatalogue(const std::string& Directory);
 
 // GetRFCDirCatalogue for a new use of Directory (the Select RFC dialog
@@ -159,6 +162,14 @@ const TRFCDirCatalogue& GetRFCDirCatalogue(const std::string& Directory);
 // the directory's listing; new files are read, missing ones dropped, and the
 // cache is written again when that changed the entries.
 const TRFCDirCatalogue& UpdateRFCDirCatalogue(const std::string& Directory);
+
+// What the last build or update of the program's catalogue has to tell the
+// user of the title cache, once: that it could not be written anywhere
+// ("The titles could not be cached: ..."), or that the file at the
+// directory's cache place (a symbolic link, or a file that is no title
+// cache) was passed over and where the titles are cached instead. Empty
+// when there is nothing to tell or it was taken already.
+std::string TakeRFCDirCacheNote();
 
 // Forgets the program's catalogue, so the next call builds anew (for tests).
 void ResetRFCDirCatalogue();

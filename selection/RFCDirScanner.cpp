@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/AsciiClasses.h"
 #include "platform/Exceptions.h"
@@ -182,6 +183,35 @@ std::unique_ptr<TRFCDirCatalogue>& TheCatalogue()
     return Catalogue;
 }
 
+// What the last build or update of the program's catalogue has to say of
+// its title cache, until taken.
+std::string& CacheNote()
+{
+    static std::string Note;
+    return Note;
+}
+
+// Writes the cache of Catalogue (UseFolder as for SaveRFCDirCache): a cache
+// that can be written nowhere costs only the next run a scan, so the failure
+// is a note, not an error. PassedOver names the file at the directory's place
+// that is no cache, with why (empty when there is none).
+void SaveCache(const std::string& Directory, const TRFCDirCatalogue& Catalogue, bool UseFolder,
+               const std::string& PassedOver)
+{
+    const bool Link = IsRFCDirCacheLink(Directory);
+    try {
+        const std::string Written = SaveRFCDirCache(Directory, Catalogue, UseFolder);
+        const std::string Where = "the titles are cached in \"" + PathToAnsi(Written) + "\"";
+        if (Link)
+            CacheNote() = "The title cache \"" + PathToAnsi(FolderRFCDirCachePath(Directory)) +
+                          "\" is a symbolic link and is not used; " + Where;
+        else if (!PassedOver.empty())
+            CacheNote() = PassedOver + "; " + Where;
+    } catch (const Exception& Error) {
+        CacheNote() = "The titles could not be cached: " + Error.Message();
+    }
+}
+
 // Builds the program's catalogue anew for Directory.
 const TRFCDirCatalogue& Build(const std::string& Directory, TRFCDirCatalogue& Catalogue)
 {
@@ -191,6 +221,9 @@ const TRFCDirCatalogue& Build(const std::string& Directory, TRFCDirCatalogue& Ca
         return Catalogue;
     }
     bool Changed = true;
+    // The file at the directory's cache place when it turned out to be no
+    // cache, with why: the catalogue is then scanned and kept elsewhere.
+    std::string PassedOver;
     try {
         // The directory is listed while the cache is read: each takes a few
         // milliseconds of a new program run, and neither needs the other.
@@ -199,8 +232,20 @@ const TRFCDirCatalogue& Build(const std::string& Directory, TRFCDirCatalogue& Ca
         std::future<std::vector<std::string>> Listing =
             std::async(std::launch::async | std::launch::deferred, [&Directory] { return ListTxtNames(Directory); });
         const std::string CacheFile = FindRFCDirCacheToRead(Directory);
+        bool Read = false;
         if (!CacheFile.empty()) {
-            ReadRFCDirCache(CacheFile, Catalogue);
+            try {
+                ReadRFCDirCache(CacheFile, Catalogue);
+                Read = true;
+            } catch (const ERFCDirCacheError& Error) {
+                // Some other file under the cache's name: passed over, and
+                // never replaced when it stands in the directory.
+                Catalogue.Reset(Directory);
+                if (CacheFile == FolderRFCDirCachePath(Directory))
+                    PassedOver = "\"" + PathToAnsi(CacheFile) + "\" is no title cache and is not used";
+            }
+        }
+        if (Read) {
             Changed = BringUpToDate(Directory, Listing.get(), Catalogue);
         } else {
             std::vector<std::string> Names = Listing.get();
@@ -215,7 +260,7 @@ const TRFCDirCatalogue& Build(const std::string& Directory, TRFCDirCatalogue& Ca
     // next program run a scan, so the catalogue stays complete.
     Catalogue.SetComplete(true);
     if (Changed)
-        SaveRFCDirCache(Directory, Catalogue);
+        SaveCache(Directory, Catalogue, PassedOver.empty(), PassedOver);
     return Catalogue;
 }
 
@@ -349,11 +394,17 @@ const TRFCDirCatalogue& UpdateRFCDirCatalogue(const std::string& Directory)
     // The files that could not be read are tried again with the new ones.
     Catalogue->ClearUnreadable();
     if (BringUpToDate(Directory, ListTxtNames(Directory), *Catalogue))
-        SaveRFCDirCache(Directory, *Catalogue);
+        SaveCache(Directory, *Catalogue, true, {});
     return *Catalogue;
+}
+
+std::string TakeRFCDirCacheNote()
+{
+    return std::exchange(CacheNote(), std::string());
 }
 
 void ResetRFCDirCatalogue()
 {
     TheCatalogue().reset();
+    CacheNote().clear();
 }

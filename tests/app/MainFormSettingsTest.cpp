@@ -536,7 +536,9 @@ TEST_F(MainFormSettings, OpenWithoutASelectedFileStoresTheDirectoryAndLoadsNothi
     EXPECT_EQ(Form->Config().RecentFiles(), (TRows{First}));
 }
 
-TEST_F(MainFormSettings, ADirectoryWhoseCacheCannotBeWrittenReportsOnceThenOpens)
+// A cache that can be written nowhere costs only a scan: the dialog opens
+// at once and the status bar says once that the titles could not be cached.
+TEST_F(MainFormSettings, ADirectoryWhoseCacheCannotBeWrittenOpensAndSaysSoOnce)
 {
     const std::string Rfcs = MakeRfcDirectory("rfcs");
     // A directory where the cache file must go stops its writing even for
@@ -552,20 +554,23 @@ TEST_F(MainFormSettings, ADirectoryWhoseCacheCannotBeWrittenReportsOnceThenOpens
         QTest::keyClick(Dialog->RFCFilterEdit, Qt::Key_Down);
         QTest::keyClick(Dialog->RFCFilterEdit, Qt::Key_Return);
     };
-    // The first attempt reports the write error; the dialog does not appear.
-    Form->FileSelect()->trigger();
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains(QLatin1String(CRFCDirCacheFileName))) << Messages[0].toStdString();
-    EXPECT_FALSE(Shown);
-    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
-    EXPECT_TRUE(Form->Config().RecentFiles().empty());
-
     WhenDialogShown(OpenTls);
     Form->FileSelect()->trigger();
     EXPECT_TRUE(Shown);
-    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc8446.txt"));
     EXPECT_EQ(Form->Config().RecentFiles(), (TRows{Rfcs + "/rfc8446.txt"}));
+    const QString Said = Form->StatusMessage();
+    EXPECT_TRUE(Said.startsWith(QStringLiteral("The titles could not be cached: Cannot create file"))) << Said.toStdString();
+    EXPECT_TRUE(Said.contains(QLatin1String(CRFCDirCacheFileName))) << Said.toStdString();
+
+    Form->ShowStatusMessage({});
+    Shown = false;
+    WhenDialogShown(OpenTls);
+    Form->FileSelect()->trigger();
+    EXPECT_TRUE(Shown);
+    EXPECT_FALSE(Form->StatusMessage().contains(QStringLiteral("could not be cached"))) << Form->StatusMessage().toStdString();
+    EXPECT_TRUE(Messages.empty());
 }
 
 } // namespace

@@ -219,10 +219,66 @@ TEST_F(RFCDirCache, FileElementWithoutNameFailsEveryTime)
     ExpectFailsTwice<Exception>(Dir.Path(), "\xCD\xE5 \xE7\xE0\xE4\xE0\xED \xE0\xF2\xF0\xE8\xE1\xF3\xF2 \"name\"");
 }
 
-TEST_F(RFCDirCache, CacheWithoutDocumentElementFailsEveryTime)
+// A file under the cache's name that is no cache (no document element) is
+// passed over: the directory is scanned, the file is left as it is, and the
+// titles go to the user's cache directory, which the next run reads.
+TEST_F(RFCDirCache, AFileThatIsNoCacheIsPassedOverAndKept)
 {
-    Dir.Write(CRFCDirCacheFileName, "<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n");
-    ExpectFailsTwice<ERFCDirCacheError>(Dir.Path(), "Cache file \"" + CachePath() + "\" has no document element");
+    Dir.Write("a.txt", "A\n");
+    const std::string Foreign = "<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n";
+    Dir.Write(CRFCDirCacheFileName, Foreign);
+    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Dir.Path());
+    ASSERT_EQ(Catalogue.GetCount(), 1u);
+    EXPECT_EQ(Catalogue.GetHeadLines(0), TLines{"A"});
+    const std::string UserPath = UserRFCDirCachePath(Dir.Path());
+    EXPECT_EQ(TakeRFCDirCacheNote(), "\"" + CachePath() + "\" is no title cache and is not used; the titles are cached in \"" +
+                                         UserPath + "\"");
+    EXPECT_EQ(TakeRFCDirCacheNote(), "");
+    EXPECT_EQ(ReadFileBytes(CachePath()), Foreign);
+    EXPECT_TRUE(fs::is_regular_file(UserPath));
+    Dir.Write("a.txt", "Changed\n");
+    EXPECT_EQ(NextRun(Dir.Path()).GetHeadLines(0), TLines{"A"});
+    EXPECT_EQ(TakeRFCDirCacheNote(), "");
+}
+
+// A link at the cache's place (another user's, in a shared folder) is
+// neither read nor written through: their file stays as it was.
+TEST_F(RFCDirCache, ACacheLinkIsNeverFollowed)
+{
+    Dir.Write("a.txt", "A\n");
+    Dir.Write("b.txt", "B\n");
+    TTempDir Theirs;
+    Theirs.Write("mine.txt", "M\n");
+    ResetRFCDirCatalogue();
+    GetRFCDirCatalogue(Theirs.Path());
+    const std::string TheirCache = Theirs / CRFCDirCacheFileName;
+    const std::string TheirBytes = ReadFileBytes(TheirCache);
+    ResetRFCDirCatalogue();
+    struct TRow {
+        const char* Name;
+        std::string Target;
+    };
+    const TRow Rows[] = {{"a link to another's valid cache", TheirCache}, {"a dangling link", Theirs / "gone.xml"}};
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        fs::remove(CachePath());
+        fs::remove(UserRFCDirCachePath(Dir.Path()));
+        fs::create_symlink(Row.Target, CachePath());
+        const TRFCDirCatalogue& Catalogue = NextRun(Dir.Path());
+        ASSERT_EQ(Catalogue.GetCount(), 2u);
+        EXPECT_EQ(Catalogue.GetFileName(0), "a.txt");
+        EXPECT_EQ(TakeRFCDirCacheNote(), "The title cache \"" + CachePath() +
+                                             "\" is a symbolic link and is not used; the titles are cached in \"" +
+                                             UserRFCDirCachePath(Dir.Path()) + "\"");
+        EXPECT_TRUE(fs::is_symlink(CachePath()));
+        EXPECT_EQ(ReadFileBytes(TheirCache), TheirBytes);
+        EXPECT_FALSE(fs::exists(Theirs / "gone.xml"));
+        // The next run reads the user's cache, and says nothing more.
+        Dir.Write("b.txt", "Changed\n");
+        EXPECT_EQ(NextRun(Dir.Path()).GetHeadLines(1), TLines{"B"});
+        EXPECT_EQ(TakeRFCDirCacheNote(), "");
+        Dir.Write("b.txt", "B\n");
+    }
 }
 
 TEST_F(RFCDirCache, MalformedCacheFailsEveryTimeWithTheLoadError)
@@ -239,7 +295,9 @@ TEST_F(RFCDirCache, MalformedCacheFailsEveryTimeWithTheLoadError)
     ExpectFailsTwice<Exception>(Dir.Path(), LoadError);
 }
 
-TEST_F(RFCDirCache, UnwritableCacheFailsOnceThenTheCatalogueIsComplete)
+// A cache that can be written nowhere costs only the next run a scan: the
+// catalogue is complete, and the note says once why the titles are not cached.
+TEST_F(RFCDirCache, UnwritableCacheCostsOnlyTheNextScan)
 {
     Dir.Write("a.txt", "A\n");
     Dir.Write("b.txt", "B\n");
@@ -247,13 +305,12 @@ TEST_F(RFCDirCache, UnwritableCacheFailsOnceThenTheCatalogueIsComplete)
     // place, and a file the place of the user's cache directory.
     fs::create_directory(CachePath());
     UserCache.Dir().Write("lextant", "");
-    try {
-        GetRFCDirCatalogue(Dir.Path());
-        ADD_FAILURE() << "no error";
-    } catch (const EFCreateError& E) {
-        EXPECT_EQ(E.Message(), "Cannot create file \"" + CachePath() + "\". Is a directory");
-    }
     EXPECT_EQ(GetRFCDirCatalogue(Dir.Path()).GetCount(), 2u);
+    EXPECT_EQ(TakeRFCDirCacheNote(),
+              "The titles could not be cached: Cannot create file \"" + CachePath() + "\". Is a directory");
+    EXPECT_EQ(TakeRFCDirCacheNote(), "");
+    EXPECT_EQ(GetRFCDirCatalogue(Dir.Path()).GetCount(), 2u);
+    EXPECT_EQ(TakeRFCDirCacheNote(), "");
     EXPECT_TRUE(fs::is_directory(CachePath()));
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 3);
 }
@@ -271,13 +328,14 @@ TEST_F(RFCDirCache, UnwritableFolderWritesTheCacheToTheUserCacheDirectory)
     EXPECT_TRUE(fs::is_empty(CachePath()));
     Dir.Write("a.txt", "Changed\n");
     EXPECT_EQ(NextRun(Dir.Path()).GetHeadLines(0), TLines{"A"});
-    // A damaged cache there fails as one in the directory does.
+    // A file there that is no cache is replaced by a new scan's.
     {
         std::ofstream Out(UserPath, std::ios::binary | std::ios::trunc);
         Out << "<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n";
     }
-    ResetRFCDirCatalogue();
-    ExpectFailsTwice<ERFCDirCacheError>(Dir.Path(), "Cache file \"" + UserPath + "\" has no document element");
+    EXPECT_EQ(NextRun(Dir.Path()).GetHeadLines(0), TLines{"Changed"});
+    EXPECT_EQ(NextRun(Dir.Path()).GetHeadLines(0), TLines{"Changed"});
+    EXPECT_EQ(TakeRFCDirCacheNote(), "");
 }
 
 // One file per directory, named from its absolute path: different paths
@@ -365,13 +423,9 @@ TEST_F(RFCDirCache, TrailingSeparatorAndLetterCaseMakeNewKeys)
     std::string Upper = Dir.Path();
     for (char& C : Upper)
         C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
-    try {
-        GetRFCDirCatalogue(Upper);
-        ADD_FAILURE() << "no error";
-    } catch (const EFCreateError& E) {
-        EXPECT_EQ(E.Message(), "Cannot create file \"" + Upper + "/RFCDirCache.xml\". No such file or directory");
-    }
     EXPECT_EQ(GetRFCDirCatalogue(Upper).GetCount(), 0u);
+    EXPECT_EQ(TakeRFCDirCacheNote(), "The titles could not be cached: Cannot create file \"" + Upper +
+                                         "/RFCDirCache.xml\". No such file or directory");
     EXPECT_EQ(GetRFCDirCatalogue(Upper).GetKey(), Upper);
     EXPECT_EQ(GetRFCDirCatalogue(Dir.Path()).GetCount(), 2u);
 }

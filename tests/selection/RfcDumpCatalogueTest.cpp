@@ -138,6 +138,20 @@ TEST_F(RfcDumpCatalogue, EmptyDirectoryTextListsNothing)
     EXPECT_EQ(Result.Err, "");
 }
 
+// A cache that can be written nowhere: the catalogue is printed all the
+// same, and one line on standard error says why the titles are not cached.
+TEST_F(RfcDumpCatalogue, AnUnwritableCacheIsOneLineOnStandardError)
+{
+    Dir.Write("a.txt", "A\n");
+    fs::create_directory(CachePath());
+    UserCache.Dir().Write("lextant", "");
+    const TRun Result = Run({"--catalogue", Dir.Path()});
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_EQ(Result.Out, "a.txt\tA\n");
+    EXPECT_EQ(Result.Err,
+              "The titles could not be cached: Cannot create file \"" + CachePath() + "\". Is a directory\n");
+}
+
 TEST_F(RfcDumpCatalogue, ErrorsAreOneLineOnStandardError)
 {
     Dir.Write("a.txt", "A\n");
@@ -150,7 +164,6 @@ TEST_F(RfcDumpCatalogue, ErrorsAreOneLineOnStandardError)
         std::vector<std::string> Arguments;
         std::string Err;
     } Cases[] = {
-        {{"--catalogue", Dir.Path()}, "rfcdump: Cannot create file \"" + CachePath() + "\". Is a directory\n"},
         {{"--catalogue"}, Usage},
         {{"--catalogue", Dir.Path(), "one", "two"}, Usage},
     };

@@ -48,12 +48,19 @@ private:
     TErrorReporter FOld;
 };
 
-// Writes a cache file without a document element into D, which makes the
-// catalogue of D fail; returns the error's text.
+// Writes a damaged cache file (a "file" element without its name) into D,
+// which makes the catalogue of D fail; returns the error's text.
 QString WriteBrokenCache(const TTempDir& D)
 {
-    D.Write(CRFCDirCacheFileName, "<?xml version=\"1.0\"?>\r\n<!-- nothing -->\r\n");
-    return QStringLiteral("Cache file \"%1\" has no document element").arg(QString::fromStdString(D / CRFCDirCacheFileName));
+    D.Write(CRFCDirCacheFileName, "<RFCCache><file>A</file></RFCCache>");
+    TRFCDirCatalogue Scratch;
+    try {
+        ReadRFCDirCache(D / CRFCDirCacheFileName, Scratch);
+    } catch (const Exception& E) {
+        return ToQString(E.Message());
+    }
+    ADD_FAILURE() << "the damaged cache was read";
+    return {};
 }
 
 class SelectRFCForm : public testing::Test {
@@ -587,7 +594,7 @@ TEST_F(SelectRFCForm, ErrorWhilePreparingShowsNoDialog)
         ExecuteSelectRFC(Directory, FileName);
         ADD_FAILURE() << "no error";
     } catch (const Exception& E) {
-        EXPECT_EQ(Std(E.Message()), Expected);
+        EXPECT_EQ(ToQString(E.Message()), Expected);
     }
     EXPECT_EQ(Shows.Shown, 0);
     EXPECT_EQ(Directory, Bad.Path());
@@ -596,7 +603,9 @@ TEST_F(SelectRFCForm, ErrorWhilePreparingShowsNoDialog)
     EXPECT_EQ(QApplication::topLevelWidgets().count(), 0);
 }
 
-TEST_F(SelectRFCForm, UnwritableCacheFailsOnceThenTheDialogOpens)
+// A cache that can be written nowhere: the dialog opens all the same on
+// the scanned folder, and the note for the status bar says so once.
+TEST_F(SelectRFCForm, UnwritableCacheStillOpensTheDialog)
 {
     // Permissions stop no write for root, so a directory takes the file's
     // place, and a file the place of the user's cache directory.
@@ -606,13 +615,6 @@ TEST_F(SelectRFCForm, UnwritableCacheFailsOnceThenTheDialogOpens)
     const TShowCounter Shows;
     std::string Directory = Dir.Path();
     std::string FileName;
-    try {
-        ExecuteSelectRFC(Directory, FileName);
-        ADD_FAILURE() << "no error";
-    } catch (const EFCreateError& E) {
-        EXPECT_EQ(E.Message(), "Cannot create file \"" + CachePath + "\". Is a directory");
-    }
-    EXPECT_EQ(Shows.Shown, 0);
     QStringList Listed;
     WhenDialogShown([&](TSelectRFCForm* Form) {
         QTest::keyClicks(Form->RFCFilterEdit, QStringLiteral("   "));
@@ -623,6 +625,7 @@ TEST_F(SelectRFCForm, UnwritableCacheFailsOnceThenTheDialogOpens)
     EXPECT_EQ(Shows.Shown, 1);
     EXPECT_EQ(Listed, (QStringList{QStringLiteral("rfc1.txt"), QStringLiteral("rfc2.txt"), QStringLiteral("rfc3.txt")}));
     EXPECT_TRUE(Errors.Reports.isEmpty());
+    EXPECT_EQ(TakeRFCDirCacheNote(), "The titles could not be cached: Cannot create file \"" + CachePath + "\". Is a directory");
 }
 
 // A directory that cannot take its cache file: the first Select RFC opens

@@ -7,6 +7,9 @@ std::string DumpCatalogue(const std::string& Directory, std::string_view FilterT
 {
     const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Directory);
     Unreadable = Catalogue.GetUnreadableReport();
+    // What became of the title cache, when it could not be used or written.
+    if (const std::string Note = TakeRFCDirCacheNote(); !Note.empty())
+        Unreadable = Unreadable.empty() ? Note : Unreadable + "\n" + Note;
     TWordsFilter Filter;
     Filter.SetFilterText(FilterText);
     std::string Out;

@@ -10,5 +10,6 @@
 // then LF. Entries without such a line are left out; an empty FilterText
 // (or one of blanks only) accepts every entry's first head line. Throws the
 // catalogue's errors. Unreadable gets the catalogue's report of the files it
-// could not read (empty when there is none).
+// could not read, and on a line of its own the note on a title cache that
+// could not be used or written (empty when there is neither).
 std::string DumpCatalogue(const std::string& Directory, std::string_view FilterText, std::string& Unreadable);
