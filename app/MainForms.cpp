@@ -27,6 +27,7 @@
 #include "app/FindDialogs.h"
 #include "app/FindHighlights.h"
 #include "app/GoToRFC.h"
+#include "app/LinkPreviews.h"
 #include "app/RFCInfoBars.h"
 #include "app/ReadingCommands.h"
 #include "app/ReferenceNavigation.h"
@@ -288,8 +289,7 @@ void TMainForm::CreateParts()
     FFindDialog = new TFindDialog(this);
     FFindDialog->OnFind = [this](TFindDialog*) { Guarded([this] { FindDialogFind(); }); };
     FGoToRFC = new TGoToRFC(
-        *this,
-        [this] { return std::vector<std::string>{FDocumentPath.empty() ? std::string() : FolderOf(FDocumentPath), KnownRFCDirectory()}; },
+        *this, [this] { return DocumentFolders(); },
         [this](const TReferenceTarget& Target) {
             Guarded([&] { FNavigation->Follow(Target); });
             FTextRichEdit->setFocus(Qt::OtherFocusReason);
@@ -297,6 +297,8 @@ void TMainForm::CreateParts()
     FTextOverlay = new TTextOverlay(*FTextRichEdit);
     FTargetMark = new TTargetMark(*FTextOverlay);
     FNavigation->OnTargetShown = [this](size_t Line) { FTargetMark->Mark(Line); };
+    FLinkPreviews = new TLinkPreviews(*this, [this] { return DocumentFolders(); });
+    FNavigation->OnLinkHover = [this](std::optional<size_t> Index) { FLinkPreviews->LinkHovered(Index); };
     FViewFind = new TViewFind(*FFindDialog, *FTextRichEdit, *FTextOverlay, FLines,
                               [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); },
                               [this](const QString& Text) { ShowStatusMessage(Text); });
@@ -365,6 +367,7 @@ void TMainForm::CreateMenus()
     GoMenu->setObjectName(QStringLiteral("GoMenu"));
     FNavigation->AddGoItems(*GoMenu);
     FGoToRFC->AddGoItem(*GoMenu);
+    FLinkPreviews->AddGoItem(*GoMenu);
 
     FHelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     FHelpMenu->setObjectName(QStringLiteral("Help1"));
@@ -398,6 +401,12 @@ void TMainForm::LoadDocument(const std::string& Path)
     FDocumentPath = Path;
     FViewFind->DocumentChanged();
     FTargetMark->Clear();
+    FLinkPreviews->Hide();
+}
+
+std::vector<std::string> TMainForm::DocumentFolders() const
+{
+    return {FDocumentPath.empty() ? std::string() : FolderOf(FDocumentPath), KnownRFCDirectory()};
 }
 
 std::string TMainForm::KnownRFCDirectory() const

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "document/Contents.h"
@@ -36,6 +37,7 @@ class TReadingCommands;
 class TReferenceNavigation;
 class TSearchRFCForm;
 class TGoToRFC;
+class TLinkPreviews;
 class TTargetMark;
 class TTextOverlay;
 class TViewFind;
@@ -150,6 +152,8 @@ public:
     TTargetMark& TargetMark() const { return *FTargetMark; }
     // Go > Go to RFC...
     TGoToRFC& GoToRFC() const { return *FGoToRFC; }
+    // The previews of links.
+    TLinkPreviews& LinkPreviews() const { return *FLinkPreviews; }
     // The Search RFCs window; none before its first use.
     TSearchRFCForm* SearchRFCForm() const { return FSearchRFCForm; }
     QMenu* FileMenu() const { return FFileMenu; }
@@ -235,6 +239,9 @@ private:
     std::optional<TReferenceTarget> ResolveIndexedSeries(const TReferenceTarget& Target);
     // The configuration's RFC directory; empty when it names none or cannot be read.
     std::string KnownRFCDirectory() const;
+    // Where other RFCs and the RFC index are looked for: the open document's
+    // folder (empty without one) and the RFC directory.
+    std::vector<std::string> DocumentFolders() const;
     // Runs Fn, reporting an exception it throws through ShowMessage.
     template <class F>
     void Guarded(F&& Fn) noexcept
@@ -259,6 +266,7 @@ private:
     TTextOverlay* FTextOverlay = nullptr;
     TGoToRFC* FGoToRFC = nullptr;
     TTargetMark* FTargetMark = nullptr;
+    TLinkPreviews* FLinkPreviews = nullptr;
     TViewFind* FViewFind = nullptr;
     TSearchRFCForm* FSearchRFCForm = nullptr;
     QLabel* FStatusLabel = nullptr;

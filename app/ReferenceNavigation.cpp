@@ -80,6 +80,8 @@ TReferenceNavigation::TReferenceNavigation(TMainForm& Form) : QObject(&Form), FF
             FForm.ShowStatusMessage(FStatusBeforeHover);
             FShowingHover = false;
         }
+        if (OnLinkHover)
+            OnLinkHover(Index);
     };
     FLinks->TargetText = [this](size_t Index) {
         if (Index >= FReferences.size())

@@ -85,6 +85,8 @@ public:
     // Told the line (counted from 0) a followed reference led to, once it is
     // in view: a section's heading or a citation's reference entry. Unset: nothing.
     std::function<void(size_t Line)> OnTargetShown;
+    // Told the reference the mouse came over, or none when it left every link. Unset: nothing.
+    std::function<void(std::optional<size_t> Index)> OnLinkHover;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -257,10 +257,12 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_TRUE(View[9]->isCheckable());
     EXPECT_FALSE(View[9]->isChecked());
     const QList<QAction*> Go = Menus[3]->menu()->actions();
-    ASSERT_EQ(Go.size(), 4);
+    ASSERT_EQ(Go.size(), 5);
     EXPECT_EQ(Go.mid(0, 2), (QList<QAction*>{Action("GoBack"), Action("GoForward")}));
     EXPECT_TRUE(Go[2]->isSeparator());
     EXPECT_EQ(Go[3], Action("GoGoToRFC"));
+    EXPECT_EQ(Go[4], Action("GoPreviewLink"));
+    EXPECT_EQ(Go[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     EXPECT_EQ(Menus[4]->menu()->actions(), QList<QAction*>{Action("About1")});
 }
 
