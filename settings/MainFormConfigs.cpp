@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 
@@ -120,6 +121,10 @@ long long SquaredDistance(QPoint A, QPoint B)
     const long long Y = static_cast<long long>(A.y()) - B.y();
     return X * X + Y * Y;
 }
+
+// The frame (title bar, borders) allowed for around a shown window whose
+// frame the window manager has not told yet.
+constexpr QMargins CAssumedFrame(4, 30, 4, 4);
 
 // The available areas of the screens (without panels and docks).
 std::vector<QRect> AvailableScreenAreas()
@@ -365,12 +370,16 @@ void TMainFormConfig::FitShownWindow()
 {
     const QRect Frame = FMainWindow.frameGeometry();
     const QRect Client = FMainWindow.geometry();
-    const QMargins Margins(Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
-                           Frame.bottom() - Client.bottom());
+    QMargins Margins(Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
+                     Frame.bottom() - Client.bottom());
+    // A window manager may tell the frame only later (or never, when the
+    // window did not move): then a usual title bar and borders are allowed for.
+    if (Margins.isNull())
+        Margins = CAssumedFrame;
     const QSize Minimum(CMinPlacementWidth + Margins.left() + Margins.right(),
                         CMinPlacementHeight + Margins.top() + Margins.bottom());
-    const QRect Fitted = FitToScreens(Frame, AvailableScreenAreas(), Minimum);
-    if (Fitted != Frame)
+    const QRect Fitted = FitToScreens(Client.marginsAdded(Margins), AvailableScreenAreas(), Minimum);
+    if (Fitted != Client.marginsAdded(Margins))
         FMainWindow.setGeometry(Fitted.marginsRemoved(Margins));
 }
 
