@@ -159,6 +159,10 @@ bool IsListItemStart(std::string_view Line, size_t& TextColumn)
     const size_t TextStart = Text.find_first_not_of(' ', Marker);
     if (TextStart == std::string_view::npos)
         return false;
+    // "3.2 of [RFC9110]" goes on a sentence: a number without a period after
+    // it and then a word in lower case is no item's.
+    if (IsAsciiDigit(Text[Marker - 1]) && IsAsciiLower(Text[TextStart]))
+        return false;
     // The bytes of a marker are one column each but for the bullet.
     TextColumn = Indent + TextStart - (Marker == 3 ? 2 : 0);
     return true;
@@ -199,6 +203,22 @@ bool IsHeading(std::string_view Line)
             return false;
     }
     return Capitals >= CMinCapitalHeading && Text.size() <= CMaxCapitalHeading;
+}
+
+// A contents line's page number at its end, after a dot leader or a gap of
+// blanks ("INTRODUCTION ........ 1", "Author's address      46", "iii").
+bool EndsInPageNumber(std::string_view Text)
+{
+    const size_t Start = Text.find_last_of(" .") + 1;
+    if (Start == 0 || Start >= Text.size() || Text.size() - Start > 4)
+        return false;
+    for (size_t I = Start; I < Text.size(); ++I)
+        if (!IsAsciiDigit(Text[I]) && std::string_view("ivxlc").find(Text[I]) == std::string_view::npos)
+            return false;
+    size_t Gap = Start;
+    while (Gap > 0 && Text[Gap - 1] == ' ')
+        --Gap;
+    return Gap > 0 && (Text[Gap - 1] == '.' || Start - Gap >= 3);
 }
 
 // A requirement keyword in capitals goes on a sentence ("the server" / "SHOULD assume").
@@ -315,13 +335,20 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
             ItemsIndent = std::min(ItemsIndent, IndentOf(Lines[I]));
         }
     }
+    // The lines of a contents list all end in page numbers, or none does:
+    // the first heading after the list has none ("1. Introduction" after
+    // "16. APPENDIX .......... 3").
+    const bool ListGoesOn = Items >= 2 && EndsInPageNumber(AboveText) == EndsInPageNumber(BelowText);
     // The last line of a contents list reads as a heading ("Authors' Addresses").
-    const bool InList = Items >= 2 && BelowIndent == ItemsIndent && BelowIndent > 0;
+    const bool InList = ListGoesOn && BelowIndent == ItemsIndent && BelowIndent > 0;
     const bool BelowAlone = Next + 1 >= Lines.size() || IsLayoutBlank(Lines[Next + 1]);
+    // A line that reads as a heading is the end of a filled sentence when
+    // it ends one or its title starts in lower case ("3.2 of [RFC9110].").
     TNumberedHeading Numbered;
+    const bool SentenceEnd = EndsSentence(BelowText) || (ParseNumberedHeading(Below, Numbered) &&
+                                                         !Numbered.Title.empty() && IsAsciiLower(Numbered.Title.front()));
     if (BelowAlone && !InList && IsHeading(Below) &&
-        !((ParseNumberedHeading(Below, Numbered) || EndsSentence(BelowText)) && BelowIndent == Continued &&
-          BelowIndent >= Layout.TextIndent && Filled && !Sentence))
+        !(SentenceEnd && BelowIndent == Continued && BelowIndent >= Layout.TextIndent && Filled && !Sentence))
         return false;
     size_t BelowItemColumn = 0;
     const bool BelowItem = IsListItemStart(Below, BelowItemColumn);
@@ -332,8 +359,8 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     // goes on with another item, or with a line of its own left of its
     // items ("Acknowledgements" after "15.2.  References").
     if (BelowItem)
-        return Items >= 2;
-    if (Items >= 2 && !Sentence && BelowIndent <= ItemsIndent && !BelowText.empty() && IsAsciiLetter(BelowText.front()) &&
+        return ListGoesOn;
+    if (ListGoesOn && !Sentence && BelowIndent <= ItemsIndent && !BelowText.empty() && IsAsciiLetter(BelowText.front()) &&
         !IsAsciiLower(BelowText.front()) && !EndsSentence(BelowText) && WidthOf(Below, Layout.Utf8) + CFilledBand < Layout.Margin)
         return true;
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document/Contents.h"
 #include "document/DocumentLines.h"
+#include "document/MemoryContents.h"
 #include "document/Normalisation.h"
 #include "document/PageFurniture.h"
 
@@ -489,6 +491,22 @@ TEST(JoinParagraphsAcrossPageBreaks, DecidesFromTheTextAroundTheBreak)
          {"   14. Security Considerations", "   15. References", "     15.1.  Normative References"},
          {"   Authors' Addresses", "", "1.  Introduction"},
          true},
+        {"the first heading after a contents list with page numbers",
+         {"   15. References ............................................... 40", "   16. APPENDIX - CLARIFICATIONS ...................................  3"},
+         {"   1. Introduction", "", "   The text of the introduction."},
+         false},
+        {"a heading in capitals after a contents list",
+         {"     14.2   ................................................. 145", "     14.6   Claims of Conformance Shall State................ 146"},
+         {"     INTRODUCTION", "", "     The Transport Protocol Standard is one of a set of International"},
+         false},
+        {"a heading-like line after a filled line of a paragraph is no heading",
+         {"   A server that receives such a request handles it as defined in Section"},
+         {"   3.2 of [RFC9110].", "", "   More text."},
+         true},
+        {"a numbered heading after a filled line of text stays a heading",
+         {"      Table 6. (2nd of 2 pages) Allocation of procedures within classes"},
+         {"      8  SPECIFICATION FOR CLASS 0. SIMPLE CLASS", "", "      Text."},
+         false},
         {"an algorithm's steps go on",
          {"        (9)  Correct the header:", "             IHL <- (((OIHL*4)-(length of options not copied))+3)/4;"},
          {"             TL <- OTL - NFB*8 - (OIHL-IHL)*4);", "             FO <- OFO + NFB;  MF <- OMF;"},
@@ -621,4 +639,40 @@ TEST(JoinParagraphsAcrossPageBreaks, PublishedPageBreaks)
             EXPECT_EQ(*(At + 2), Row.Below);
         }
     }
+}
+
+// Joining paragraphs changes no heading: on every sample RFC both contents
+// trees read the same with the joins as without them.
+TEST(JoinParagraphsAcrossPageBreaks, KeepsEveryHeadingOfTheSampleRfcs)
+{
+    const auto Tree = [](TDocumentLines& Lines, TContentsMode Mode) {
+        TMemoryContentsTree Nodes;
+        TMemoryContentsView View;
+        BuildContents(Lines, Nodes, View, Mode);
+        std::string Out;
+        ForEachContentsNode(Nodes, [&Out](TContentsNode& Node, size_t Depth) {
+            Out += std::to_string(Depth) + ' ' + std::to_string(Node.GetComponent()) + ' ' + Node.GetTitle() + '\n';
+        });
+        return Out;
+    };
+    size_t Files = 0;
+    size_t Joined = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(LEXTANT_SAMPLE_RFCS)) {
+        if (Entry.path().extension() != ".txt")
+            continue;
+        SCOPED_TRACE(Entry.path().filename().string());
+        TDocumentLines Apart;
+        Apart.LoadFromFile(Entry.path().string());
+        RemovePageBreaks(Apart);
+        CollapseBlankLines(Apart);
+        TDocumentLines Whole;
+        Whole.LoadFromFile(Entry.path().string());
+        NormaliseDocument(Whole);
+        Joined += Apart.GetCount() - Whole.GetCount();
+        for (const TContentsMode Mode : {TContentsMode::cmSections, TContentsMode::cmAllHeadings})
+            EXPECT_EQ(Tree(Whole, Mode), Tree(Apart, Mode));
+        ++Files;
+    }
+    EXPECT_GT(Files, 50u);
+    EXPECT_GT(Joined, 100u);
 }
