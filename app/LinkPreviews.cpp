@@ -224,6 +224,8 @@ void TLinkPreviews::ShowFor(size_t Index, bool AtCaret)
     const QPoint Global = View.viewport()->mapToGlobal(QPoint(Line.left(), Line.bottom() + 4));
     if (FPopup == nullptr)
         FPopup = new TLinkPreviewPopup(&FForm);
+    // A window of its own takes the window's colours (light or dark) only when given them.
+    FPopup->setPalette(FForm.palette());
     FPopup->ShowContent(Content, Global, View.font());
 }
 
@@ -300,7 +302,10 @@ TPreviewContent TLinkPreviews::OtherRfc(const TReferenceTarget& Target) const
         }
         return Content;
     }
-    Content.Caption = Entry != nullptr ? EntryCaption(*Entry, true) : QStringLiteral("RFC %1").arg(Target.Number);
+    Content.Caption = Entry != nullptr ? EntryCaption(*Entry, true)
+                                       : QStringLiteral("RFC %1 (%2)")
+                                             .arg(Target.Number)
+                                             .arg(Index != nullptr ? QStringLiteral("not in the RFC index") : QStringLiteral("no RFC index"));
     if (Entry != nullptr && !Entry->ObsoletedBy.empty())
         Content.Lines << QStringLiteral("Obsoleted by ") + DocList(Entry->ObsoletedBy);
     const std::string File = FindFileInFolders(Where, Name);

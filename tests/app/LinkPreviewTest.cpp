@@ -95,7 +95,7 @@ TEST_F(LinkPreviewTest, TheTextOfEachKindOfTarget)
          QStringLiteral("RFC 3986: Uniform Resource Identifier (URI): Generic Syntax"), {}, false},
         {"a missing section of this document", Target(TDocumentSeries::dsThis, 0, "99.9"),
          QStringLiteral("Section 99.9 is not in this document"), {}, {}, true},
-        {"a section of a missing RFC", Target(TDocumentSeries::dsRfc, 9999, "1"), QStringLiteral("RFC 9999"), {},
+        {"a section of a missing RFC", Target(TDocumentSeries::dsRfc, 9999, "1"), QStringLiteral("RFC 9999 (not in the RFC index)"), {},
          QStringLiteral("rfc9999.txt is not in the document's folder"), true},
         {"a missing section of another RFC", Target(TDocumentSeries::dsRfc, 3986, "99"),
          QStringLiteral("RFC 3986: Uniform Resource Identifier (URI): Generic Syntax (INTERNET STANDARD)"), {},
