@@ -24,8 +24,15 @@ void ShowMessageBox(QWidget* Parent, const QString& Text)
     Box.setObjectName(QStringLiteral("MessageBox"));
     // A short text makes a narrow box, whose title the window manager elides
     // ("L...t"): the box is made wide enough for the title and its buttons.
+    // A fixed least width takes the place of the text's own, so it is set
+    // only for a text narrower than that: a wider one sizes the box itself.
     const int TitleWidth = Box.fontMetrics().horizontalAdvance(Box.windowTitle());
-    Box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }").arg(std::max(220, 2 * TitleWidth + 120)));
+    const int Least = std::max(220, 2 * TitleWidth + 120);
+    int TextWidth = 0;
+    for (const QString& Line : Text.split(QLatin1Char('\n')))
+        TextWidth = std::max(TextWidth, Box.fontMetrics().horizontalAdvance(Line));
+    if (TextWidth < Least)
+        Box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }").arg(Least));
     Box.exec();
 }
 

@@ -3,11 +3,13 @@
 // exception leaves their scope.
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -113,6 +115,39 @@ TEST(QtErrors, WithoutAReporterAMessageBoxShowsTheText)
     EXPECT_EQ(Title, Q("Lextant"));
     EXPECT_EQ(Text, Q("Cannot open file \"x\"."));
     EXPECT_EQ(Name, Q("MessageBox"));
+}
+
+TEST(QtErrors, AMessageBoxShowsItsTitleAndEveryLineWhole)
+{
+    const TMessageBoxFunc Old = SetMessageReporter({});
+    QApplication::setApplicationName(Q("Lextant"));
+    for (const QString& Text : {Q("Text Not Found"), Q("Lextant 0.1\nCopyright (C) 2026 The Lextant developers"),
+                                Q("Configuration file \"/home/someone/.config/lextant.config\": the setting")}) {
+        SCOPED_TRACE(Text.toStdString());
+        int Shown = 0;
+        int Needed = 0;
+        bool WrappedWhole = false;
+        auto* Poll = new QTimer(qApp);
+        Poll->setInterval(10);
+        QObject::connect(Poll, &QTimer::timeout, Poll, [&, Poll] {
+            if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Poll->stop();
+                Poll->deleteLater();
+                const auto* Label = Box->findChild<QLabel*>(Q("qt_msgbox_label"));
+                Shown = Label != nullptr ? Label->contentsRect().width() : 0;
+                for (const QString& Line : Text.split(QLatin1Char('\n')))
+                    Needed = std::max(Needed, Label->fontMetrics().horizontalAdvance(Line));
+                Needed = std::max(Needed, 2 * Box->fontMetrics().horizontalAdvance(Box->windowTitle()) + 120);
+                // A line too long for the box is wrapped at its blanks, every row shown.
+                WrappedWhole = Label->wordWrap() && Label->heightForWidth(Shown) <= Label->contentsRect().height();
+                Box->accept();
+            }
+        });
+        Poll->start();
+        ReportMessage(nullptr, Text);
+        EXPECT_TRUE(Shown >= Needed || WrappedWhole) << Shown << " of " << Needed;
+    }
+    SetMessageReporter(Old);
 }
 
 // An object with an edit bracket that counts its depth.
