@@ -228,12 +228,18 @@ private:
     const TPageFurniture FFurniture;
 };
 
-// Reduces every run of blank lines to its first line.
+// Reduces every run of blank lines to its first line, and deletes the lines
+// of Gaps (ranges in order) in the same pass.
 template <class TLine>
-void CollapseBlankRuns(std::vector<TLine>& L)
+void CollapseBlankRuns(std::vector<TLine>& L, const TLineRanges& Gaps = {})
 {
     size_t Kept = 0;
+    size_t Gap = 0;
     for (size_t I = 0; I < L.size(); ++I) {
+        if (Gap < Gaps.size() && I == Gaps[Gap].first) {
+            I = Gaps[Gap++].second - 1;
+            continue;
+        }
         if (IsBlankLine(L[I]) && Kept > 0 && IsBlankLine(L[Kept - 1]))
             continue;
         if (Kept != I)
@@ -279,14 +285,15 @@ void CollapseBlankLines(TDocumentLineViews& Lines)
     CollapseBlankRuns(Lines.Lines());
 }
 
+// The joins and the collapse in one pass over the lines.
 void NormaliseDocument(TDocumentLines& Lines)
 {
-    JoinParagraphsAcrossPageBreaks(Lines, RemovePageBreaks(Lines));
-    CollapseBlankLines(Lines);
+    const TPageBreakPlaces Places = RemovePageBreaks(Lines);
+    CollapseBlankRuns(Lines.Lines(), RunOnGaps(Lines.Lines(), Places, Lines.GetEncoding()));
 }
 
 void NormaliseDocument(TDocumentLineViews& Lines)
 {
-    JoinParagraphsAcrossPageBreaks(Lines, RemovePageBreaks(Lines));
-    CollapseBlankLines(Lines);
+    const TPageBreakPlaces Places = RemovePageBreaks(Lines);
+    CollapseBlankRuns(Lines.Lines(), RunOnGaps(Lines.Lines(), Places, Lines.GetEncoding()));
 }

@@ -20,6 +20,9 @@ constexpr size_t CMaxWidth = 200;
 constexpr size_t CMarginShare = 100;
 constexpr size_t CMinMarginLines = 2;
 constexpr size_t CMinMeasuredLines = 20;
+// A document of more lines is measured on every CSampleStep-th line.
+constexpr size_t CSampledLength = 2000;
+constexpr size_t CSampleStep = 4;
 // Lines within this many columns of the margin are running text, whose
 // indentation is the document's text indentation.
 constexpr size_t CFilledBand = 10;
@@ -258,13 +261,40 @@ TPageTextLayout MeasurePageTextLayout(const std::vector<TLine>& Lines, TTextEnco
 {
     TPageTextLayout Layout;
     Layout.Utf8 = Encoding == TTextEncoding::teUtf8;
-    std::array<size_t, CMaxWidth + 1> Widths{};
+    // One pass: the lines by width, and the lines that may be running text
+    // by width and indentation.
+    constexpr size_t CFirstBandWidth = CMinMargin - CFilledBand;
+    constexpr size_t CMaxIndent = 63;
+    std::array<uint32_t, CMaxWidth + 1> Widths{};
+    std::vector<uint32_t> Indents((CMaxWidth + 1 - CFirstBandWidth) * (CMaxIndent + 1), 0);
     size_t TextLines = 0;
-    for (const TLine& Line : Lines) {
-        if (IsLayoutBlank(Line))
+    // A long document is measured on every fourth line: its margin and its
+    // indentation show as well, at a quarter of the cost.
+    const size_t Step = Lines.size() > CSampledLength ? CSampleStep : 1;
+    for (size_t L = 0; L < Lines.size(); L += Step) {
+        const std::string_view Text = Lines[L];
+        size_t End = Text.size();
+        while (End > 0 && (Text[End - 1] == ' ' || Text[End - 1] == '\t'))
+            --End;
+        if (End == 0)
             continue;
-        ++Widths[std::min(WidthOf(Line, Layout.Utf8), CMaxWidth)];
+        size_t Start = 0;
+        while (Text[Start] == ' ')
+            ++Start;
+        size_t Indent = Start;
+        size_t Width = End;
+        if (Text[Start] == '\t') {
+            Indent = IndentOf(Text);
+            Start = Text.find_first_not_of(" \t");
+            Width = Indent + (End - Start);
+        }
+        if (Layout.Utf8 && Width >= CFirstBandWidth)
+            Width -= (End - Start) - CharCount(Text.substr(Start, End - Start), true);
+        Width = std::min(Width, CMaxWidth);
+        ++Widths[Width];
         ++TextLines;
+        if (Width >= CFirstBandWidth)
+            ++Indents[(Width - CFirstBandWidth) * (CMaxIndent + 1) + std::min(Indent, CMaxIndent)];
     }
     if (TextLines < CMinMeasuredLines)
         return Layout;
@@ -277,19 +307,15 @@ TPageTextLayout MeasurePageTextLayout(const std::vector<TLine>& Lines, TTextEnco
             break;
         }
     }
-    std::array<size_t, CMaxWidth + 1> Indents{};
-    for (const TLine& Line : Lines) {
-        if (IsLayoutBlank(Line))
-            continue;
-        const size_t Width = WidthOf(Line, Layout.Utf8);
-        if (Width <= Layout.Margin && Width + CFilledBand >= Layout.Margin)
-            ++Indents[std::min(IndentOf(Line), CMaxWidth)];
-    }
+    std::array<size_t, CMaxIndent + 1> ByIndent{};
+    for (size_t Width = Layout.Margin - CFilledBand; Width <= Layout.Margin; ++Width)
+        for (size_t Indent = 0; Indent <= CMaxIndent; ++Indent)
+            ByIndent[Indent] += Indents[(Width - CFirstBandWidth) * (CMaxIndent + 1) + Indent];
     // Lists and quotes may outnumber the text: the least indentation that
     // is common.
-    const size_t Most = *std::max_element(Indents.begin(), Indents.end());
+    const size_t Most = *std::max_element(ByIndent.begin(), ByIndent.end());
     Layout.TextIndent = 0;
-    while (Indents[Layout.TextIndent] * CCommonShare < Most)
+    while (ByIndent[Layout.TextIndent] * CCommonShare < Most)
         ++Layout.TextIndent;
     return Layout;
 }
@@ -326,30 +352,40 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     // is text.
     if (First == Prev && IsHeading(Above) && !Filled)
         return false;
+    // The items of a list among the lines of the paragraph, counted when needed.
     size_t Items = 0;
     size_t ItemsIndent = AboveIndent;
-    for (size_t I = First; I <= Prev; ++I) {
-        size_t Column = 0;
-        if (IsListItemStart(Lines[I], Column)) {
-            ++Items;
-            ItemsIndent = std::min(ItemsIndent, IndentOf(Lines[I]));
-        }
-    }
+    bool Counted = false;
     // The lines of a contents list all end in page numbers, or none does:
     // the first heading after the list has none ("1. Introduction" after
     // "16. APPENDIX .......... 3").
-    const bool ListGoesOn = Items >= 2 && EndsInPageNumber(AboveText) == EndsInPageNumber(BelowText);
-    // The last line of a contents list reads as a heading ("Authors' Addresses").
-    const bool InList = ListGoesOn && BelowIndent == ItemsIndent && BelowIndent > 0;
+    const auto ListGoesOn = [&] {
+        if (!Counted) {
+            for (size_t I = First; I <= Prev; ++I) {
+                size_t Column = 0;
+                if (IsListItemStart(Lines[I], Column)) {
+                    ++Items;
+                    ItemsIndent = std::min(ItemsIndent, IndentOf(Lines[I]));
+                }
+            }
+            Counted = true;
+        }
+        return Items >= 2 && EndsInPageNumber(AboveText) == EndsInPageNumber(BelowText);
+    };
     const bool BelowAlone = Next + 1 >= Lines.size() || IsLayoutBlank(Lines[Next + 1]);
-    // A line that reads as a heading is the end of a filled sentence when
-    // it ends one or its title starts in lower case ("3.2 of [RFC9110].").
-    TNumberedHeading Numbered;
-    const bool SentenceEnd = EndsSentence(BelowText) || (ParseNumberedHeading(Below, Numbered) &&
-                                                         !Numbered.Title.empty() && IsAsciiLower(Numbered.Title.front()));
-    if (BelowAlone && !InList && IsHeading(Below) &&
-        !(SentenceEnd && BelowIndent == Continued && BelowIndent >= Layout.TextIndent && Filled && !Sentence))
-        return false;
+    if (BelowAlone && IsHeading(Below)) {
+        // The last line of a contents list reads as a heading ("Authors' Addresses").
+        const bool InList = ListGoesOn() && BelowIndent == ItemsIndent && BelowIndent > 0;
+        // A line that reads as a heading is the end of a filled sentence when
+        // it ends one or its title starts in lower case ("3.2 of [RFC9110].").
+        TNumberedHeading Numbered;
+        const bool SentenceEnd =
+            EndsSentence(BelowText) ||
+            (ParseNumberedHeading(Below, Numbered) && !Numbered.Title.empty() && IsAsciiLower(Numbered.Title.front()));
+        if (!InList &&
+            !(SentenceEnd && BelowIndent == Continued && BelowIndent >= Layout.TextIndent && Filled && !Sentence))
+            return false;
+    }
     size_t BelowItemColumn = 0;
     const bool BelowItem = IsListItemStart(Below, BelowItemColumn);
     if (IsCaption(BelowText))
@@ -359,9 +395,9 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     // goes on with another item, or with a line of its own left of its
     // items ("Acknowledgements" after "15.2.  References").
     if (BelowItem)
-        return ListGoesOn;
-    if (ListGoesOn && !Sentence && BelowIndent <= ItemsIndent && !BelowText.empty() && IsAsciiLetter(BelowText.front()) &&
-        !IsAsciiLower(BelowText.front()) && !EndsSentence(BelowText) && WidthOf(Below, Layout.Utf8) + CFilledBand < Layout.Margin)
+        return ListGoesOn();
+    if (!Sentence && !BelowText.empty() && IsAsciiUpper(BelowText.front()) && !EndsSentence(BelowText) &&
+        WidthOf(Below, Layout.Utf8) + CFilledBand < Layout.Margin && ListGoesOn() && BelowIndent <= ItemsIndent)
         return true;
 
     const bool Lower = !BelowText.empty() && IsAsciiLower(BelowText.front());
@@ -378,10 +414,13 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     // Lines that do not fill the width, one after the other in one
     // indentation (an address, an index, code), go on; a line of a field
     // ("Email: ...") after other lines starts a group of its own.
-    bool ShortLines = First < Prev && IsFieldLine(AboveText) == IsFieldLine(BelowText);
-    for (size_t I = First; I < Prev && ShortLines; ++I)
-        ShortLines = IndentOf(Lines[I]) == AboveIndent &&
-                     WidthOf(Lines[I], Layout.Utf8) + 1 + FirstWordWidth(Body(Lines[I + 1]), Layout.Utf8) <= Layout.Margin;
+    const auto ShortLines = [&] {
+        bool Short = First < Prev && IsFieldLine(AboveText) == IsFieldLine(BelowText);
+        for (size_t I = First; I < Prev && Short; ++I)
+            Short = IndentOf(Lines[I]) == AboveIndent &&
+                    WidthOf(Lines[I], Layout.Utf8) + 1 + FirstWordWidth(Body(Lines[I + 1]), Layout.Utf8) <= Layout.Margin;
+        return Short;
+    };
     // The rows of a box or table ("|  ...  |") go on.
     const char AboveFirst = AboveText.front();
     if (AboveFirst == BelowText.front() && (AboveFirst == '|' || AboveFirst == '+') && BelowIndent == AboveIndent)
@@ -389,7 +428,7 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
     if (BelowIndent == Continued) {
         if (Sentence)
             return Filled && Lower;
-        if (Filled || Lower || Symbol || Last == ',' || (ShortLines && !Filled) || StartsWithKeyword(BelowText))
+        if (Filled || Lower || Symbol || Last == ',' || (!Filled && ShortLines()) || StartsWithKeyword(BelowText))
             return true;
     }
     if (!Sentence && Lower && BelowIndent > AboveIndent)
@@ -430,13 +469,12 @@ bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t 
 }
 
 template <class TLine>
-void JoinRunOnParagraphs(std::vector<TLine>& Lines, const TPageBreakPlaces& Places, TTextEncoding Encoding)
+TLineRanges RunOnGaps(const std::vector<TLine>& Lines, const TPageBreakPlaces& Places, TTextEncoding Encoding)
 {
+    TLineRanges Gaps;
     if (Places.empty())
-        return;
+        return Gaps;
     const TPageTextLayout Layout = MeasurePageTextLayout(Lines, Encoding);
-    // The runs of blank lines to delete, [first, end), in order.
-    std::vector<std::pair<size_t, size_t>> Gaps;
     for (const size_t Place : Places) {
         if (Place >= Lines.size())
             continue;
@@ -456,6 +494,13 @@ void JoinRunOnParagraphs(std::vector<TLine>& Lines, const TPageBreakPlaces& Plac
         if (RunsOnAcrossPageBreak(Lines, Prev, Next, Layout))
             Gaps.emplace_back(Prev + 1, Next);
     }
+    return Gaps;
+}
+
+template <class TLine>
+void JoinRunOnParagraphs(std::vector<TLine>& Lines, const TPageBreakPlaces& Places, TTextEncoding Encoding)
+{
+    const TLineRanges Gaps = RunOnGaps(Lines, Places, Encoding);
     if (Gaps.empty())
         return;
     size_t Kept = Gaps.front().first;
@@ -471,5 +516,7 @@ template TPageTextLayout MeasurePageTextLayout(const std::vector<std::string>&, 
 template TPageTextLayout MeasurePageTextLayout(const std::vector<std::string_view>&, TTextEncoding);
 template bool RunsOnAcrossPageBreak(const std::vector<std::string>&, size_t, size_t, const TPageTextLayout&);
 template bool RunsOnAcrossPageBreak(const std::vector<std::string_view>&, size_t, size_t, const TPageTextLayout&);
+template TLineRanges RunOnGaps(const std::vector<std::string>&, const TPageBreakPlaces&, TTextEncoding);
+template TLineRanges RunOnGaps(const std::vector<std::string_view>&, const TPageBreakPlaces&, TTextEncoding);
 template void JoinRunOnParagraphs(std::vector<std::string>&, const TPageBreakPlaces&, TTextEncoding);
 template void JoinRunOnParagraphs(std::vector<std::string_view>&, const TPageBreakPlaces&, TTextEncoding);

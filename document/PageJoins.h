@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -22,7 +23,8 @@ struct TPageTextLayout {
     bool Utf8 = false;
 };
 
-// The layout measured from the lines with text: the margin is the widest
+// The layout measured from the lines with text (every fourth line of a
+// document of more than 2,000 lines): the margin is the widest
 // width that at least one line in a hundred reaches (at least two lines;
 // 72 when there are too few), the text indentation the least indentation of
 // the lines within ten columns of the margin that has at least a quarter of
@@ -36,8 +38,15 @@ TPageTextLayout MeasurePageTextLayout(const std::vector<TLine>& Lines, TTextEnco
 template <class TLine>
 bool RunsOnAcrossPageBreak(const std::vector<TLine>& Lines, size_t Prev, size_t Next, const TPageTextLayout& Layout);
 
-// Deletes the blank lines (empty or only spaces and tabs) between the lines
-// of text around each place where RunsOnAcrossPageBreak holds, in one pass.
+// Ranges of lines [first, end), in order.
+using TLineRanges = std::vector<std::pair<size_t, size_t>>;
+
+// The runs of blank lines (empty or only spaces and tabs) between the lines
+// of text around each place where RunsOnAcrossPageBreak holds.
+template <class TLine>
+TLineRanges RunOnGaps(const std::vector<TLine>& Lines, const TPageBreakPlaces& Places, TTextEncoding Encoding);
+
+// Deletes the lines of RunOnGaps in one pass.
 template <class TLine>
 void JoinRunOnParagraphs(std::vector<TLine>& Lines, const TPageBreakPlaces& Places, TTextEncoding Encoding);
 
@@ -46,5 +55,7 @@ extern template TPageTextLayout MeasurePageTextLayout(const std::vector<std::str
 extern template bool RunsOnAcrossPageBreak(const std::vector<std::string>&, size_t, size_t, const TPageTextLayout&);
 extern template bool RunsOnAcrossPageBreak(const std::vector<std::string_view>&, size_t, size_t,
                                            const TPageTextLayout&);
+extern template TLineRanges RunOnGaps(const std::vector<std::string>&, const TPageBreakPlaces&, TTextEncoding);
+extern template TLineRanges RunOnGaps(const std::vector<std::string_view>&, const TPageBreakPlaces&, TTextEncoding);
 extern template void JoinRunOnParagraphs(std::vector<std::string>&, const TPageBreakPlaces&, TTextEncoding);
 extern template void JoinRunOnParagraphs(std::vector<std::string_view>&, const TPageBreakPlaces&, TTextEncoding);
