@@ -25,7 +25,7 @@ namespace {
 // How many documents a line of the bar lists as links, and how many more
 // its tooltip names: an entry may list thousands.
 constexpr size_t CMaxListedDocuments = 50;
-constexpr size_t CMaxToolTipDocuments = 450;
+constexpr size_t CMaxToolTipDocuments = 150;
 // The lines of text the bar's lists have room for, whatever the entry: the
 // bar keeps its height from one document to the next, and more lines scroll.
 constexpr int CListLines = 3;

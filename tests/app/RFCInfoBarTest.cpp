@@ -404,7 +404,7 @@ TEST_F(RFCInfoBarEntriesTest, AFieldOfAMillionRFCsShowsFiftyAndHowManyMore)
     EXPECT_TRUE(PlainText(Obsoletes).endsWith(QStringLiteral("RFC\u00A010050 and 999950 more"))) << PlainText(Obsoletes).toStdString();
     const QString Tip = QTextDocumentFragment::fromHtml(Obsoletes->toolTip()).toRawText();
     EXPECT_TRUE(Tip.startsWith(QStringLiteral("RFC\u00A010051, RFC\u00A010052, "))) << Tip.left(80).toStdString();
-    EXPECT_TRUE(Tip.endsWith(QStringLiteral("RFC\u00A010500 and 999500 more"))) << Tip.right(80).toStdString();
+    EXPECT_TRUE(Tip.endsWith(QStringLiteral("RFC\u00A010200 and 999800 more"))) << Tip.right(80).toStdString();
 }
 
 TEST(RFCInfoBarLinks, TargetsNameRFCNumbers)
