@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -37,6 +38,9 @@ int main(int argc, char** argv)
             return Answer(Early);
     }
     TApplication App(argc, argv);
+    // A write beyond the file-size limit fails (EFBIG) and is reported as
+    // a full disk is, instead of ending the program with its settings unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     // kill, a logout or Ctrl+C close the window as Exit does, so the settings are saved.
     Guarded(nullptr, [&] { App.CloseWindowsOnSignals(); });
     // Qt has taken its own options out of argc and argv.
