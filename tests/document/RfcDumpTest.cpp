@@ -66,6 +66,16 @@ TEST(RfcDump, PrintsTheNormalisedLines)
               "   Final text.\n");
 }
 
+// The viewer's text: a list item that a page break cut is whole again.
+TEST(RfcDump, PrintsParagraphsJoinedAcrossPageBreaks)
+{
+    const TRun Run = RunDump("--lines " + Quoted(LEXTANT_SAMPLE_RFCS "/rfc2616.txt"));
+    EXPECT_EQ(Run.Status, 0);
+    EXPECT_NE(Run.Out.find("     if these two lengths are different (i.e., if a Transfer-Encoding\n"
+                           "     header field is present). If a message is received with both a\n"),
+              std::string::npos);
+}
+
 TEST(RfcDump, PrintsTheReferencesOfTheNormalisedLines)
 {
     const TRun Run = RunDump("--links " + Quoted(LEXTANT_TEST_DATA "/references/linked.txt"));
