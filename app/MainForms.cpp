@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/CollectionCommands.h"
 #include "app/ContentTreeViews.h"
 #include "app/ContentsOption.h"
 #include "app/ErrataViews.h"
@@ -285,6 +286,20 @@ void TMainForm::CreateParts()
     FStatusLabel->setObjectName(QStringLiteral("StatusLabel"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(FStatusLabel, 1);
+    FStatusLinkLabel = new QLabel(this);
+    FStatusLinkLabel->setObjectName(QStringLiteral("StatusLinkLabel"));
+    FStatusLinkLabel->setTextFormat(Qt::RichText);
+    FStatusLinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    FStatusLinkLabel->hide();
+    statusBar()->addWidget(FStatusLinkLabel);
+    connect(FStatusLinkLabel, &QLabel::linkActivated, this, [this] {
+        if (const std::function<void()> Link = FStatusLink)
+            Guarded([&] { Link(); });
+    });
+    FCollection = new TCollectionCommands(*this);
+    FNavigation->OnMissingRfc = [this](const TReferenceTarget& Target, const QString& Where) {
+        FCollection->OfferDownload(Target, Where);
+    };
 
     FFindDialog = new TFindDialog(this);
     FFindDialog->OnFind = [this](TFindDialog*) { Guarded([this] { FindDialogFind(); }); };
@@ -343,6 +358,7 @@ void TMainForm::CreateMenus()
     FFileMenu->setObjectName(QStringLiteral("FileMenu"));
     FFileMenu->addAction(FFileOpen);
     FFileMenu->addAction(FFileSelect);
+    FCollection->AddFileItems(*FFileMenu);
     FExitDelimiter = FFileMenu->addSeparator();
     FExitDelimiter->setObjectName(QStringLiteral("ExitDelimiter"));
     FReadingCommands->AddFileItems(*FFileMenu, FExitDelimiter);
@@ -402,6 +418,7 @@ void TMainForm::LoadDocument(const std::string& Path)
     FViewFind->DocumentChanged();
     FTargetMark->Clear();
     FLinkPreviews->Hide();
+    FCollection->DocumentLoaded();
 }
 
 std::vector<std::string> TMainForm::DocumentFolders() const
@@ -449,6 +466,16 @@ std::optional<TReferenceTarget> TMainForm::ResolveIndexedSeries(const TReference
 void TMainForm::ShowStatusMessage(const QString& Text)
 {
     FStatusLabel->setText(Text);
+    // A link belongs to its message (which a hovered link's target may cover for a while).
+    FStatusLinkLabel->setVisible(FStatusLink && Text == FStatusLinkText);
+}
+
+void TMainForm::ShowStatusLink(const QString& Text, const QString& LinkText, std::function<void()> OnLink)
+{
+    FStatusLink = std::move(OnLink);
+    FStatusLinkText = Text;
+    FStatusLinkLabel->setText(QStringLiteral("<a href=\"link\">%1</a>").arg(LinkText.toHtmlEscaped()));
+    ShowStatusMessage(Text);
 }
 
 QString TMainForm::StatusMessage() const

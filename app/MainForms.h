@@ -25,6 +25,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class TCollectionCommands;
 class TContentTreeView;
 class TContentsOption;
 class TErrataView;
@@ -178,6 +179,11 @@ public:
     void ShowStatusMessage(const QString& Text);
     // The status bar's message now (empty when none).
     QString StatusMessage() const;
+    // Shows Text in the status bar with a link LinkText beside it that runs
+    // OnLink; the link stays while the status bar shows Text.
+    void ShowStatusLink(const QString& Text, const QString& LinkText, std::function<void()> OnLink);
+    // The status bar's link (hidden when none is shown).
+    QLabel* StatusLinkLabel() const { return FStatusLinkLabel; }
 
     // Zoom, font, colours, printing and PDF export.
     TReadingCommands& ReadingCommands() const { return *FReadingCommands; }
@@ -190,6 +196,8 @@ public:
     TErrataView& Errata() const { return *FErrata; }
     // The open document's references as links, Back and Forward.
     TReferenceNavigation& Navigation() const { return *FNavigation; }
+    // Getting the RFC collection, the start page, downloads of missing RFCs.
+    TCollectionCommands& Collection() const { return *FCollection; }
 
     // The window's settings.
     TMainFormConfig& Config() const { return *FConfig; }
@@ -270,6 +278,10 @@ private:
     TViewFind* FViewFind = nullptr;
     TSearchRFCForm* FSearchRFCForm = nullptr;
     QLabel* FStatusLabel = nullptr;
+    QLabel* FStatusLinkLabel = nullptr;
+    QString FStatusLinkText;
+    std::function<void()> FStatusLink;
+    TCollectionCommands* FCollection = nullptr;
     TReadingCommands* FReadingCommands = nullptr;
     std::unique_ptr<TContentsOption> FContentsOption;
     TRFCInformation* FRFCInformation = nullptr;

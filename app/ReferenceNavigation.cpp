@@ -251,12 +251,17 @@ void TReferenceNavigation::Follow(const TReferenceTarget& Target)
         const std::string File = FindRfcFile(Goal.Number, Folders);
         if (File.empty()) {
             const QString Name = ToQString(RfcFileName(Goal.Number));
-            ShowStatus(Folders.back().empty()
-                            ? QStringLiteral("%1 is not in %2, and no RFC directory is chosen").arg(Name, Quoted(Folders[0]))
-                        : Folders.size() == 1
-                            ? QStringLiteral("%1 is not in the RFC directory %2").arg(Name, Quoted(Folders[0]))
-                            : QStringLiteral("%1 is neither in %2 nor in the RFC directory %3")
-                                  .arg(Name, Quoted(Folders[0]), Quoted(Folders[1])));
+            const QString Where = Folders.back().empty()
+                                    ? QStringLiteral("%1 is not in %2, and no RFC directory is chosen").arg(Name, Quoted(Folders[0]))
+                                : Folders.size() == 1
+                                    ? QStringLiteral("%1 is not in the RFC directory %2").arg(Name, Quoted(Folders[0]))
+                                    : QStringLiteral("%1 is neither in %2 nor in the RFC directory %3")
+                                          .arg(Name, Quoted(Folders[0]), Quoted(Folders[1]));
+            FShowingHover = false;
+            if (OnMissingRfc)
+                OnMissingRfc(Goal, Where);
+            else
+                ShowStatus(Where);
             return;
         }
         if (FFile.empty() || !SameFile(File, FFile)) {

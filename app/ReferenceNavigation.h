@@ -76,6 +76,10 @@ public:
     QAction* GoBack() const { return FGoBack; }
     QAction* GoForward() const { return FGoForward; }
 
+    // Called instead of the status message when RFC Target.Number is in
+    // neither folder, with that message (which names the folders searched);
+    // unset, the status bar shows the message.
+    std::function<void(const TReferenceTarget& Target, const QString& Where)> OnMissingRfc;
     // Turns targets of other series into RFC targets (none set: they cannot be followed).
     TResolveTargetFunc ResolveTarget;
     // Finds references of other kinds in the lines of File (a full path),

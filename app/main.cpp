@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "app/CollectionCommands.h"
 #include "app/CommandLine.h"
 #include "app/MainForms.h"
 #include "settings/MainFormConfigs.h"
@@ -58,6 +59,9 @@ int main(int argc, char** argv)
         RunGuarded(&Form, Form.ShowMessage, [&] { Form.LoadDocument(Path); });
         if (Line.Files.size() > 1)
             Form.ShowStatusMessage(ExtraFilesMessage(Line.Files.size()));
+    } else {
+        // Select RFC once a folder of RFCs is set; before that, the start page.
+        Form.Collection().ShowStartupView();
     }
     return App.exec();
 }

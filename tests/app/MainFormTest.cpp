@@ -223,16 +223,17 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(Menus[4]->text(), QStringLiteral("&Help"));
     const QList<QAction*> File = Menus[0]->menu()->actions();
     // With no recent files, the recent-files separator stands above Exit.
-    ASSERT_EQ(File.size(), 7);
+    ASSERT_EQ(File.size(), 8);
     EXPECT_EQ(File[0], Action("FileOpen"));
     EXPECT_EQ(File[1], Action("FileSelect"));
-    EXPECT_EQ(File[2], Action("FilePrint"));
-    EXPECT_EQ(File[3], Action("FileExportPdf"));
-    EXPECT_TRUE(File[4]->isSeparator());
-    EXPECT_EQ(File[4]->objectName(), QStringLiteral("ExitDelimiter"));
+    EXPECT_EQ(File[2], Action("FileGetCollection"));
+    EXPECT_EQ(File[3], Action("FilePrint"));
+    EXPECT_EQ(File[4], Action("FileExportPdf"));
     EXPECT_TRUE(File[5]->isSeparator());
-    EXPECT_EQ(File[6], Action("FileExit"));
-    EXPECT_EQ(File[6], Form->FileExitMenu());
+    EXPECT_EQ(File[5]->objectName(), QStringLiteral("ExitDelimiter"));
+    EXPECT_TRUE(File[6]->isSeparator());
+    EXPECT_EQ(File[7], Action("FileExit"));
+    EXPECT_EQ(File[7], Form->FileExitMenu());
     EXPECT_EQ(Menus[1]->menu()->actions(), (QList<QAction*>{Action("EditFind"), Action("EditFindNext"),
                                                             Action("EditFindPrevious"), Action("EditSearchRFCs")}));
     const QList<QAction*> View = Menus[2]->menu()->actions();

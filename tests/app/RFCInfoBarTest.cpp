@@ -161,7 +161,7 @@ TEST_F(RFCInfoBarTest, ShowsAnObsoletedRFCWithLinksThatOpenRFCs)
     // An RFC that is in no folder leaves the document and says so.
     emit Label("RFCInfoObsoletes")->linkActivated(QStringLiteral("rfc:2068"));
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc2616.txt"));
-    EXPECT_TRUE(Form->StatusMessage().startsWith(QStringLiteral("rfc2068.txt is not in"))) << Form->StatusMessage().toStdString();
+    EXPECT_EQ(Form->StatusMessage(), QStringLiteral("rfc2068.txt is not here"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QStringLiteral("\n")).toStdString();
 }
 

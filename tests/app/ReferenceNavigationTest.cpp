@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -286,12 +287,17 @@ TEST_F(ReferenceNavigationTest, AMissingFileIsToldInTheStatusBarAndChangesNothin
     const QString Folder1 = QString::fromStdString(Folder.path().toStdString());
     Click(Link);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Status().isEmpty(); }));
-    EXPECT_EQ(Status(), QStringLiteral("rfc300.txt is not in \"%1\", and no RFC directory is chosen").arg(Folder1));
+    // The status bar says so with a link to download it; its tooltip names the folders searched.
+    EXPECT_EQ(Status(), QStringLiteral("rfc300.txt is not here"));
+    EXPECT_TRUE(Form->StatusLinkLabel()->isVisibleTo(Form.get()));
+    EXPECT_EQ(Form->StatusLinkLabel()->toolTip(),
+              QStringLiteral("rfc300.txt is not in \"%1\", and no RFC directory is chosen").arg(Folder1));
 
     Form->Config().ConfigRoot()->SetAttribute("RFCDirectory", Other.path().toStdString());
     Navigation().FollowReference(Link);
-    EXPECT_EQ(Status(), QStringLiteral("rfc300.txt is neither in \"%1\" nor in the RFC directory \"%2\"")
-                            .arg(Folder1, Other.path()));
+    EXPECT_EQ(Status(), QStringLiteral("rfc300.txt is not here"));
+    EXPECT_EQ(Form->StatusLinkLabel()->toolTip(), QStringLiteral("rfc300.txt is neither in \"%1\" nor in the RFC directory \"%2\"")
+                                                      .arg(Folder1, Other.path()));
     EXPECT_EQ(Title(), QStringLiteral("rfc100.txt"));
     EXPECT_EQ(View->FirstVisibleLine(), 1);
     EXPECT_FALSE(Navigation().History().CanGoBack());
