@@ -87,7 +87,7 @@ TEST_F(GoToRFCTest, ANameOfNoRfcKeepsTheDialogAndAMissingFileIsTold)
     Go(QStringLiteral("RFC 9999"));
     EXPECT_FALSE(Dialog->isVisible());
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
-    EXPECT_TRUE(Form->StatusMessage().startsWith(QStringLiteral("rfc9999.txt is not in")));
+    EXPECT_EQ(Form->StatusMessage(), QStringLiteral("rfc9999.txt is not here"));
 }
 
 TEST_F(GoToRFCTest, TheFieldCompletesWithTheIndexsTitles)
