@@ -12,6 +12,7 @@
 #include "app/CollectionCommands.h"
 #include "app/CommandLine.h"
 #include "app/MainForms.h"
+#include "platform/Parallel.h"
 #include "settings/MainFormConfigs.h"
 
 namespace {
@@ -29,6 +30,8 @@ int Answer(const TCommandLine& Line)
 
 int main(int argc, char** argv)
 {
+    // Searches of every RFC run on threads of their own, each time new.
+    MapLargeBlocksApart();
     {
         // --help and --version are answered before the application object
         // connects to the window system, so they work without a display. Qt's

@@ -1,6 +1,9 @@
 #include "platform/Parallel.h"
 
 #include <sched.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <condition_variable>
@@ -154,4 +157,18 @@ void RunInParts(size_t Parts, const std::function<void(size_t Part)>& Work)
     for (const std::exception_ptr& Error : Errors)
         if (Error)
             std::rethrow_exception(Error);
+}
+
+void ReturnFreeMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
+void MapLargeBlocksApart()
+{
+#if defined(__GLIBC__)
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }

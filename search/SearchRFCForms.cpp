@@ -24,6 +24,7 @@
 
 #include "controls/ShellBrowse.h"
 #include "platform/QtErrors.h"
+#include "platform/Parallel.h"
 #include "platform/QtText.h"
 #include "platform/TextFiles.h"
 #include "rfcindex/RFCIndexFiles.h"
@@ -96,6 +97,7 @@ struct TConversion {
 struct TSearchRFCForm::TPackage {
     std::vector<TSearchHitListModel::TFile> Files;
     std::vector<TSearchHitListModel::TRow> Rows;
+    QString Block; // the rows' texts
     size_t HitLines = 0;
     size_t HitFiles = 0;
     size_t FilesDone = 0;
@@ -111,22 +113,25 @@ QString HitFileTitle(const TSearchFileResult& Result, const TRFCIndex* Index)
     return ToQString(Result.Title, Result.Encoding).simplified();
 }
 
-TSearchHitListModel::TRow HitRow(const TSearchFileResult& Result, const TSearchHit& Hit, int File)
+// The row of a hit, its text appended to Block.
+TSearchHitListModel::TRow HitRow(const TSearchFileResult& Result, const TSearchHit& Hit, int File, QString& Block)
 {
     const QString Cut = QStringLiteral("\u2026");
     const std::string_view Excerpt = Result.LineText(Hit);
     TSearchHitListModel::TRow Row;
     Row.File = File;
     Row.Line = Hit.Line;
-    Row.Text = ToQString(Excerpt, Result.Encoding);
+    Row.TextStart = static_cast<int>(Block.size());
     Row.Start = static_cast<int>(ToQString(Excerpt.substr(0, Hit.Position), Result.Encoding).size());
     Row.Length = static_cast<int>(ToQString(Excerpt.substr(Hit.Position, Hit.Length), Result.Encoding).size());
     if (Hit.CutBefore()) {
-        Row.Text.prepend(Cut);
+        Block += Cut;
         Row.Start += static_cast<int>(Cut.size());
     }
+    Block += ToQString(Excerpt, Result.Encoding);
     if (Hit.CutAfter())
-        Row.Text.append(Cut);
+        Block += Cut;
+    Row.TextSize = static_cast<int>(Block.size()) - Row.TextStart;
     // A line beyond what a text can hold opens at its end.
     constexpr size_t CMaxUnits = static_cast<size_t>(std::numeric_limits<int>::max());
     Row.LineStart = static_cast<int>(std::min(Hit.Utf16Position, CMaxUnits));
@@ -166,7 +171,7 @@ QVariant TSearchHitListModel::data(const QModelIndex& Index, int Role) const
     case colLine:
         return R.Error ? QVariant() : QVariant(static_cast<qulonglong>(R.Line + 1));
     case colText:
-        return R.Text;
+        return Text(R);
     default:
         return {};
     }
@@ -190,26 +195,39 @@ QVariant TSearchHitListModel::headerData(int Section, Qt::Orientation Orientatio
     }
 }
 
+QString TSearchHitListModel::Text(const TRow& Row) const
+{
+    return FBlocks[static_cast<size_t>(Row.Block)].mid(Row.TextStart, Row.TextSize);
+}
+
 void TSearchHitListModel::Clear()
 {
     beginResetModel();
-    FFiles.clear();
-    FRows.clear();
+    // Given back rather than kept for the next search's rows.
+    std::vector<TFile>().swap(FFiles);
+    std::vector<TRow>().swap(FRows);
+    std::vector<QString>().swap(FBlocks);
     endResetModel();
 }
 
-void TSearchHitListModel::Append(std::vector<TFile>&& Files, std::vector<TRow>&& Rows)
+void TSearchHitListModel::Append(std::vector<TFile>&& Files, std::vector<TRow>&& Rows, QString&& Block)
 {
     const int FirstFile = static_cast<int>(FFiles.size());
     for (TFile& F : Files)
         FFiles.push_back(std::move(F));
     if (Rows.empty())
         return;
+    const int BlockIndex = static_cast<int>(FBlocks.size());
+    // A copy made here, exactly as long: the block was made on a worker
+    // thread, whose memory is given back once the search ends.
+    FBlocks.push_back(QString(Block.constData(), Block.size()));
+    Block = QString();
     const int First = rowCount();
     beginInsertRows({}, First, First + static_cast<int>(Rows.size()) - 1);
     for (TRow& R : Rows) {
         R.File += FirstFile;
-        FRows.push_back(std::move(R));
+        R.Block = BlockIndex;
+        FRows.push_back(R);
     }
     endInsertRows();
 }
@@ -340,6 +358,7 @@ void TSearchRFCForm::StartSearch()
 {
     StopSearch();
     FModel->Clear();
+    ReturnFreeMemory();
     FHitLines = FHitFiles = 0;
     FStopped = false;
     CountLabel->clear();
@@ -381,7 +400,14 @@ void TSearchRFCForm::StartSearch()
             bool Listed = false;
             if (Result.IsError()) {
                 if (Conversion->Rows < CMaxRows) {
-                    Package->Rows.push_back({File, 0, 0, 0, ToQString(Result.Error), true});
+                    const QString Error = ToQString(Result.Error);
+                    TSearchHitListModel::TRow Row;
+                    Row.File = File;
+                    Row.TextStart = static_cast<int>(Package->Block.size());
+                    Row.TextSize = static_cast<int>(Error.size());
+                    Row.Error = true;
+                    Package->Block += Error;
+                    Package->Rows.push_back(Row);
                     ++Conversion->Rows;
                     Listed = true;
                 }
@@ -391,7 +417,7 @@ void TSearchRFCForm::StartSearch()
                 for (const TSearchHit& Hit : Result.Hits) {
                     if (Conversion->Rows >= CMaxRows)
                         break;
-                    Package->Rows.push_back(HitRow(Result, Hit, File));
+                    Package->Rows.push_back(HitRow(Result, Hit, File, Package->Block));
                     ++Conversion->Rows;
                     Listed = true;
                 }
@@ -426,7 +452,7 @@ void TSearchRFCForm::ReceivePackage(uint64_t Generation, TPackage& Package)
         return;
     FHitLines += Package.HitLines;
     FHitFiles += Package.HitFiles;
-    FModel->Append(std::move(Package.Files), std::move(Package.Rows));
+    FModel->Append(std::move(Package.Files), std::move(Package.Rows), std::move(Package.Block));
     SearchProgressBar->setValue(static_cast<int>(Package.FilesDone));
     if (Package.FilesDone >= FFileCount)
         FinishSearch();
@@ -437,6 +463,9 @@ void TSearchRFCForm::ReceivePackage(uint64_t Generation, TPackage& Package)
 void TSearchRFCForm::FinishSearch()
 {
     FSearch.Wait();
+    // The workers' buffers and the results they made are free now: given
+    // back, so that the next search does not add its peak to this one's.
+    ReturnFreeMemory();
     FSearching = false;
     SearchButton->setEnabled(true);
     StopButton->setEnabled(false);

@@ -58,12 +58,18 @@ public:
     struct TRow {
         int File = 0;       // index into Files()
         size_t Line = 0;    // line index from 0
-        int Start = 0;      // hit start in UTF-16 units of Text
+        int Start = 0;      // hit start in UTF-16 units of the row's text
         int Length = 0;
-        QString Text;       // the line's excerpt (HitRowText), or the error message of an unreadable file
+        // The row's text (the line's excerpt, or the error message of an
+        // unreadable file): TextSize units at TextStart of the text block
+        // the row came with. A hundred thousand rows are then a few blocks,
+        // not as many strings, which the memory allocator holds apart.
+        int TextStart = 0;
+        int TextSize = 0;
         bool Error = false;
         int LineStart = 0;  // hit start and length in UTF-16 units of the whole line
         int LineLength = 0;
+        int Block = 0;      // set by Append
     };
     struct TFile {
         std::string FileName; // as in the catalogue
@@ -72,14 +78,18 @@ public:
     };
 
     void Clear();
-    // Appends the rows of one batch (already converted), with the files they name.
-    void Append(std::vector<TFile>&& Files, std::vector<TRow>&& Rows);
+    // Appends the rows of one batch (already converted), with the files they
+    // name and the text block of their texts.
+    void Append(std::vector<TFile>&& Files, std::vector<TRow>&& Rows, QString&& Block);
+    // The text of a row.
+    QString Text(const TRow& Row) const;
     const TRow& Row(int Index) const { return FRows[static_cast<size_t>(Index)]; }
     const TFile& File(int Index) const { return FFiles[static_cast<size_t>(Index)]; }
 
 private:
     std::vector<TFile> FFiles;
     std::vector<TRow> FRows;
+    std::vector<QString> FBlocks;
 };
 
 // The Title column of a file with hits: the title of its entry in Index
