@@ -219,7 +219,9 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
     // The file's own line of a hit: the line ends (CR LF, LF, lone CR) before
     // it, counted as the LFs (a vector count) and the CRs no LF follows.
     const std::string_view Text = Lines.Text();
-    const bool HasCr = Text.find('\r') != std::string_view::npos;
+    // The next CR at or after the bytes counted is kept from hit to hit, so
+    // no byte is searched for one twice.
+    size_t NextCr = Matches.empty() ? std::string_view::npos : Text.find('\r');
     size_t Counted = 0;
     size_t FileLine = 0;
     for (const TLinesMatch& Match : Matches) {
@@ -227,9 +229,8 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
         const auto Start = static_cast<size_t>(Line.data() - Text.data());
         if (Counted < Start) {
             FileLine += CountLineFeeds(Text.substr(Counted, Start - Counted));
-            for (size_t Cr = HasCr ? Text.find('\r', Counted) : std::string_view::npos; Cr < Start;
-                 Cr = Text.find('\r', Cr + 1))
-                if (Cr + 1 >= Text.size() || Text[Cr + 1] != '\n')
+            for (; NextCr < Start; NextCr = Text.find('\r', NextCr + 1))
+                if (NextCr + 1 >= Text.size() || Text[NextCr + 1] != '\n')
                     ++FileLine;
             Counted = Start;
         }

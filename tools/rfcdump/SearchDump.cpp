@@ -1,6 +1,8 @@
 #include "tools/rfcdump/SearchDump.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,37 @@ void PrintError(std::string Message)
 {
     std::replace_if(Message.begin(), Message.end(), [](char C) { return C == '\n' || C == '\r'; }, ' ');
     std::fprintf(stderr, "rfcdump: %s\n", Message.c_str());
+}
+
+// Appends the hit lines of Result to Out, each as FILE:LINE:TEXT and LF (an
+// excerpt of a long line marked "..." where it is cut; LINE the file's own
+// line with FileLines): the room is made once, then the bytes written in
+// place, as a common word gives most lines of every file.
+void AppendHitLines(const TSearchFileResult& Result, bool FileLines, std::string& Out)
+{
+    const std::string& Name = Result.FileName;
+    size_t Size = 0;
+    for (const TSearchHit& Hit : Result.Hits)
+        Size += Name.size() + 2 + 20 + 6 + Hit.TextSize + 1;
+    const size_t Start = Out.size();
+    Out.resize(Start + Size);
+    char* At = Out.data() + Start;
+    for (const TSearchHit& Hit : Result.Hits) {
+        std::memcpy(At, Name.data(), Name.size());
+        At += Name.size();
+        *At++ = ':';
+        At = std::to_chars(At, At + 20, (FileLines ? Hit.FileLine : Hit.Line) + 1).ptr;
+        *At++ = ':';
+        if (Hit.CutBefore())
+            At = std::copy_n("...", 3, At);
+        const std::string_view Text = Result.LineText(Hit);
+        std::memcpy(At, Text.data(), Text.size());
+        At += Text.size();
+        if (Hit.CutAfter())
+            At = std::copy_n("...", 3, At);
+        *At++ = '\n';
+    }
+    Out.resize(static_cast<size_t>(At - Out.data()));
 }
 
 } // namespace
@@ -69,19 +102,7 @@ int RunSearchDump(std::span<const std::string> Args)
                            }
                            ++HitFiles;
                            HitLines += Result.Hits.size();
-                           for (const TSearchHit& Hit : Result.Hits) {
-                               Out += Result.FileName;
-                               Out += ':';
-                               Out += std::to_string((FileLines ? Hit.FileLine : Hit.Line) + 1);
-                               Out += ':';
-                               // An excerpt of a long line is marked where it is cut.
-                               if (Hit.CutBefore())
-                                   Out += "...";
-                               Out += Result.LineText(Hit);
-                               if (Hit.CutAfter())
-                                   Out += "...";
-                               Out += '\n';
-                           }
+                           AppendHitLines(Result, FileLines, Out);
                            std::fwrite(Out.data(), 1, Out.size(), stdout);
                            Out.clear();
                        }
