@@ -87,6 +87,8 @@ std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_v
         return ReadError(File.Path(), SystemErrorText(errno));
     if (!S_ISREG(St.st_mode))
         return ReadError(File.Path(), "Not a regular file.");
+    if (static_cast<uint64_t>(St.st_size) > CMaxSearchFileBytes)
+        return ReadError(File.Path(), "The file is larger than " + std::to_string(CMaxSearchFileBytes >> 20) + " MiB.");
     // One byte more than the size, so that reaching the end needs no growth.
     const size_t Expected = static_cast<size_t>(St.st_size) + 1;
     // A file far larger than any RFC is held whole by one worker at a time,

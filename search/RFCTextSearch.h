@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -113,6 +114,12 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
 // query's bytes in it: small enough that a piece is still in the
 // processor's cache when it is tested after its read.
 constexpr size_t CReadPieceBytes = size_t(128) << 10;
+
+// The largest file the search reads (a hundred times the largest RFC): one
+// larger is an error result ("Cannot read file ... The file is larger than
+// 256 MiB."), so that the memory of a search stays bounded whatever the
+// folder holds.
+constexpr uint64_t CMaxSearchFileBytes = uint64_t(256) << 20;
 
 // Reads the whole regular file Path into Bytes (its old content dropped);
 // the file is opened without waiting, so a FIFO or device does not block.

@@ -637,7 +637,8 @@ TEST(RFCTextSearch, FileLinesCountTheLineEndsOfLongRuns)
 }
 
 // Files far larger than any RFC are held by one worker at a time, so that a
-// search of several such files needs the memory of one.
+// search of several such files needs the memory of one; a file larger than
+// the search reads at all is an error.
 TEST(RFCTextSearch, LargeFilesAreHeldOneAtATime)
 {
     TTempDir Dir;
@@ -649,17 +650,28 @@ TEST(RFCTextSearch, LargeFilesAreHeldOneAtATime)
     }
     Names.push_back("small.txt");
     Dir.Write(Names.back(), "a needle\n");
+    // A file larger than any search reads (sparse: it takes no room) is an
+    // error, not read.
+    Names.push_back("huge.txt");
+    Dir.Write(Names.back(), "");
+    fs::resize_file(Dir / Names.back(), CMaxSearchFileBytes + 1);
     TRFCTextSearch Search;
     size_t Hits = 0;
+    std::vector<std::string> Errors;
     Search.Start(
         Dir.Path(), Names, TTextQuery{u"needle", true, false},
         [&](std::vector<TSearchFileResult>&& Results, size_t) {
-            for (const TSearchFileResult& Result : Results)
+            for (const TSearchFileResult& Result : Results) {
                 Hits += Result.Hits.size();
+                if (Result.IsError())
+                    Errors.push_back(Result.Error);
+            }
         },
         8);
     Search.Wait();
     EXPECT_EQ(Hits, 9u);
+    EXPECT_EQ(Errors, std::vector<std::string>{"Cannot read file \"" + (Dir / "huge.txt") +
+                                                "\". The file is larger than 256 MiB."});
     EXPECT_GE(Search.PeakHeldBytes(), Line.size());
     EXPECT_LT(Search.PeakHeldBytes(), Line.size() + (size_t(16) << 20));
 }
