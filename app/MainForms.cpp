@@ -276,9 +276,6 @@ void TMainForm::CreateParts()
     };
     setCentralWidget(FRFCInformation->WithBarAbove(FErrata->WithPaneBeside(FMainFrame)));
     FNavigation->ResolveTarget = [this](const TReferenceTarget& Target) { return ResolveIndexedSeries(Target); };
-    FNavigation->FindMoreReferences = [this](const std::string& File, const TDocumentLines& Lines) {
-        return FRFCInformation->FindSeriesLinks(File, KnownRFCDirectory(), Lines);
-    };
 
     // A message of the status bar is a label of its own: the bar's temporary
     // message would be cleared by every menu item the mouse passes.
@@ -406,7 +403,8 @@ void TMainForm::LoadDocument(const std::string& Path)
         const TEditBracket Formatting(*this);
         BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
         FRFCInformation->DocumentLoaded(FullPath(Path), KnownRFCDirectory());
-        FNavigation->DocumentLoaded(FullPath(Path), std::move(Left));
+        FNavigation->DocumentLoaded(FullPath(Path), std::move(Left),
+                                    FRFCInformation->IndexFor(FullPath(Path), KnownRFCDirectory()).get());
         FErrata->DocumentLoaded(FullPath(Path), KnownRFCDirectory(), FLines);
     }
     FTextRichEdit->ScrollRangeToTop({0, 0});
@@ -564,7 +562,7 @@ void TMainForm::ViewAllHeadingsExecute()
         // The text again, so that no emphasis of the other rules stays.
         FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
         BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
-        FNavigation->ContentsRebuilt();
+        FNavigation->ContentsRebuilt(FRFCInformation->IndexFor(FullPath(FDocumentPath), KnownRFCDirectory()).get());
         FErrata->ContentsRebuilt();
         FTextRichEdit->SetSelection(Selection);
         FTextRichEdit->ScrollRangeToTop(Top);

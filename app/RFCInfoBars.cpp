@@ -16,7 +16,6 @@
 #include "platform/QtText.h"
 #include "platform/TextFiles.h"
 #include "rfcindex/RFCIndexFiles.h"
-#include "rfcindex/SeriesReferences.h"
 #include "references/RfcFiles.h"
 #include "settings/SettingValues.h"
 
@@ -99,7 +98,7 @@ QString ListLine(const char* Caption, const std::vector<TDocNumber>& List, const
         Html += First ? QStringLiteral(" ") : QStringLiteral(", ");
         First = false;
         const QString Text = DocumentName(Doc).toHtmlEscaped();
-        if (Doc.Series == TDocSeries::dsRFC)
+        if (Doc.Series == TDocumentSeries::dsRfc)
             Html += QStringLiteral("<a href=\"%1\" style=\"color:%2\">%3</a>")
                         .arg(RFCLinkTarget(Doc.Number), LinkColour.name(), Text);
         else
@@ -131,23 +130,6 @@ void SetLine(QLabel* Label, const char* Caption, const std::vector<TDocNumber>& 
 bool IsHistoric(const std::string& Status)
 {
     return QString::fromStdString(Status).compare(QStringLiteral("HISTORIC"), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
-namespace {
-
-// The index's series of a reference target's; none for RFCs and this document.
-std::optional<TDocSeries> IndexSeries(TDocumentSeries Series)
-{
-    switch (Series) {
-    case TDocumentSeries::dsStd: return TDocSeries::dsSTD;
-    case TDocumentSeries::dsBcp: return TDocSeries::dsBCP;
-    case TDocumentSeries::dsFyi: return TDocSeries::dsFYI;
-    case TDocumentSeries::dsThis:
-    case TDocumentSeries::dsRfc: break;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -407,30 +389,15 @@ std::shared_ptr<const TRFCIndex> TRFCInformation::IndexFor(const std::string& Fi
     return GetRFCIndexCache().Find({FolderOf(File), RFCDirectory});
 }
 
-std::vector<TReference> TRFCInformation::FindSeriesLinks(const std::string& File, const std::string& RFCDirectory,
-                                                         const TDocumentLines& Lines) const
-{
-    const std::shared_ptr<const TRFCIndex> Index = IndexFor(File, RFCDirectory);
-    if (Index == nullptr)
-        return {};
-    std::vector<TReference> Links = FindSeriesReferences(Lines);
-    std::erase_if(Links, [&Index](const TReference& Link) {
-        const std::optional<TDocSeries> Series = IndexSeries(Link.Target.Series);
-        return !Series || Index->FindMembers({*Series, Link.Target.Number}).empty();
-    });
-    return Links;
-}
-
 std::optional<TReferenceTarget> TRFCInformation::ResolveSeries(const TReferenceTarget& Target, const std::string& File,
                                                                 const std::string& RFCDirectory,
                                                                 std::vector<uint32_t>& Others) const
 {
     Others.clear();
-    const std::optional<TDocSeries> Series = IndexSeries(Target.Series);
     const std::shared_ptr<const TRFCIndex> Index = IndexFor(File, RFCDirectory);
-    if (!Series || Index == nullptr)
+    if (Target.Series == TDocumentSeries::dsThis || Target.Series == TDocumentSeries::dsRfc || Index == nullptr)
         return std::nullopt;
-    std::vector<uint32_t> Members = Index->FindMembers({*Series, Target.Number});
+    std::vector<uint32_t> Members = Index->FindMembers({Target.Series, Target.Number});
     if (Members.empty())
         return std::nullopt;
     TReferenceTarget Resolved;

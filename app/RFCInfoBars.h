@@ -135,15 +135,14 @@ public:
     // for it also when the document has no index entry.
     void SetErrataLine(const QString& Text);
 
-    // The STD, BCP and FYI references of Lines (the text of File) whose
-    // numbers the index for File (as for the bar) names RFCs of; none
-    // without an index.
-    std::vector<TReference> FindSeriesLinks(const std::string& File, const std::string& RFCDirectory,
-                                            const TDocumentLines& Lines) const;
     // The first RFC that the index for File names for Target (STD, BCP or
     // FYI), with Others the rest of them; none when it names none.
     std::optional<TReferenceTarget> ResolveSeries(const TReferenceTarget& Target, const std::string& File,
                                                   const std::string& RFCDirectory, std::vector<uint32_t>& Others) const;
+
+    // The index for File and RFCDirectory: the one found for the open
+    // document when they are its own, else looked up; null for none.
+    std::shared_ptr<const TRFCIndex> IndexFor(const std::string& File, const std::string& RFCDirectory) const;
 
     TRFCInfoBar* Bar() const { return FBar; }
     QAction* ViewRFCInformation() const { return FViewRFCInformation; }
@@ -152,10 +151,6 @@ public:
 
 private:
     void UpdateVisibility();
-
-    // The index for File and RFCDirectory: the one found for the open
-    // document when they are its own, else looked up.
-    std::shared_ptr<const TRFCIndex> IndexFor(const std::string& File, const std::string& RFCDirectory) const;
 
     TRFCInfoBar* FBar = nullptr;
     QAction* FViewRFCInformation = nullptr;

@@ -18,8 +18,6 @@
 #include "platform/Guards.h"
 #include "platform/QtText.h"
 #include "references/RfcFiles.h"
-#include "rfcindex/RFCIndex.h"
-#include "rfcindex/SeriesReferences.h"
 #include "settings/MainFormConfigs.h"
 
 namespace {
@@ -128,25 +126,26 @@ std::optional<TPlace> TReferenceNavigation::CurrentPlace() const
     return TPlace{FFile, static_cast<size_t>(std::max(0, FForm.TextRichEdit()->FirstVisibleLine()))};
 }
 
-void TReferenceNavigation::DocumentLoaded(const std::string& File, std::optional<TPlace> Left)
+void TReferenceNavigation::DocumentLoaded(const std::string& File, std::optional<TPlace> Left,
+                                          const ISeriesMembers* SeriesIndex)
 {
     FFile = File;
-    FindLinks();
+    FindLinks(SeriesIndex);
     if (Left && !FRetracing)
         FHistory.Push(std::move(*Left));
     UpdateActions();
 }
 
-void TReferenceNavigation::ContentsRebuilt()
+void TReferenceNavigation::ContentsRebuilt(const ISeriesMembers* SeriesIndex)
 {
-    FindLinks();
+    FindLinks(SeriesIndex);
 }
 
-void TReferenceNavigation::FindLinks()
+void TReferenceNavigation::FindLinks(const ISeriesMembers* SeriesIndex)
 {
-    FReferences = FLinksEnabled ? FindReferences(FForm.Lines(), *FForm.ContentTreeView()) : std::vector<TReference>();
-    if (FLinksEnabled && FindMoreReferences)
-        FReferences = MergeReferences(std::move(FReferences), FindMoreReferences(FFile, FForm.Lines()));
+    FReferences = FLinksEnabled ? FindDocumentReferences(FForm.Lines(), *FForm.ContentTreeView(), SeriesIndex,
+                                                         TSeriesTargets::stSeries)
+                                : std::vector<TReference>();
 
     // Line and byte column to the view's character position: a byte is a
     // character in Windows-1251; a UTF-8 line is decoded up to the column.

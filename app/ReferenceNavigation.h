@@ -14,6 +14,7 @@
 
 #include "references/NavigationHistory.h"
 #include "references/References.h"
+#include "references/SeriesReferences.h"
 
 class QAction;
 class QMenu;
@@ -39,13 +40,14 @@ public:
     // The place being read: the open document's file and first visible line; none without a document.
     std::optional<TPlace> CurrentPlace() const;
     // Called by the window once File (a full path) is shown with its
-    // contents: finds and draws its references, and records Left (the place
-    // before) for Back unless Back or Forward is loading the file.
-    void DocumentLoaded(const std::string& File, std::optional<TPlace> Left);
+    // contents: finds and draws its references (with the series references
+    // that SeriesIndex, when there is one, names RFCs for), and records Left
+    // (the place before) for Back unless Back or Forward is loading the file.
+    void DocumentLoaded(const std::string& File, std::optional<TPlace> Left, const ISeriesMembers* SeriesIndex);
     // Called by the window when the open document's text was shown again and
     // its contents rebuilt: finds and draws its references anew (sections of
     // this document depend on the tree), recording no place.
-    void ContentsRebuilt();
+    void ContentsRebuilt(const ISeriesMembers* SeriesIndex);
 
     // Goes to Target as following a reference does: the place left is
     // recorded for Back. A section of this document scrolls as choosing its
@@ -82,10 +84,6 @@ public:
     std::function<void(const TReferenceTarget& Target, const QString& Where)> OnMissingRfc;
     // Turns targets of other series into RFC targets (none set: they cannot be followed).
     TResolveTargetFunc ResolveTarget;
-    // Finds references of other kinds in the lines of File (a full path),
-    // in text order; they join the document's own, except where they
-    // overlap one of those. Unset: none.
-    std::function<std::vector<TReference>(const std::string& File, const TDocumentLines& Lines)> FindMoreReferences;
     // Told the line (counted from 0) a followed reference led to, once it is
     // in view: a section's heading or a citation's reference entry. Unset: nothing.
     std::function<void(size_t Line)> OnTargetShown;
@@ -101,7 +99,7 @@ private:
     // tells OnTargetShown of its heading; nothing when the tree has none.
     void GoToSection(const std::string& Section);
     // Finds the open document's references and draws them as links.
-    void FindLinks();
+    void FindLinks(const ISeriesMembers* SeriesIndex);
     void ShowStatus(const QString& Text);
     // Scrolls the view so that Line (from 0) is the top line, the tree following.
     void ScrollToLine(size_t Line);

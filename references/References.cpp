@@ -312,12 +312,8 @@ bool TScanner::SkipQuotedTitle(TTextPoint& P) const
 bool TScanner::MatchNumber(TTextPoint& P, uint32_t& Number) const
 {
     const std::string& Line = LineAt(P.Line);
-    size_t End = P.Column;
     uint32_t Value = 0;
-    while (End < Line.size() && IsAsciiDigit(Line[End]) && End - P.Column < CMaxRfcDigits) {
-        Value = Value * 10 + static_cast<uint32_t>(Line[End] - '0');
-        ++End;
-    }
+    const size_t End = DigitsAt(Line, P.Column, CMaxRfcDigits, Value);
     if (End == P.Column || Value == 0)
         return false;
     if (End < Line.size() && IsAsciiLetterOrDigit(Line[End]))
@@ -330,9 +326,7 @@ bool TScanner::MatchNumber(TTextPoint& P, uint32_t& Number) const
 bool TScanner::MatchRfc(TTextPoint& P, uint32_t& Number) const
 {
     const std::string& Line = LineAt(P.Line);
-    if (Line.compare(P.Column, 3, "RFC") != 0)
-        return false;
-    if (P.Column > 0 && IsAsciiLetterOrDigit(Line[P.Column - 1]))
+    if (!SeriesNameAt(Line, P.Column, TDocumentSeries::dsRfc))
         return false;
     TTextPoint Q{P.Line, P.Column + 3};
     // "RFC 1", "RFC-1", "RFC1", a line break before the number, and "RFC# 1", "RFC #1".
@@ -425,15 +419,9 @@ uint32_t TScanner::TagRfc(const std::string& Tag) const
     Digits.remove_prefix(3);
     if (Digits.starts_with('-') || Digits.starts_with(' '))
         Digits.remove_prefix(1);
-    if (Digits.empty() || Digits.size() > CMaxRfcDigits)
+    if (Digits.size() > CMaxRfcDigits)
         return 0;
-    uint32_t Value = 0;
-    for (const char C : Digits) {
-        if (!IsAsciiDigit(C))
-            return 0;
-        Value = Value * 10 + static_cast<uint32_t>(C - '0');
-    }
-    return Value;
+    return ParseDecimal(Digits).value_or(0);
 }
 
 void TScanner::FindStructure()
@@ -1045,23 +1033,6 @@ std::vector<TReference> TScanner::Run()
     return std::move(FFound);
 }
 
-std::string SeriesPrefix(TDocumentSeries Series)
-{
-    switch (Series) {
-    case TDocumentSeries::dsRfc:
-        return "rfc";
-    case TDocumentSeries::dsStd:
-        return "std";
-    case TDocumentSeries::dsBcp:
-        return "bcp";
-    case TDocumentSeries::dsFyi:
-        return "fyi";
-    case TDocumentSeries::dsThis:
-        break;
-    }
-    return {};
-}
-
 } // namespace
 
 std::vector<TReference> FindReferences(const TDocumentLines& Lines, const IContentsTree& Tree)
@@ -1073,7 +1044,7 @@ std::string FormatTarget(const TReferenceTarget& Target)
 {
     std::string Text;
     if (Target.Series != TDocumentSeries::dsThis)
-        Text = SeriesPrefix(Target.Series) + std::to_string(Target.Number);
+        Text = DocNumberWord({Target.Series, Target.Number});
     if (!Target.Section.empty())
         Text += "#section-" + Target.Section;
     else if (!Target.Tag.empty())
@@ -1084,22 +1055,10 @@ std::string FormatTarget(const TReferenceTarget& Target)
 std::string DescribeTarget(const TReferenceTarget& Target)
 {
     std::string Text;
-    switch (Target.Series) {
-    case TDocumentSeries::dsRfc:
+    if (Target.Series == TDocumentSeries::dsRfc)
         Text = RfcFileName(Target.Number);
-        break;
-    case TDocumentSeries::dsStd:
-        Text = "STD " + std::to_string(Target.Number);
-        break;
-    case TDocumentSeries::dsBcp:
-        Text = "BCP " + std::to_string(Target.Number);
-        break;
-    case TDocumentSeries::dsFyi:
-        Text = "FYI " + std::to_string(Target.Number);
-        break;
-    case TDocumentSeries::dsThis:
-        break;
-    }
+    else if (Target.Series != TDocumentSeries::dsThis)
+        Text = DocNumberText({Target.Series, Target.Number});
     std::string Place;
     // A lettered path ("A", "B.2") is an appendix's.
     if (!Target.Section.empty())
@@ -1109,11 +1068,6 @@ std::string DescribeTarget(const TReferenceTarget& Target)
     if (!Text.empty() && !Place.empty())
         Text += ", ";
     return Text + Place;
-}
-
-std::string RfcFileName(uint32_t Number)
-{
-    return "rfc" + std::to_string(Number) + ".txt";
 }
 
 TContentsNode* FindSectionByPath(const IContentsTree& Tree, std::string_view Path)

@@ -11,29 +11,12 @@
 
 #include "document/Contents.h"
 #include "document/DocumentLines.h"
+#include "references/DocumentNames.h"
 
 // The longest tag of a citation "[TAG]".
 inline constexpr size_t CMaxCitationTag = 40;
 // The most digits of an RFC number ("RFC 12345").
 inline constexpr size_t CMaxRfcDigits = 5;
-
-// The document series a target can name. FindReferences names RFCs only; the
-// other series are for callers that make targets of their own (index
-// entries "STD 66", "BCP 14", "FYI 4") and resolve them to RFCs themselves.
-enum class TDocumentSeries { dsThis, dsRfc, dsStd, dsBcp, dsFyi };
-
-// Where a reference leads: a document (dsThis: the document it is in), and in
-// it a section by number path ("3.2", "A.1"), a citation's reference entry,
-// or (neither) the document's start.
-struct TReferenceTarget {
-    TDocumentSeries Series = TDocumentSeries::dsThis;
-    uint32_t Number = 0;    // the document's number in its series (not for dsThis)
-    std::string Section;    // the section's number path; empty for none
-    std::string Tag;        // a citation's tag; empty for none
-    size_t EntryLine = 0;   // the line of the citation's reference entry (with Tag only)
-
-    bool operator==(const TReferenceTarget&) const = default;
-};
 
 // A place in the document lines: line index and byte column, both from 0.
 struct TTextPoint {
@@ -66,9 +49,6 @@ std::string FormatTarget(const TReferenceTarget& Target);
 // The target for a reader: "rfc9112.txt, section 3.2", "rfc2616.txt",
 // "section 3.2", "reference [TAG]" ("STD 66" and so on for the other series).
 std::string DescribeTarget(const TReferenceTarget& Target);
-
-// The name of RFC Number's text file, "rfcN.txt" (N without leading zeros).
-std::string RfcFileName(uint32_t Number);
 
 // The node of Tree with the number path Path (components of digits or one
 // capital letter joined by "."), or null when there is none or Path is not

@@ -9,16 +9,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 7> CSeriesNames = {"RFC", "STD", "BCP", "FYI", "NIC", "IEN", "RTR"};
-
 bool IsBlank(char C)
 {
     return C == ' ' || C == '\t' || C == '\r' || C == '\f' || C == '\v';
-}
-
-char ToUpper(char C)
-{
-    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
 }
 
 std::string_view Trim(std::string_view Text)
@@ -35,45 +28,14 @@ bool IsBlankLine(std::string_view Line)
     return std::all_of(Line.begin(), Line.end(), IsBlank);
 }
 
-bool EqualsIgnoringCase(std::string_view A, std::string_view B)
-{
-    return A.size() == B.size() &&
-           std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return ToUpper(X) == ToUpper(Y); });
-}
-
-// The decimal number Digits (only digits, not empty); none when it does not fit 32 bits.
-std::optional<uint32_t> ParseNumber(std::string_view Digits)
-{
-    if (Digits.empty())
-        return std::nullopt;
-    uint64_t Value = 0;
-    for (const char C : Digits) {
-        if (!IsAsciiDigit(C))
-            return std::nullopt;
-        Value = Value * 10 + static_cast<uint64_t>(C - '0');
-        if (Value > std::numeric_limits<uint32_t>::max())
-            return std::nullopt;
-    }
-    return static_cast<uint32_t>(Value);
-}
-
-// The position of Name among CSeriesNames, letter case ignored; -1 when it is none of them.
-int SeriesOfName(std::string_view Name)
-{
-    for (size_t I = 0; I < CSeriesNames.size(); ++I)
-        if (EqualsIgnoringCase(Name, CSeriesNames[I]))
-            return static_cast<int>(I);
-    return -1;
-}
-
 // Document numbers of a list field: "RFC7230, RFC7231", "STD0066", "STD 66".
 // A series name alone applies to the digits that follow it; digits with no
 // series before them, and words of no known series, are left out.
 std::vector<TDocNumber> ParseDocList(std::string_view Text)
 {
     std::vector<TDocNumber> List;
-    // The series a name alone gave to the next word (none: -1).
-    int Pending = -1;
+    // The series a name alone gave to the next word (dsThis: none).
+    TDocumentSeries Pending = TDocumentSeries::dsThis;
     size_t Pos = 0;
     while (Pos < Text.size()) {
         if (Text[Pos] == ',' || IsBlank(Text[Pos])) {
@@ -88,15 +50,16 @@ std::vector<TDocNumber> ParseDocList(std::string_view Text)
         size_t LetterCount = 0;
         while (LetterCount < Word.size() && !IsAsciiDigit(Word[LetterCount]))
             ++LetterCount;
-        const int Series = LetterCount == 0 ? Pending : SeriesOfName(Word.substr(0, LetterCount));
+        const TDocumentSeries Series =
+            LetterCount == 0 ? Pending : SeriesOfName(Word.substr(0, LetterCount)).value_or(TDocumentSeries::dsThis);
         if (LetterCount == Word.size()) {
             Pending = Series;
             continue;
         }
-        Pending = -1;
-        const std::optional<uint32_t> Number = ParseNumber(Word.substr(LetterCount));
-        if (Series >= 0 && Number)
-            List.push_back({static_cast<TDocSeries>(Series), *Number});
+        Pending = TDocumentSeries::dsThis;
+        const std::optional<uint32_t> Number = ParseDecimal(Word.substr(LetterCount));
+        if (Series != TDocumentSeries::dsThis && Number)
+            List.push_back({Series, *Number});
     }
     return List;
 }
@@ -211,7 +174,7 @@ std::optional<TRFCIndexEntry> ReadEntry(std::string_view Text)
     size_t DigitCount = 0;
     while (DigitCount < Text.size() && IsAsciiDigit(Text[DigitCount]))
         ++DigitCount;
-    const std::optional<uint32_t> Number = ParseNumber(Text.substr(0, DigitCount));
+    const std::optional<uint32_t> Number = ParseDecimal(Text.substr(0, DigitCount));
     if (!Number)
         return std::nullopt;
     TRFCIndexEntry Entry;
@@ -263,39 +226,6 @@ private:
 };
 
 } // namespace
-
-std::string_view SeriesName(TDocSeries Series)
-{
-    return CSeriesNames[static_cast<size_t>(Series)];
-}
-
-std::string DocNumberText(TDocNumber Doc)
-{
-    std::string Text(SeriesName(Doc.Series));
-    Text += ' ';
-    Text += std::to_string(Doc.Number);
-    return Text;
-}
-
-std::string DocNumberWord(TDocNumber Doc)
-{
-    std::string Word;
-    for (const char C : SeriesName(Doc.Series))
-        Word += static_cast<char>(C - 'A' + 'a');
-    Word += std::to_string(Doc.Number);
-    return Word;
-}
-
-std::string DocNumberWords(const std::vector<TDocNumber>& List)
-{
-    std::string Words;
-    for (const TDocNumber& Doc : List) {
-        if (!Words.empty())
-            Words += ' ';
-        Words += DocNumberWord(Doc);
-    }
-    return Words;
-}
 
 namespace {
 
@@ -416,12 +346,4 @@ std::vector<uint32_t> TRFCIndex::FindMembers(TDocNumber Doc) const
         if (std::find(Entry.Also.begin(), Entry.Also.end(), Doc) != Entry.Also.end())
             Members.push_back(Entry.Number);
     return Members;
-}
-
-std::optional<uint32_t> RFCNumberOfFileName(std::string_view Name)
-{
-    if (Name.size() < 8 || !EqualsIgnoringCase(Name.substr(0, 3), "rfc") ||
-        !EqualsIgnoringCase(Name.substr(Name.size() - 4), ".txt"))
-        return std::nullopt;
-    return ParseNumber(Name.substr(3, Name.size() - 7));
 }

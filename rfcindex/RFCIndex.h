@@ -10,24 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// The document series an index field names.
-enum class TDocSeries : uint8_t { dsRFC, dsSTD, dsBCP, dsFYI, dsNIC, dsIEN, dsRTR };
-
-// One document of a series: "RFC2068" is {dsRFC, 2068}, "STD 66" {dsSTD, 66}.
-struct TDocNumber {
-    TDocSeries Series = TDocSeries::dsRFC;
-    uint32_t Number = 0;
-    bool operator==(const TDocNumber&) const = default;
-};
-
-// The series' name in capitals: "RFC", "STD", ...
-std::string_view SeriesName(TDocSeries Series);
-// "RFC 2068", "STD 66": the name, a blank and the number without leading zeros.
-std::string DocNumberText(TDocNumber Doc);
-// "rfc2068", "std66": the name in small letters and the number.
-std::string DocNumberWord(TDocNumber Doc);
-// The words of List separated by single blanks ("rfc7230 rfc7231"); empty for an empty list.
-std::string DocNumberWords(const std::vector<TDocNumber>& List);
+#include "references/DocumentNames.h"
 
 // One entry of the index. A "Not Issued." entry has NotIssued set and every
 // other field empty.
@@ -70,7 +53,7 @@ struct TIndexDate {
 std::string IndexDateText(const TIndexDate& Date);
 
 // The entries of one index file, in the file's order.
-class TRFCIndex final {
+class TRFCIndex final : public ISeriesMembers {
 public:
     TRFCIndex() = default;
 
@@ -93,7 +76,7 @@ public:
     const TRFCIndexEntry* Find(uint32_t Number) const;
     // The RFCs whose "Also" field names Doc (a STD, BCP or FYI number), in
     // the index's order; empty when none does.
-    std::vector<uint32_t> FindMembers(TDocNumber Doc) const;
+    std::vector<uint32_t> FindMembers(TDocNumber Doc) const override;
 
 private:
     std::vector<TRFCIndexEntry> FEntries;
@@ -101,8 +84,3 @@ private:
     // Entry positions ordered by RFC number, for Find.
     std::vector<uint32_t> FByNumber;
 };
-
-// The RFC number of a file named "rfcN.txt" (letters in any case, N decimal
-// digits, leading zeros allowed); none for any other name or a number that
-// does not fit 32 bits. Name is the file name without its folder.
-std::optional<uint32_t> RFCNumberOfFileName(std::string_view Name);

@@ -96,11 +96,11 @@ TEST(RFCIndex, ReadsTheFieldsOfRealEntries)
 TEST(RFCIndex, FindsTheMembersOfASubSeries)
 {
     const TRFCIndex Index = TRFCIndex::Parse(Fixture("rfc-index.txt"));
-    EXPECT_EQ(Index.FindMembers({TDocSeries::dsSTD, 66}), std::vector<uint32_t>{3986});
-    EXPECT_EQ(Index.FindMembers({TDocSeries::dsSTD, 5}), (std::vector<uint32_t>{791, 792}));
-    EXPECT_EQ(Index.FindMembers({TDocSeries::dsBCP, 14}), (std::vector<uint32_t>{2119, 8174}));
-    EXPECT_TRUE(Index.FindMembers({TDocSeries::dsFYI, 4}).empty());
-    EXPECT_TRUE(Index.FindMembers({TDocSeries::dsBCP, 66}).empty());
+    EXPECT_EQ(Index.FindMembers({TDocumentSeries::dsStd, 66}), std::vector<uint32_t>{3986});
+    EXPECT_EQ(Index.FindMembers({TDocumentSeries::dsStd, 5}), (std::vector<uint32_t>{791, 792}));
+    EXPECT_EQ(Index.FindMembers({TDocumentSeries::dsBcp, 14}), (std::vector<uint32_t>{2119, 8174}));
+    EXPECT_TRUE(Index.FindMembers({TDocumentSeries::dsFyi, 4}).empty());
+    EXPECT_TRUE(Index.FindMembers({TDocumentSeries::dsBcp, 66}).empty());
 }
 
 // Damaged and foreign texts give what can be read of them and never throw.
@@ -162,8 +162,8 @@ TEST(RFCIndex, ListsNameSeriesInEveryForm)
         ASSERT_EQ(Index.Size(), 1u);
         EXPECT_EQ(DocNumberWords(Index.Entries()[0].Also), Case.Words);
     }
-    EXPECT_EQ(DocNumberText({TDocSeries::dsSTD, 66}), "STD 66");
-    EXPECT_EQ(DocNumberText({TDocSeries::dsRFC, 10}), "RFC 10");
+    EXPECT_EQ(DocNumberText({TDocumentSeries::dsStd, 66}), "STD 66");
+    EXPECT_EQ(DocNumberText({TDocumentSeries::dsRfc, 10}), "RFC 10");
 }
 
 TEST(RFCIndex, RFCNumbersOfFileNames)
@@ -213,10 +213,10 @@ TEST(RFCIndex, TheCreationDateOfTheIndex)
 // number of them, how many more; a million numbers (many twice) at once.
 TEST(RFCIndex, ShownDocumentsAreBoundedAndEachOnce)
 {
-    const auto Rfc = [](uint32_t N) { return TDocNumber{TDocSeries::dsRFC, N}; };
-    const std::vector<TDocNumber> Twice = {Rfc(4035), Rfc(1034), Rfc(4035), {TDocSeries::dsSTD, 4035}, Rfc(1034)};
+    const auto Rfc = [](uint32_t N) { return TDocNumber{TDocumentSeries::dsRfc, N}; };
+    const std::vector<TDocNumber> Twice = {Rfc(4035), Rfc(1034), Rfc(4035), {TDocumentSeries::dsStd, 4035}, Rfc(1034)};
     const TShownDocuments Few = ShownDocuments(Twice, 50, 10);
-    EXPECT_EQ(Few.Shown, (std::vector<TDocNumber>{Rfc(4035), Rfc(1034), {TDocSeries::dsSTD, 4035}}));
+    EXPECT_EQ(Few.Shown, (std::vector<TDocNumber>{Rfc(4035), Rfc(1034), {TDocumentSeries::dsStd, 4035}}));
     EXPECT_TRUE(Few.Rest.empty());
     EXPECT_EQ(Few.More, 0u);
 

@@ -3,9 +3,8 @@
 #include "document/Contents.h"
 #include "document/MemoryContents.h"
 #include "document/Normalisation.h"
-#include "references/References.h"
 #include "rfcindex/RFCIndexFiles.h"
-#include "rfcindex/SeriesReferences.h"
+#include "references/SeriesReferences.h"
 
 std::string DumpLinks(TDocumentLines& Lines, const std::string& Folder)
 {
@@ -14,9 +13,9 @@ std::string DumpLinks(TDocumentLines& Lines, const std::string& Folder)
     TMemoryContentsView View;
     // The sections are looked up in the tree the viewer shows by default.
     BuildContents(Lines, Tree, View, TContentsMode::cmAllHeadings);
-    std::vector<TReference> References = FindReferences(Lines, Tree);
-    if (const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Get(Folder))
-        References = MergeReferences(std::move(References), FindIndexedSeriesReferences(Lines, *Index));
+    const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Get(Folder);
+    const std::vector<TReference> References =
+        FindDocumentReferences(Lines, Tree, Index.get(), TSeriesTargets::stFirstMember);
 
     std::string Out;
     for (const TReference& Reference : References) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "rfcindex/SeriesReferences.h"
+#include "references/SeriesReferences.h"
 
 namespace {
 
