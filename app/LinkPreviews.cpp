@@ -67,20 +67,6 @@ QStringList EntryLines(const TRFCIndexEntry& Entry)
     return Lines;
 }
 
-TDocSeries IndexSeries(TDocumentSeries Series)
-{
-    switch (Series) {
-    case TDocumentSeries::dsStd:
-        return TDocSeries::dsSTD;
-    case TDocumentSeries::dsBcp:
-        return TDocSeries::dsBCP;
-    case TDocumentSeries::dsFyi:
-        return TDocSeries::dsFYI;
-    default:
-        return TDocSeries::dsRFC;
-    }
-}
-
 QString Folders(const std::vector<std::string>& Folders)
 {
     return Folders.size() > 1 && !Folders[1].empty() ? QStringLiteral("the document's folder or the RFC directory")
@@ -336,7 +322,7 @@ TPreviewContent TLinkPreviews::OtherRfc(const TReferenceTarget& Target) const
 TPreviewContent TLinkPreviews::Series(const TReferenceTarget& Target) const
 {
     TPreviewContent Content;
-    const TDocNumber Doc{IndexSeries(Target.Series), Target.Number};
+    const TDocNumber Doc{Target.Series, Target.Number};
     Content.Caption = Ansi(DocNumberText(Doc));
     const std::vector<std::string> Where = FFolders();
     const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Find(Where);
