@@ -59,6 +59,16 @@ void TViewFind::Refresh()
     Matcher.FindEveryHit(FLines.Lines(), FLines.GetEncoding(), FHits);
 }
 
+void TViewFind::DialogShown()
+{
+    if (!FDialog.isVisible())
+        return;
+    FHighlighted = true;
+    Refresh();
+    ShowCount();
+    FOverlay.update();
+}
+
 void TViewFind::DocumentChanged()
 {
     FQuery.reset();

@@ -37,6 +37,9 @@ public:
     // ends of the document; "Text Not Found" when the document holds none.
     // A hit under the dialog is scrolled clear of it.
     void FindNext(bool Backward);
+    // The dialog was shown: the hits of the text it holds are highlighted and
+    // counted again (the selection stays).
+    void DialogShown();
     // The document's lines changed (another document): the hits are found again.
     void DocumentChanged();
 

@@ -578,6 +578,7 @@ void TMainForm::FileExitExecute()
 void TMainForm::EditFindExecute()
 {
     FFindDialog->Execute();
+    FViewFind->DialogShown();
 }
 
 void TMainForm::EditSearchRFCsExecute()

@@ -226,6 +226,13 @@ TEST_F(MainFormFindTest, EveryMatchIsHighlightedAndCountedAsTypedAndEscClearsThe
     EXPECT_FALSE(Find.IsHighlighted());
     EXPECT_EQ(Count->text(), QString());
     EXPECT_EQ(PixelAbove(*View, Form->TextOverlay(), Second), View->palette().color(QPalette::Base));
+
+    // Find again: the text it still holds is highlighted and counted at once, the selection kept.
+    Form->EditFind()->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dialog));
+    EXPECT_TRUE(Find.IsHighlighted());
+    EXPECT_EQ(Count->text(), QStringLiteral("%1 matches").arg(Expected));
+    EXPECT_EQ(View->Selection(), (TTextRange{0, 0}));
 }
 
 TEST_F(MainFormFindTest, UnicodeCaseAndTheOptionsAsTyped)
