@@ -279,6 +279,32 @@ std::string FindRFCDirCacheToRead(const std::string& Directory)
     return UserNewer ? User : Folder;
 }
 
+namespace {
+
+// True when a regular file at Path is no title cache (an XML document
+// without a document element): somebody's file, never to be replaced. A
+// binary file is one of the caches this program writes.
+bool HoldsForeignFile(const std::string& Path)
+{
+    struct stat St;
+    if (::lstat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode))
+        return false;
+    try {
+        TRegularFileStream Stream(Path);
+        if (StartsBinary(Stream))
+            return false;
+        TRFCDirCatalogue Scratch;
+        ReadRFCDirCache(Path, Scratch);
+        return false;
+    } catch (const ERFCDirCacheError&) {
+        return true;
+    } catch (const Exception&) {
+        return false; // a damaged cache: replaced by a whole one
+    }
+}
+
+} // namespace
+
 std::string SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catalogue, bool UseFolder)
 {
     const std::string Folder = FolderRFCDirCachePath(Directory);
@@ -289,7 +315,10 @@ std::string SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue
         WriteRFCDirCache(User, Catalogue);
         return User;
     };
-    // Never written through a link: it may be another user's file.
+    // Never written through a link, nor over a file that is no cache: it
+    // may be another user's.
+    if (UseFolder && HoldsForeignFile(Folder))
+        UseFolder = false;
     if (!UseFolder || IsRFCDirCacheLink(Directory)) {
         if (User.empty())
             throw EFCreateError("Cannot create file \"" + PathToAnsi(Folder) + "\". " +

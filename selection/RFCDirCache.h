@@ -48,8 +48,9 @@ std::string FindRFCDirCacheToRead(const std::string& Directory);
 // Writes Catalogue as the title cache of Directory: into the directory, or,
 // when that fails in any way (permission, read-only file system, a
 // directory standing at the file's place), to UserRFCDirCachePath; straight
-// there when UseFolder is false (the file at the directory's place is no
-// cache) or the place holds a link. Returns the file written. Throws the
+// there when UseFolder is false, when the place holds a link, or a file that
+// is no cache (an XML document without a document element, never
+// replaced). Returns the file written. Throws the
 // error of the write into the directory (of the user's file when the
 // directory's place was passed over) when neither can be written.
 std::string SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catalogue, bool UseFolder = true);

@@ -239,6 +239,12 @@ TEST_F(RFCDirCache, AFileThatIsNoCacheIsPassedOverAndKept)
     Dir.Write("a.txt", "Changed\n");
     EXPECT_EQ(NextRun(Dir.Path()).GetHeadLines(0), TLines{"A"});
     EXPECT_EQ(TakeRFCDirCacheNote(), "");
+    // Later changes of the catalogue (a new file) are saved there too: the
+    // file at the directory's place is never replaced.
+    Dir.Write("b.txt", "B\n");
+    EXPECT_EQ(UpdateRFCDirCatalogue(Dir.Path()).GetCount(), 2u);
+    EXPECT_EQ(ReadFileBytes(CachePath()), Foreign);
+    EXPECT_EQ(NextRun(Dir.Path()).GetCount(), 2u);
 }
 
 // A link at the cache's place (another user's, in a shared folder) is
