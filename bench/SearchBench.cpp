@@ -6,7 +6,8 @@
 // order turned round every other round); the one-core runs are all pinned
 // to the same processor. Prints the median time of each with its range,
 // the ratios of the goals (median of the ratios within rounds), the hit
-// lines each printed and the peak memory of each program.
+// lines each printed and the peak memory of each program (by GNU time when
+// it is installed).
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,6 +73,24 @@ TRunResult RunProgram(const std::vector<std::string>& Argv, int Cpu = -1, const 
     return Result;
 }
 
+// The peak resident memory of a run of Argv in MB, measured by GNU time
+// when it is installed: the peak a parent sees through wait4 also counts
+// the pages of the parent's own copy of itself that the child had before it
+// started the program. Negative without /usr/bin/time.
+double PeakMemory(const std::vector<std::string>& Argv)
+{
+    if (::access("/usr/bin/time", X_OK) != 0)
+        return -1;
+    const std::string Out = std::string(LEXTANT_BENCH_WORK_DIR) + "/search-peak.txt";
+    std::vector<std::string> Timed{"/usr/bin/time", "-f", "%M", "-o", Out};
+    Timed.insert(Timed.end(), Argv.begin(), Argv.end());
+    RunProgram(Timed);
+    std::ifstream In(Out);
+    long Kilobytes = -1;
+    In >> Kilobytes;
+    return Kilobytes < 0 ? -1 : static_cast<double>(Kilobytes) / 1024.0;
+}
+
 bool HaveProgram(const char* Name)
 {
     return std::system((std::string("command -v ") + Name + " >/dev/null 2>&1").c_str()) == 0;
@@ -82,6 +101,9 @@ struct TContender {
     std::string Name;
     std::vector<std::string> Argv;
     int Cpu = -1;
+    // Where the output goes: GNU grep stops at a file's first hit when it
+    // writes to /dev/null, so its lines go to a file.
+    std::string OutPath = "/dev/null";
     std::vector<double> Times;
     std::vector<double> Peaks;
 };
@@ -91,14 +113,14 @@ struct TContender {
 bool MeasureInTurn(const std::vector<TContender*>& Group, int Rounds)
 {
     for (TContender* C : Group)
-        if (!RunProgram(C->Argv, C->Cpu).Ok) {
+        if (!RunProgram(C->Argv, C->Cpu, C->OutPath.c_str()).Ok) {
             std::printf("  %s failed\n", C->Name.c_str());
             return false;
         }
     for (int Round = 0; Round < Rounds; ++Round)
         for (size_t K = 0; K < Group.size(); ++K) {
             TContender& C = *Group[Round % 2 == 0 ? K : Group.size() - 1 - K];
-            const TRunResult R = RunProgram(C.Argv, C.Cpu);
+            const TRunResult R = RunProgram(C.Argv, C.Cpu, C.OutPath.c_str());
             C.Times.push_back(R.Ms);
             C.Peaks.push_back(R.PeakMb);
         }
@@ -113,11 +135,18 @@ double PairedRatio(const TContender& A, const TContender& B)
     return Median(Ratios);
 }
 
+// The peak memory of C's program: by GNU time, else as its runs' parent saw it.
+double PeakOf(const TContender& C)
+{
+    const double Measured = C.Cpu < 0 ? PeakMemory(C.Argv) : -1;
+    return Measured >= 0 ? Measured : *std::max_element(C.Peaks.begin(), C.Peaks.end());
+}
+
 void Show(const TContender& C)
 {
     const auto [Low, High] = std::minmax_element(C.Times.begin(), C.Times.end());
     std::printf("  %-34s %9.1f ms  (%.1f to %.1f), peak %.1f MB\n", C.Name.c_str(), Median(C.Times), *Low, *High,
-                *std::max_element(C.Peaks.begin(), C.Peaks.end()));
+                PeakOf(C));
 }
 
 // How many lines Argv prints.
@@ -185,12 +214,13 @@ int main(int argc, char** argv)
             const std::vector<std::string> Rg{"rg", "-n", "-F", "--no-ignore", "-g", "*.txt", "--", Case.Text, Folder.Path};
             std::vector<std::string> Rg1 = Rg;
             Rg1.insert(Rg1.begin() + 1, "-j1");
-            const std::vector<std::string> Grep{"grep", "-rn", "-F", "--include=*.txt", "--", Case.Text, Folder.Path};
+            const std::vector<std::string> Grep{"grep", "-rna", "-F", "--include=*.txt", "--", Case.Text, Folder.Path};
             TContender DumpAll{"rfcdump --search, all threads", Dump};
             TContender RgAll{"rg -n, all threads", Rg};
             TContender DumpOne{"rfcdump --search, one core", Dump, Cpu};
             TContender RgOne{"rg -j1 -n, one core", Rg1, Cpu};
-            TContender GrepRn{"grep -rn", Grep};
+            TContender GrepRn{"grep -rna (output to a file)", Grep};
+            GrepRn.OutPath = std::string(LEXTANT_BENCH_WORK_DIR) + "/grep-output.txt";
             TContender DumpAgain{"rfcdump --search, all threads", Dump};
             std::printf("%s \"%s\": rfcdump prints %zu lines", Case.Name, Case.Text.c_str(), OutputLines(Dump) - 1);
             if (HaveRg)
@@ -203,6 +233,7 @@ int main(int argc, char** argv)
                     Ok = MeasureInTurn({&DumpOne, &RgOne}, Rounds) && Ok;
             }
             Ok = MeasureInTurn({&DumpAgain, &GrepRn}, Rounds) && Ok;
+            std::remove(GrepRn.OutPath.c_str());
             if (!Ok)
                 continue;
             if (HaveRg) {
@@ -221,8 +252,7 @@ int main(int argc, char** argv)
                     std::printf("  ratio rfcdump / rg -j1 -n, one core:      %.2f (goal <= 1)\n", PairedRatio(DumpOne, RgOne));
             }
             std::printf("  ratio rfcdump / grep -rn:                 %.2f\n", PairedRatio(DumpAgain, GrepRn));
-            std::printf("  peak memory of rfcdump --search:          %.1f MB (goal < 100)\n",
-                        *std::max_element(DumpAgain.Peaks.begin(), DumpAgain.Peaks.end()));
+            std::printf("  peak memory of rfcdump --search:          %.1f MB (goal < 100)\n", PeakOf(DumpAgain));
             std::fflush(stdout);
         }
     }

@@ -412,4 +412,23 @@ TEST_F(RFCDirCatalogue, ScanInPartsGivesTheEntriesAndCacheOfOneByOne)
     EXPECT_EQ(ReadFileBytes(Dir / CRFCDirCacheFileName), ReadFileBytes(Expected));
 }
 
+// A listing of many names is sorted in parts that are then merged: the
+// order is that of sorting the names at once by natural order.
+TEST_F(RFCDirCatalogue, ManyNamesAreListedInNaturalOrder)
+{
+    std::vector<std::string> Names;
+    for (int I = 0; I < 12000; ++I) {
+        const int Kind = I % 5;
+        Names.push_back(Kind == 0   ? "rfc" + std::to_string(I * 7919 % 100000) + ".txt"
+                        : Kind == 1 ? "rfc0" + std::to_string(I % 300) + "-" + std::to_string(I) + ".txt"
+                        : Kind == 2 ? "draft-" + std::to_string(I % 97) + "-v" + std::to_string(I / 97) + ".txt"
+                        : Kind == 3 ? "RFC" + std::to_string(I) + "a.txt"
+                                    : "n" + std::to_string(I % 13) + "x" + std::to_string(I) + ".txt");
+    }
+    for (const std::string& Name : Names)
+        Dir.Write(Name, "");
+    std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) { return NaturalNameLess(A, B); });
+    EXPECT_EQ(ListRFCDirNames(Dir.Path()), Names);
+}
+
 } // namespace
