@@ -182,13 +182,16 @@ TRFCInfoBar::TRFCInfoBar(QWidget* Parent) : QFrame(Parent)
     Lists->setAutoFillBackground(false);
     FListLayout = new QVBoxLayout(Lists);
     FListLayout->setContentsMargins(0, 0, 0, 0);
-    FListLayout->setSpacing(2);
+    // No room between the lines: three lines of one list that wraps take
+    // the same height as three lists of a line each, so the area shows
+    // whole lines either way.
+    FListLayout->setSpacing(0);
     FListLayout->addStretch(1);
     FListArea->setWidget(Lists);
     Layout->addWidget(FListArea);
     FObsoletedByLabel = AddLine("RFCInfoObsoletedBy");
     FObsoletedByLabel->setAutoFillBackground(true);
-    FObsoletedByLabel->setContentsMargins(4, 1, 4, 1);
+    FObsoletedByLabel->setContentsMargins(4, 0, 4, 0);
     FUpdatedByLabel = AddLine("RFCInfoUpdatedBy");
     FObsoletesLabel = AddLine("RFCInfoObsoletes");
     FUpdatesLabel = AddLine("RFCInfoUpdates");
@@ -200,9 +203,14 @@ TRFCInfoBar::TRFCInfoBar(QWidget* Parent) : QFrame(Parent)
 
 void TRFCInfoBar::UpdateListHeight()
 {
-    // The lines' own margins (the warning line's) and the spacing between them.
-    const int Line = fontMetrics().lineSpacing();
-    FListArea->setFixedHeight(CListLines * Line + (CListLines - 1) * FListLayout->spacing() + 4);
+    // A line of the lists as their labels lay it out (rich text may take a
+    // pixel more than the font's line spacing).
+    QLabel Probe;
+    Probe.setFont(FUpdatedByLabel->font());
+    Probe.setTextFormat(Qt::RichText);
+    Probe.setText(QStringLiteral("RFC"));
+    const int Line = std::max(Probe.sizeHint().height(), fontMetrics().lineSpacing());
+    FListArea->setFixedHeight(CListLines * Line);
 }
 
 QLabel* TRFCInfoBar::AddLine(const char* Name)
