@@ -17,6 +17,7 @@
 #include "document/ContentsSync.h"
 #include "platform/Guards.h"
 #include "platform/QtText.h"
+#include "platform/Streams.h"
 #include "references/RfcFiles.h"
 #include "settings/MainFormConfigs.h"
 
@@ -38,12 +39,6 @@ bool SameFile(const std::string& A, const std::string& B)
 {
     std::error_code Error;
     return A == B || std::filesystem::equivalent(A, B, Error);
-}
-
-bool FileExists(const std::string& Path)
-{
-    std::error_code Error;
-    return std::filesystem::is_regular_file(Path, Error);
 }
 
 // The name a target of the document File goes by: "rfcN" for an RFC's file
@@ -288,7 +283,7 @@ void TReferenceNavigation::FollowReference(size_t Index)
 bool TReferenceNavigation::GoToPlace(const TPlace& Place)
 {
     if (FFile.empty() || !SameFile(Place.File, FFile)) {
-        if (!FileExists(Place.File)) {
+        if (!IsRegularFile(Place.File)) {
             ShowStatus(QStringLiteral("%1 has gone; its place is dropped from the history").arg(Quoted(Place.File)));
             return false;
         }

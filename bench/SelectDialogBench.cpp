@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/BenchTiming.h"
 #include "bench/RfcCollection.h"
+#include "platform/TextFiles.h"
 #include "selection/RFCDirCatalogue.h"
 #include "selection/SelectRFCForms.h"
 #include "selection/WordsFilter.h"
@@ -70,12 +70,6 @@ void MeasureFolder(const std::string& Directory)
                     Median(Engine[F]), EngineRows[F]);
 }
 
-std::string ReadAll(const std::string& Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,7 +78,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::vector<RfcCollection::TFolder> Folders = RfcCollection::FoldersFromArguments(argc, argv);
     QApplication App(argc, argv);
-    const std::string IndexText = ReadAll(std::string(LEXTANT_TEST_DATA) + "/rfcindex/rfc-index.txt");
+    const std::string IndexText = ReadFileBytes(std::string(LEXTANT_TEST_DATA) + "/rfcindex/rfc-index.txt");
     for (const RfcCollection::TFolder& Folder : Folders) {
         const fs::path Index = fs::path(Folder.Path) / "rfc-index.txt";
         const bool HadIndex = fs::exists(Index);

@@ -1,5 +1,6 @@
 #include "platform/Exceptions.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/CodePage.h"
@@ -19,4 +20,17 @@ const char* Exception::what() const noexcept
 
 std::string PathToAnsi(std::string_view Path) { return Utf8ToAnsi(Path); }
 
-std::string SystemErrorText(int Error) { return Utf8ToAnsi(std::strerror(Error)); }
+namespace {
+
+std::string StrError(int Error) { return std::strerror(Error); }
+
+std::atomic<TSystemErrorSource> GSystemErrorSource{StrError};
+
+} // namespace
+
+std::string SystemErrorText(int Error) { return Utf8ToAnsi(GSystemErrorSource.load()(Error)); }
+
+TSystemErrorSource SetSystemErrorSource(TSystemErrorSource Source)
+{
+    return GSystemErrorSource.exchange(Source != nullptr ? Source : StrError);
+}

@@ -29,6 +29,10 @@ std::string PathToAnsi(std::string_view Path);
 // The system's text for the error number Error (strerror, UTF-8 in the
 // user's language) in the program's code page.
 std::string SystemErrorText(int Error);
+// Where SystemErrorText takes the UTF-8 text from: strerror unless replaced
+// (tests put texts of another language in place). Returns the source before.
+using TSystemErrorSource = std::string (*)(int Error);
+TSystemErrorSource SetSystemErrorSource(TSystemErrorSource Source);
 
 // A file that cannot be opened for reading.
 class EFOpenError : public Exception {

@@ -29,17 +29,15 @@ void TStream::WriteBuffer(const void* Buffer, size_t Count)
 
 namespace {
 
-// Why the file open at Handle (without blocking) cannot be read as Mode asks,
-// or nothing when it can; then its reads wait for data again as usual.
-std::string UnreadableReason(int Handle, TFileMode Mode)
+// Why the file open at Handle (without blocking) cannot be read, or nothing
+// when it can; then its reads wait for data again as usual.
+std::string UnreadableReason(int Handle)
 {
     struct stat St;
     if (::fstat(Handle, &St) != 0)
         return SystemErrorText(errno);
     if (S_ISDIR(St.st_mode))
         return SystemErrorText(EISDIR);
-    if (Mode == TFileMode::fmOpenReadRegular && !S_ISREG(St.st_mode))
-        return "Not a regular file";
     const int Flags = ::fcntl(Handle, F_GETFL);
     if (Flags < 0 || ::fcntl(Handle, F_SETFL, Flags & ~O_NONBLOCK) != 0)
         return SystemErrorText(errno);
@@ -48,17 +46,68 @@ std::string UnreadableReason(int Handle, TFileMode Mode)
 
 } // namespace
 
+int OpenRegularFile(const std::string& FileName, int& Error, bool* Directory)
+{
+    Error = 0;
+    if (Directory != nullptr)
+        *Directory = false;
+    const int Handle = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Handle < 0) {
+        Error = errno;
+        return -1;
+    }
+    struct stat St;
+    if (::fstat(Handle, &St) != 0)
+        Error = errno;
+    else if (!S_ISREG(St.st_mode))
+        Error = -1;
+    if (Error == 0)
+        return Handle;
+    if (Error == -1 && Directory != nullptr)
+        *Directory = S_ISDIR(St.st_mode);
+    ::close(Handle);
+    return -1;
+}
+
+std::string OpenErrorReason(int Error)
+{
+    return Error > 0 ? SystemErrorText(Error) : std::string("Not a regular file");
+}
+
+std::string CannotOpenFileMessage(const std::string& FileName, const std::string& Reason)
+{
+    return "Cannot open file \"" + PathToAnsi(FileName) + "\". " + Reason;
+}
+
+bool IsRegularFile(const std::string& Path)
+{
+    struct stat St;
+    return !Path.empty() && ::stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+bool IsNonDirectory(const std::string& Path)
+{
+    struct stat St;
+    return !Path.empty() && ::stat(Path.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
+}
+
 TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileName(FileName)
 {
-    if (Mode != TFileMode::fmCreate) {
+    if (Mode == TFileMode::fmOpenReadRegular) {
+        int Error = 0;
+        bool Directory = false;
+        FHandle = OpenRegularFile(FileName, Error, &Directory);
+        if (FHandle < 0)
+            throw EFOpenError(CannotOpenFileMessage(FileName, Directory ? SystemErrorText(EISDIR) : OpenErrorReason(Error)));
+    } else if (Mode == TFileMode::fmOpenRead) {
         // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes.
         FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        const std::string Reason = FHandle < 0 ? SystemErrorText(errno) : UnreadableReason(FHandle, Mode);
+        const std::string Reason = FHandle < 0 ? SystemErrorText(errno) : UnreadableReason(FHandle);
         if (!Reason.empty()) {
             if (FHandle >= 0)
                 ::close(FHandle);
             FHandle = -1;
-            throw EFOpenError("Cannot open file \"" + PathToAnsi(FileName) + "\". " + Reason);
+            throw EFOpenError(CannotOpenFileMessage(FileName, Reason));
         }
     } else {
         FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -47,6 +47,26 @@ size_t WriteHandle(int Handle, const void* Buffer, size_t Count);
 // lseek with the stream's origins; -1 on failure.
 int64_t SeekHandle(int Handle, int64_t Offset, TSeekOrigin Origin);
 
+// The one opener of a regular file for reading: FileName (links followed)
+// opened without waiting for a writer, as it would for a FIFO (a regular
+// file's reads never wait anyway). Returns the handle, or -1 with Error the
+// errno of the failed open or status, or -1 itself when the file is no
+// regular file (a directory, a FIFO, a device, a socket); Directory then
+// says whether it is a directory.
+int OpenRegularFile(const std::string& FileName, int& Error, bool* Directory = nullptr);
+// The reason the messages give for Error as OpenRegularFile sets it: the
+// system's text (SystemErrorText) for an errno, "Not a regular file" for -1.
+std::string OpenErrorReason(int Error);
+// The message of a file that cannot be opened: "Cannot open file \"PATH\".
+// REASON", the path converted as PathToAnsi does; Reason is in the program's
+// code page already.
+std::string CannotOpenFileMessage(const std::string& FileName, const std::string& Reason);
+// Whether a regular file is at Path (links followed); false on any error.
+bool IsRegularFile(const std::string& Path);
+// Whether something other than a directory is at Path (links followed);
+// false on any error.
+bool IsNonDirectory(const std::string& Path);
+
 // A whole file as a stream. fmOpenRead opens an existing file for reading
 // (EFOpenError "Cannot open file \"%s\". %s" on failure) without waiting for a
 // writer when it is a FIFO; fmOpenReadRegular fails the same way with the

@@ -3,38 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-char AsciiLower(char C)
-{
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-}
-
-bool EqualIgnoringAsciiCase(const std::string& A, const std::string& B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (size_t I = 0; I < A.size(); ++I) {
-        if (AsciiLower(A[I]) != AsciiLower(B[I]))
-            return false;
-    }
-    return true;
-}
-
-bool IsRegularFile(const std::filesystem::path& Path)
-{
-    std::error_code Error;
-    return std::filesystem::is_regular_file(Path, Error);
-}
-
-} // namespace
+#include "platform/AsciiClasses.h"
+#include "platform/Streams.h"
 
 std::string FindFileInFolder(const std::string& Folder, const std::string& Name)
 {
     if (Folder.empty() || Name.empty())
         return {};
     const std::filesystem::path Exact = std::filesystem::path(Folder) / Name;
-    if (IsRegularFile(Exact))
+    if (IsRegularFile(Exact.string()))
         return Exact.string();
     std::error_code Error;
     std::filesystem::directory_iterator It(Folder, Error);
@@ -43,7 +20,7 @@ std::string FindFileInFolder(const std::string& Folder, const std::string& Name)
     for (const std::filesystem::directory_iterator End; It != End; It.increment(Error)) {
         if (Error)
             return {};
-        if (EqualIgnoringAsciiCase(It->path().filename().string(), Name) && IsRegularFile(It->path()))
+        if (EqualsIgnoringAsciiCase(It->path().filename().string(), Name) && IsRegularFile(It->path().string()))
             return It->path().string();
     }
     return {};

@@ -153,36 +153,6 @@ bool StartsBinary(TStream& Stream)
     return std::memcmp(Head, CBinXmlSignature.data(), sizeof Head) == 0;
 }
 
-// A regular file opened for reading without blocking (a FIFO standing at
-// the cache's place never holds up the program).
-class TRegularFileStream final : public TStream {
-public:
-    explicit TRegularFileStream(const std::string& FileName)
-    {
-        FHandle = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        struct stat St;
-        int Error = FHandle < 0 ? errno : 0;
-        if (Error == 0 && ::fstat(FHandle, &St) != 0)
-            Error = errno;
-        if (Error == 0 && !S_ISREG(St.st_mode))
-            Error = S_ISDIR(St.st_mode) ? EISDIR : EINVAL;
-        if (Error != 0) {
-            if (FHandle >= 0)
-                ::close(FHandle);
-            throw EFOpenError("Cannot open file \"" + FileName + "\". " +
-                              (Error == EINVAL ? std::string("Not a regular file") : std::string(std::strerror(Error))));
-        }
-    }
-    ~TRegularFileStream() override { ::close(FHandle); }
-
-    size_t Read(void* Buffer, size_t Count) override { return ReadHandle(FHandle, Buffer, Count); }
-    size_t Write(const void*, size_t) override { return 0; }
-    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override { return SeekHandle(FHandle, Offset, Origin); }
-
-private:
-    int FHandle = -1;
-};
-
 // Modification time of Path when it is a regular file (links followed).
 std::optional<struct timespec> RegularFileTime(const std::string& Path)
 {
@@ -351,7 +321,8 @@ void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
     // The file is opened once: a cache of another shape is read again from
     // its start as a document. A binary one is read by the library's reader
     // either way, so a damaged one fails with the same error.
-    TRegularFileStream Stream(CachePath);
+    // Opened without blocking: a FIFO standing at the cache's place never holds up the program.
+    TFileStream Stream(CachePath, TFileMode::fmOpenReadRegular);
     // The head lines take up most of the file, and room reserved but not
     // used costs no memory that is touched.
     const int64_t Size = Stream.GetSize();

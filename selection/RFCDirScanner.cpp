@@ -321,15 +321,11 @@ std::vector<std::string> ListRFCDirNames(const std::string& Directory)
 
 int TryReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
 {
-    const int Handle = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int Error = 0;
+    const int Handle = OpenRegularFile(FileName, Error);
     if (Handle < 0)
-        return errno;
+        return Error;
     const THandleGuard Guard(Handle);
-    struct stat St;
-    if (::fstat(Handle, &St) != 0)
-        return errno;
-    if (!S_ISREG(St.st_mode))
-        return -1;
     // Every byte is looked at once: the search for a line feed goes on from
     // where the last one stopped, and the bytes read stay in one buffer of
     // at most CMaxHeadBytes.
@@ -372,8 +368,7 @@ void ReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
 {
     const int Error = TryReadHeadLines(FileName, Catalogue);
     if (Error != 0)
-        throw EFOpenError("Cannot open file \"" + FileName + "\". " +
-                          (Error > 0 ? std::string(std::strerror(Error)) : std::string("Not a regular file")));
+        throw EFOpenError(CannotOpenFileMessage(FileName, OpenErrorReason(Error)));
 }
 
 const TRFCDirCatalogue& GetRFCDirCatalogue(const std::string& Directory)

@@ -19,14 +19,6 @@
 
 namespace {
 
-// A file in the sense of "a file exists there": anything but a directory.
-bool FileExists(const std::string& Path)
-{
-    std::error_code Error;
-    const auto Status = std::filesystem::status(Path, Error);
-    return !Error && std::filesystem::exists(Status) && !std::filesystem::is_directory(Status);
-}
-
 IXmlDocument NewConfigDocument(std::string_view RootName)
 {
     return CreateXmlDocument(RootName, "1.0", "windows-1251");
@@ -44,7 +36,7 @@ std::filesystem::path DirectoryOf(const std::string& Path)
 std::string ChooseConfigPath(const std::string& ProgramFile, const std::string& ConfigDirectory)
 {
     const std::filesystem::path Beside = std::filesystem::path(ProgramFile).replace_extension(".config");
-    if (!ProgramFile.empty() && FileExists(Beside.string()))
+    if (!ProgramFile.empty() && IsNonDirectory(Beside.string()))
         return Beside.string();
     std::string Result = ConfigDirectory;
     if (!Result.empty() && Result.back() != '/')
@@ -61,7 +53,7 @@ std::string DefaultConfigPath()
 
 bool ConfigFileExists(const std::string& Path)
 {
-    return !Path.empty() && FileExists(Path);
+    return IsNonDirectory(Path);
 }
 
 std::optional<TConfigFileStamp> ConfigFileStamp(const std::string& Path)
