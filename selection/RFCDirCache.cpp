@@ -260,7 +260,7 @@ bool HoldsForeignFile(const std::string& Path)
     if (::lstat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode))
         return false;
     try {
-        TRegularFileStream Stream(Path);
+        TFileStream Stream(Path, TFileMode::fmOpenReadRegular);
         if (StartsBinary(Stream))
             return false;
         TRFCDirCatalogue Scratch;
