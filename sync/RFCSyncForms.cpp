@@ -117,7 +117,11 @@ TRFCSyncForm::TRFCSyncForm(TMainFormConfig& Config, QWidget* Parent)
     FolderRow->addWidget(FFolderEdit, 1);
     FolderRow->addWidget(FBrowseButton);
     auto* Fields = new QFormLayout;
-    Fields->addRow(QStringLiteral("&Folder:"), FolderRow);
+    // A row of a layout gets no buddy by itself: the label names the edit,
+    // so that its access key reaches it (and the "&" is not shown).
+    auto* FolderLabel = new QLabel(QStringLiteral("&Folder:"), this);
+    FolderLabel->setBuddy(FFolderEdit);
+    Fields->addRow(FolderLabel, FolderRow);
     Fields->addRow(QStringLiteral("&Source (rsync):"), FSourceEdit);
     Fields->addRow(QStringLiteral("&Index and errata from:"), FSiteEdit);
     auto* Buttons = new QHBoxLayout;

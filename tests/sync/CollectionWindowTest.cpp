@@ -123,6 +123,39 @@ TEST_F(CollectionWindow, StartWithRfcsOpensSelectRfcAndADocumentHidesThePage)
     EXPECT_EQ(Form->Collection().FileGetCollection()->text(), QStringLiteral("&Get RFC Collection..."));
 }
 
+// Each field's label carries its access key to the field (a label without a
+// buddy would show its "&" as written).
+TEST_F(CollectionWindow, EachLabelOfTheSyncWindowLeadsToItsField)
+{
+    Form->Collection().FileGetCollection()->trigger();
+    TRFCSyncForm* Sync = Form->findChild<TRFCSyncForm*>(QStringLiteral("RFCSyncForm"));
+    ASSERT_NE(Sync, nullptr);
+    const struct {
+        const char* Text;
+        QWidget* Field;
+    } Cases[] = {
+        {"&Folder:", Sync->FolderEdit()},
+        {"&Source (rsync):", Sync->SourceEdit()},
+        {"&Index and errata from:", Sync->SiteEdit()},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        const QLabel* Found = nullptr;
+        for (const QLabel* Label : Sync->findChildren<QLabel*>())
+            if (Label->text() == QString::fromUtf8(Case.Text))
+                Found = Label;
+        ASSERT_NE(Found, nullptr);
+        EXPECT_EQ(Found->buddy(), Case.Field);
+    }
+    for (const QLabel* Label : Sync->findChildren<QLabel*>()) {
+        SCOPED_TRACE(Label->text().toStdString());
+        if (Label->text().contains(QLatin1Char('&'))) {
+            EXPECT_NE(Label->buddy(), nullptr);
+        }
+    }
+    Sync->close();
+}
+
 TEST_F(CollectionWindow, SyncShowsProgressAsksBeforeCancellingAndResumes)
 {
     std::filesystem::create_directory(Root / "module");
