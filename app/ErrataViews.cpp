@@ -236,9 +236,10 @@ TErrataView::TErrataView(QWidget& Parent, TCustomXRichEdit& Text, TContentTreeVi
         if (Chosen == nullptr || Item == nullptr || !OnGoToLine)
             return;
         if (Column == colSection && Chosen->Section != nullptr && Chosen->Section->GetLine() > 0)
-            OnGoToLine(Chosen->Section->GetLine());
+            OnGoToLine(Chosen->Section->GetLine(), Chosen->Section->GetLine());
         else if (Chosen->Place)
-            OnGoToLine(Chosen->Place->First > CPlaceContextLines ? Chosen->Place->First - CPlaceContextLines : 0);
+            OnGoToLine(Chosen->Place->First > CPlaceContextLines ? Chosen->Place->First - CPlaceContextLines : 0,
+                       Chosen->Place->First);
     });
     // After every widget has taken the new palette.
     FPane->OnPaletteChange = [this] { QTimer::singleShot(0, this, [this] { Refill(); }); };

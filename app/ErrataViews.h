@@ -149,8 +149,9 @@ public:
     std::function<void(const QString& Text)> OnStatusMessage;
     // True over a link of the text (a click there follows the link, not a mark).
     std::function<bool(QPoint ViewportPos)> IsLinkAt;
-    // Scrolls the text to the line (a section link of the list).
-    std::function<void(size_t Line)> OnGoToLine;
+    // Scrolls the text to put line Top at the top (a section link of the
+    // list), the contents tree following to the section of line Line.
+    std::function<void(size_t Top, size_t Line)> OnGoToLine;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

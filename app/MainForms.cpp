@@ -271,8 +271,15 @@ void TMainForm::CreateParts()
     FErrata = new TErrataView(*this, *FTextRichEdit, *FContentTreeView, *FRFCInformation);
     FErrata->OnStatusMessage = [this](const QString& Text) { ShowStatusMessage(Text); };
     FErrata->IsLinkAt = [this](QPoint Pos) { return FNavigation->Links().LinkAtPoint(Pos).has_value(); };
-    FErrata->OnGoToLine = [this](size_t Line) {
-        Guarded([&] { FTextRichEdit->ScrollRangeToTop(FTextRichEdit->LineRange(static_cast<int>(Line) + 1)); });
+    FErrata->OnGoToLine = [this](size_t Top, size_t Line) {
+        Guarded([&] {
+            FTextRichEdit->ScrollRangeToTop(FTextRichEdit->LineRange(static_cast<int>(Top) + 1));
+            // A scroll of the program's own is no scroll event: the tree
+            // follows here, to the erratum's section (not the lines above it).
+            const TCounterGuard Lock(FSyncLock);
+            if (TContentsNode* Section = FindSectionAtLine(*FContentTreeView, Line))
+                FContentTreeView->SelectNode(*Section);
+        });
     };
     setCentralWidget(FRFCInformation->WithBarAbove(FErrata->WithPaneBeside(FMainFrame)));
     FNavigation->ResolveTarget = [this](const TReferenceTarget& Target) { return ResolveIndexedSeries(Target); };

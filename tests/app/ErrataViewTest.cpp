@@ -295,6 +295,32 @@ TEST_F(ErrataViewTest, TheSectionIsALinkToItsHeading)
               static_cast<int>(Form->Errata().ChosenErratum()->Place->First));
 }
 
+// Going to an erratum from the pane moves the contents tree to its section,
+// as reading there does.
+TEST_F(ErrataViewTest, GoingToAnErratumMovesTheTreeToItsSection)
+{
+    ViewErrata->trigger();
+    Form->LoadDocument(In(Folder, "rfc9110.txt"));
+    const struct {
+        const char* Id;
+        int Column;
+        const char* Section;
+    } Cases[] = {
+        {"7109", 3, "15.4.9"},
+        {"7105", 3, "B.1"},
+        {"7109", 0, "15.4.9"},
+        {"7105", 0, "B.1"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Id) + " column " + std::to_string(Case.Column));
+        QTreeWidgetItem* Item = Row(Case.Id);
+        ASSERT_NE(Item, nullptr);
+        List->setCurrentItem(Item);
+        emit List->itemClicked(Item, Case.Column);
+        EXPECT_EQ(Form->ContentTreeView()->SelectedNode(), Section(Case.Section));
+    }
+}
+
 TEST_F(ErrataViewTest, ThePaneAndShowRejectedAreKeptInTheSettings)
 {
     EXPECT_FALSE(ViewErrata->isChecked());
