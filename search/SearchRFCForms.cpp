@@ -370,7 +370,9 @@ void TSearchRFCForm::StartSearch()
     if (IsBlankQueryText(FQuery.Text))
         return;
 
-    const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Directory);
+    // Compared with the folder's listing first: an RFC that came since the
+    // catalogue was read (a download, a sync, a copy) is searched too.
+    const TRFCDirCatalogue& Catalogue = UpdateRFCDirCatalogue(Directory);
     auto Conversion = std::make_shared<TConversion>();
     // The folder's metadata (its RFC index among them) is no document to search.
     std::vector<std::string> FileNames;

@@ -134,6 +134,29 @@ TEST_F(SearchRFCFormTest, ProgressTextCountsTheFilesSearched)
     EXPECT_EQ(Form.SearchProgressBar->text(), QStringLiteral("3 of 3 files"));
 }
 
+// A file that came into the folder after the first search (a downloaded RFC)
+// is searched by the next one, and one that went is not.
+TEST_F(SearchRFCFormTest, EachSearchTakesTheFolderAsItIsNow)
+{
+    WriteManyFiles(2);
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    Form.SearchTextEdit->setText(QStringLiteral("needle"));
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+    EXPECT_EQ(Form.SearchProgressBar->text(), QStringLiteral("2 of 2 files"));
+
+    Dir.Write("rfc9112.txt", "Downloaded since\nthe needle\n");
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+    EXPECT_EQ(Form.SearchProgressBar->text(), QStringLiteral("3 of 3 files"));
+    EXPECT_EQ(Form.CountLabel->text(), QStringLiteral("5 hits in 3 files"));
+
+    fs::remove(Dir / "f0.txt");
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+    EXPECT_EQ(Form.CountLabel->text(), QStringLiteral("3 hits in 2 files"));
+}
+
 TEST_F(SearchRFCFormTest, RowsShowFileTitleLineAndTheHit)
 {
     CopyFixtures();
