@@ -485,7 +485,11 @@ void TSearchRFCForm::SetFileTotal(size_t Total)
 
 void TSearchRFCForm::UpdateCount()
 {
-    QString Text = QStringLiteral("%1 hits in %2 files").arg(FHitLines).arg(FHitFiles);
+    QString Text = QStringLiteral("%1 %2 in %3 %4")
+                       .arg(FHitLines)
+                       .arg(FHitLines == 1 ? QStringLiteral("hit") : QStringLiteral("hits"))
+                       .arg(FHitFiles)
+                       .arg(FHitFiles == 1 ? QStringLiteral("file") : QStringLiteral("files"));
     if (FHitLines > static_cast<size_t>(FModel->rowCount()) && !FSearching)
         Text += QStringLiteral(" (the first %1 listed)").arg(FModel->rowCount());
     if (FSearching)

@@ -134,6 +134,30 @@ TEST_F(SearchRFCFormTest, ProgressTextCountsTheFilesSearched)
     EXPECT_EQ(Form.SearchProgressBar->text(), QStringLiteral("3 of 3 files"));
 }
 
+// The count reads as English for one hit and one file too.
+TEST_F(SearchRFCFormTest, TheCountSaysOneHitAndOneFile)
+{
+    Dir.Write("a.txt", "one x\n");
+    Dir.Write("b.txt", "two y\ntwo y\n");
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    const struct {
+        const char* Text;
+        const char* Count;
+    } Cases[] = {
+        {"zzz", "0 hits in 0 files"},
+        {"one", "1 hit in 1 file"},
+        {"two", "2 hits in 1 file"},
+        {"o", "3 hits in 2 files"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        Form.SearchTextEdit->setText(QString::fromUtf8(Case.Text));
+        Form.StartSearch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+        EXPECT_EQ(Form.CountLabel->text(), QString::fromUtf8(Case.Count));
+    }
+}
+
 // A file that came into the folder after the first search (a downloaded RFC)
 // is searched by the next one, and one that went is not.
 TEST_F(SearchRFCFormTest, EachSearchTakesTheFolderAsItIsNow)
@@ -174,7 +198,7 @@ TEST_F(SearchRFCFormTest, RowsShowFileTitleLineAndTheHit)
     EXPECT_EQ(Model.index(0, 3).data().toString(), QStringLiteral("                        Paged Widget Protocol"));
     EXPECT_EQ(Model.index(0, 3).data(TSearchHitListModel::CHitRangeRole).toPoint(), QPoint(30, 6));
     EXPECT_EQ(Model.index(1, 2).data().toInt(), 8);
-    EXPECT_EQ(Form.CountLabel->text(), QStringLiteral("2 hits in 1 files"));
+    EXPECT_EQ(Form.CountLabel->text(), QStringLiteral("2 hits in 1 file"));
 }
 
 // With the folder's RFC index a file's title is its entry's; the index
