@@ -123,6 +123,41 @@ TEST_F(CollectionWindow, StartWithRfcsOpensSelectRfcAndADocumentHidesThePage)
     EXPECT_EQ(Form->Collection().FileGetCollection()->text(), QStringLiteral("&Get RFC Collection..."));
 }
 
+// A first sync from the start page leads on: once the window is closed, the
+// page gives way to Select RFC in the new collection.
+TEST_F(CollectionWindow, ClosingTheWindowAfterAFirstSyncOpensSelectRfc)
+{
+    std::filesystem::create_directory(Root / "module");
+    std::filesystem::create_directory(Root / "daemon");
+    MakeModuleFolder(Root / "module");
+    const TLocalRsyncDaemon Daemon(Root / "module", Root / "daemon");
+    const std::string Folder = Root / "collection";
+    SetFolder(Folder);
+    Form->Collection().ShowStartupView();
+    TStartPage* Page = Form->Collection().StartPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Page->isVisible(); }));
+
+    // Closed before any sync: the page stays.
+    emit Page->anchorClicked(QUrl(QString::fromLatin1(TStartPage::CGetCollectionLink)));
+    TRFCSyncForm* Sync = Form->Collection().SyncForm();
+    ASSERT_NE(Sync, nullptr);
+    Sync->close();
+    QTest::qWait(50);
+    EXPECT_TRUE(Page->isVisible());
+    EXPECT_TRUE(SelectedIn.empty());
+
+    emit Page->anchorClicked(QUrl(QString::fromLatin1(TStartPage::CGetCollectionLink)));
+    Sync->SourceEdit()->setText(QString::fromStdString(Daemon.Source()));
+    QTest::mouseClick(Sync->StartButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Sync->Running(); }, 30000));
+    EXPECT_EQ(RfcFiles(Folder), RfcFiles(Root / "module"));
+    EXPECT_TRUE(SelectedIn.empty());
+    Sync->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !SelectedIn.empty(); }));
+    EXPECT_EQ(SelectedIn, std::vector<std::string>{Folder});
+    EXPECT_FALSE(Page->isVisible());
+}
+
 // Each field's label carries its access key to the field (a label without a
 // buddy would show its "&" as written).
 TEST_F(CollectionWindow, EachLabelOfTheSyncWindowLeadsToItsField)
