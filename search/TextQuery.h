@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
-#include "selection/ByteSearch.h"
+#include "platform/ByteSearch.h"
 
 // What to find and how to compare, as in the viewer's Find.
 struct TTextQuery {

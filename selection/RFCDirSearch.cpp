@@ -9,7 +9,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Parallel.h"
-#include "selection/ByteSearch.h"
+#include "platform/ByteSearch.h"
 #include "selection/WordsFilter.h"
 
 namespace {

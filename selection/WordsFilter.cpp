@@ -1,7 +1,7 @@
 #include "selection/WordsFilter.h"
 
 #include "platform/CodePage.h"
-#include "selection/ByteSearch.h"
+#include "platform/ByteSearch.h"
 
 size_t FindWordStartFrom(std::string_view Word, std::string_view Text, size_t From)
 {

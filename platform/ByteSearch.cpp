@@ -1,4 +1,4 @@
-#include "selection/ByteSearch.h"
+#include "platform/ByteSearch.h"
 
 #include <algorithm>
 #include <cstdint>
