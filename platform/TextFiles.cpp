@@ -77,13 +77,13 @@ private:
 #endif
 };
 
-// Splits text into lines, added to Lines: CR LF, a lone LF and a lone CR
-// each end a line. The line breaks are found block by block (all CRs and
+// Splits text into lines, each given to Add(Start, Size): CR LF, a lone LF
+// and a lone CR each end a line. The line breaks are found block by block (all CRs and
 // LFs of sixty-four bytes at once), so the text is looked at once whatever
 // its line ends. The lines are those of a text without NUL bytes only when
 // the result says it saw none.
-template <class TLine>
-TSplitSeen SplitLines(std::string_view Bytes, std::vector<TLine>& Lines)
+template <class TAdd>
+TSplitSeen SplitLines(std::string_view Bytes, TAdd&& Add)
 {
     const char* const Data = Bytes.data();
     const size_t Size = Bytes.size();
@@ -102,13 +102,13 @@ TSplitSeen SplitLines(std::string_view Bytes, std::vector<TLine>& Lines)
             const size_t Break = Block + static_cast<size_t>(__builtin_ctzll(Bits));
             if (Break < Start)
                 continue;
-            Lines.emplace_back(Data + Start, Break - Start);
+            Add(Data + Start, Break - Start);
             Start = Break + (Data[Break] == '\r' && Break + 1 < Size && Data[Break + 1] == '\n' ? 2 : 1);
         }
     }
     // A text that does not end in a line break ends in a line without one.
     if (Start < Size)
-        Lines.emplace_back(Data + Start, Size - Start);
+        Add(Data + Start, Size - Start);
     return Scan.Seen();
 }
 
@@ -121,7 +121,8 @@ std::string_view SplitText(std::string_view Bytes, std::vector<TLine>& Lines, st
     if (Bytes.starts_with(CUtf8Bom))
         Bytes.remove_prefix(CUtf8Bom.size());
     Lines.clear();
-    const TSplitSeen Seen = SplitLines(Bytes, Lines);
+    const auto Add = [&Lines](const char* Start, size_t Size) { Lines.emplace_back(Start, Size); };
+    const TSplitSeen Seen = SplitLines(Bytes, Add);
     High = Seen.High;
     if (!Seen.Nul)
         return Bytes;
@@ -129,11 +130,16 @@ std::string_view SplitText(std::string_view Bytes, std::vector<TLine>& Lines, st
     // text without them, so a run of NUL bytes at the end adds no line.
     const std::string_view Text = WithoutNulBytes(Bytes, Storage);
     Lines.clear();
-    SplitLines(Text, Lines);
+    SplitLines(Text, Add);
     return Text;
 }
 
 } // namespace
+
+void SplitLinesTo(std::string_view Text, TLineSink Sink, void* Context)
+{
+    SplitLines(Text, [Sink, Context](const char* Start, size_t Size) { Sink(Context, std::string_view(Start, Size)); });
+}
 
 std::string_view WithoutNulBytes(std::string_view Bytes, std::string& Storage)
 {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -17,6 +18,21 @@ inline constexpr std::string_view CUtf8Bom = "\xEF\xBB\xBF";
 // them), a form feed is an ordinary byte; empty Bytes give no lines.
 // A UTF-8 byte-order mark at the very start is not part of the text.
 std::vector<std::string> SplitTextLines(std::string_view Bytes);
+
+// The one line splitter: calls Fn(std::string_view Line) with each line of
+// Text in order. CR LF, a lone LF and a lone CR each end a line, the
+// terminators are not passed, a terminator at the very end adds no empty
+// line, and empty Text has no lines; every other byte (a NUL, a byte-order
+// mark) is part of a line. The lines are views of Text.
+using TLineSink = void (*)(void* Context, std::string_view Line);
+void SplitLinesTo(std::string_view Text, TLineSink Sink, void* Context);
+template <class F>
+void ForEachLine(std::string_view Text, F&& Fn)
+{
+    SplitLinesTo(
+        Text, [](void* Context, std::string_view Line) { (*static_cast<std::remove_reference_t<F>*>(Context))(Line); },
+        &Fn);
+}
 
 // The lines SplitTextLines makes of Bytes, as views instead of copies: views
 // of Bytes, or, when Bytes hold NUL bytes, of Storage, which then receives the

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/AsciiClasses.h"
+#include "platform/TextFiles.h"
 
 namespace {
 
@@ -202,29 +203,6 @@ bool StartsEntry(std::string_view Line)
     return DigitCount >= 4 && (DigitCount == Line.size() || IsBlank(Line[DigitCount]));
 }
 
-// Yields the lines of a text one by one (LF, CR LF or a lone CR end a line).
-class TLineReader {
-public:
-    explicit TLineReader(std::string_view Text) : FText(Text) {}
-    bool Next(std::string_view& Line)
-    {
-        if (FPos >= FText.size())
-            return false;
-        size_t End = FPos;
-        while (End < FText.size() && FText[End] != '\n' && FText[End] != '\r')
-            ++End;
-        Line = FText.substr(FPos, End - FPos);
-        if (End < FText.size() && FText[End] == '\r' && End + 1 < FText.size() && FText[End + 1] == '\n')
-            ++End;
-        FPos = End + 1;
-        return true;
-    }
-
-private:
-    std::string_view FText;
-    size_t FPos = 0;
-};
-
 } // namespace
 
 namespace {
@@ -288,14 +266,7 @@ std::string IndexDateText(const TIndexDate& Date)
 TRFCIndex TRFCIndex::Parse(std::string_view Text)
 {
     TRFCIndex Index;
-    TLineReader Reader(Text);
-    std::string_view Line;
     bool BannerSeen = false;
-    while (!BannerSeen && Reader.Next(Line))
-        BannerSeen = Trim(Line) == "RFC INDEX";
-    if (!BannerSeen)
-        return Index;
-
     std::string Joined;
     bool InEntry = false;
     const auto FinishEntry = [&] {
@@ -305,8 +276,10 @@ TRFCIndex TRFCIndex::Parse(std::string_view Text)
         InEntry = false;
         Joined.clear();
     };
-    while (Reader.Next(Line)) {
-        if (StartsEntry(Line)) {
+    ForEachLine(Text, [&](std::string_view Line) {
+        if (!BannerSeen) {
+            BannerSeen = Trim(Line) == "RFC INDEX";
+        } else if (StartsEntry(Line)) {
             FinishEntry();
             InEntry = true;
             Joined = Trim(Line);
@@ -318,7 +291,7 @@ TRFCIndex TRFCIndex::Parse(std::string_view Text)
         } else if (Index.FEntries.empty() && Index.FCreatedOn.Year == 0) {
             Index.FCreatedOn = ReadCreatedOn(Line);
         }
-    }
+    });
     FinishEntry();
 
     Index.FByNumber.resize(Index.FEntries.size());

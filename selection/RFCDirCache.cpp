@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/Streams.h"
+#include "platform/TextFiles.h"
 #include "selection/RFCDirCatalogue.h"
 #include "xml/BinXml.h"
 #include "xml/XmlNameTables.h"
@@ -21,36 +22,11 @@
 
 namespace {
 
-// The first Byte in [Begin, End), or End.
-const char* FindByte(const char* Begin, const char* End, char Byte)
-{
-    const void* Found = std::memchr(Begin, Byte, static_cast<size_t>(End - Begin));
-    return Found ? static_cast<const char*>(Found) : End;
-}
-
 // Appends Text to the last entry of Catalogue as head lines: lines end at
 // CR LF, LF or CR, and a trailing break adds no empty line.
 void AddHeadLines(std::string_view Text, TRFCDirCatalogue& Catalogue)
 {
-    // The two breaks are looked for separately: a search for either of two
-    // bytes goes byte by byte.
-    const char* Start = Text.data();
-    const char* const End = Start + Text.size();
-    const char* NextCr = FindByte(Start, End, '\r');
-    const char* NextLf = FindByte(Start, End, '\n');
-    while (Start < End) {
-        const char* Break = std::min(NextCr, NextLf);
-        Catalogue.AddHeadLine(std::string_view(Start, static_cast<size_t>(Break - Start)));
-        if (Break == End)
-            break;
-        Start = Break + 1;
-        if (*Break == '\r' && Start < End && *Start == '\n')
-            ++Start;
-        if (NextCr < Start)
-            NextCr = FindByte(Start, End, '\r');
-        if (NextLf < Start)
-            NextLf = FindByte(Start, End, '\n');
-    }
+    ForEachLine(Text, [&Catalogue](std::string_view Line) { Catalogue.AddHeadLine(Line); });
 }
 
 // Takes the entries of a binary cache as the library reads it, without
