@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "document/HeadingCandidates.h"
 #include "document/SectionIndex.h"
 #include "platform/CodePage.h"
 
@@ -250,16 +251,10 @@ void ForEachHeading(const TDocumentLines& Lines, TVisit&& Visit)
     TNumberedHeading Numbered;
     std::vector<uint32_t> Letter;
     THeadingView Heading;
-    for (size_t I = 0; I < Count; ++I) {
-        if (!IsBlankLine(L[I]))
-            continue;
-        const size_t C = I + 1;
-        I = C;
-        if (C + 1 >= Count)
-            continue;
+    ForEachHeadingCandidate(L, [&](size_t C) -> size_t {
         const std::string& Line = L[C];
         if (IsBlankLine(Line) || (ColumnZero && IsTrimmed(static_cast<unsigned char>(Line[0]))) || HoldsDotLeader(Line))
-            continue;
+            return 1;
         Heading.Line = C;
         Heading.First = TrimControls(Line);
         Heading.Second = {};
@@ -276,29 +271,29 @@ void ForEachHeading(const TDocumentLines& Lines, TVisit&& Visit)
                 Heading.Kind = TFoundHeading::TKind::hkUnnumbered;
                 Heading.Path = nullptr;
             } else {
-                continue;
+                return 1;
             }
             Visit(std::as_const(Heading));
-            continue;
+            return 1;
         }
         // A two-line title: the second line is taken with it, and the walk
         // goes on with the blank line after it.
         if (C + 2 >= Count || !IsBlankLine(L[C + 2]) || Line.size() < CMinTwoLineTitle ||
             IsTrimmed(static_cast<unsigned char>(Line[0])))
-            continue;
+            return 1;
         const std::string& Next = L[C + 1];
         const std::string_view NextText = TrimControls(Next);
         if (NextText.empty() || NextText.back() == '.' || HoldsDotLeader(Next) || !ParseNumberedHeading(Line, Numbered) ||
             Numbered.Title.empty() || IndentOf(Next) != Numbered.TitleColumn)
-            continue;
+            return 1;
         Heading.Kind = TFoundHeading::TKind::hkNumbered;
         Heading.Path = &Numbered.Path;
         Heading.Second = NextText;
         // The joined title starts as the first line's and ends as the second's.
         Heading.Deferred = IsDeferredTitle(std::string(1, Numbered.Title.front()) + NextText.back());
         Visit(std::as_const(Heading));
-        I = C + 1;
-    }
+        return 2;
+    });
 }
 
 // The node of each number path while the tree is built, with the heading

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/AllHeadings.h"
+#include "document/HeadingCandidates.h"
 #include "document/SectionIndex.h"
 
 namespace {
@@ -114,32 +115,25 @@ void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsVi
     Tree.ClearNodes();
     const TEditBracket Bracket(View);
     const std::vector<std::string>& L = Lines.Lines();
-    const size_t Count = L.size();
     std::vector<uint32_t> Path;
     std::string Title;
     TSectionIndex Sections(Tree);
-    for (size_t I = 0; I < Count; ++I) {
-        if (!IsBlankLine(L[I]))
-            continue;
-        // The candidate is the line after the blank one; whatever it turns
-        // out to be, the walk goes on with the line after it.
-        const size_t C = I + 1;
-        I = C;
-        if (C + 1 >= Count)
-            continue;
+    // Whatever a candidate turns out to be, the walk goes on with the line after it.
+    ForEachHeadingCandidate(L, [&](size_t C) -> size_t {
         const std::string& Line = L[C];
         if (Line.find("...") != std::string::npos || !IsBlankLine(L[C + 1]))
-            continue;
+            return 1;
         if (!ParseHeading(Line, Path, Title))
-            continue;
+            return 1;
         TContentsNode* Node = nullptr;
         for (const uint32_t Component : Path)
             Node = &Sections.FindOrAdd(Node, Component);
         if (!Node->GetTitle().empty())
-            continue;
+            return 1;
         Tree.SetHeading(*Node, NormaliseTitle(Title, Lines.GetEncoding()), C);
         View.EmphasiseLine(C);
-    }
+        return 1;
+    });
 }
 
 void BuildContents(const TDocumentLines& Lines, IContentsTree& Tree, IContentsView& View, TContentsMode Mode)
