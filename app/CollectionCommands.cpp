@@ -93,7 +93,17 @@ void TCollectionCommands::SyncFinished(const TSyncSummary& Summary, const std::s
     // The index (and the errata beside it) of the open document are looked up again.
     if (const std::optional<TPlace> Place = FForm.Navigation().CurrentPlace())
         FForm.RFCInformation().DocumentLoaded(Place->File, ConfiguredFolder(FForm.Config()));
+    if (Summary.Cancelled) {
+        FForm.ShowStatusMessage(QStringLiteral("RFC collection: sync cancelled after %1 new files; the next sync goes on from there")
+                                    .arg(Summary.New));
+        return;
+    }
     FForm.ShowStatusMessage(ToQString("RFC collection: " + SummaryText(Summary)));
+    // The start page has done its work once RFCs are there: pick one.
+    if (FStartPage->isVisible() && Folder == ConfiguredFolder(FForm.Config()) && CountRfcFiles(Folder) > 0) {
+        FStartPage->hide();
+        FForm.FileSelectExecute();
+    }
 }
 
 void TCollectionCommands::ShowStartupView()

@@ -289,13 +289,15 @@ void TMainForm::CreateParts()
     FStatusLabel = new QLabel(this);
     FStatusLabel->setObjectName(QStringLiteral("StatusLabel"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->addWidget(FStatusLabel, 1);
+    statusBar()->addWidget(FStatusLabel);
     FStatusLinkLabel = new QLabel(this);
     FStatusLinkLabel->setObjectName(QStringLiteral("StatusLinkLabel"));
     FStatusLinkLabel->setTextFormat(Qt::RichText);
     FStatusLinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     FStatusLinkLabel->hide();
+    // The link stands right after the message; the rest of the bar is empty.
     statusBar()->addWidget(FStatusLinkLabel);
+    statusBar()->addWidget(new QWidget(this), 1);
     connect(FStatusLinkLabel, &QLabel::linkActivated, this, [this] {
         if (const std::function<void()> Link = FStatusLink)
             Guarded([&] { Link(); });

@@ -275,9 +275,12 @@ void TRFCSyncForm::Finished(const TSyncSummary& Summary)
 {
     SetRunning(false);
     FCurrentFileLabel->clear();
-    if (Summary.Succeeded())
+    if (Summary.Succeeded()) {
         FProgressBar->setValue(100);
+        FProgressLabel->setText(QStringLiteral("Done"));
+    }
     const size_t Count = CountRfcFiles(FFolder);
+    FExpectationLabel->setText(CollectionExpectation(Count));
     setWindowTitle(Count == 0 ? QStringLiteral("Get RFC Collection") : QStringLiteral("Update RFC Collection"));
     if (OnFinished)
         OnFinished(Summary, FFolder);

@@ -132,6 +132,8 @@ std::vector<std::string> RsyncArguments(const TRsyncOptions& Options)
         "--timeout=" + std::to_string(Options.TimeoutSeconds),
         "--contimeout=" + std::to_string(CRsyncConnectTimeoutSeconds),
         "--max-size=" + std::to_string(CMaxRfcBytes),
+        // New files are plain readable text, whatever modes the server's have.
+        "--chmod=F644",
         "--partial-dir=" + std::string(CPartialDirName),
         // Files named rfc*.txt in the module's top folder, nothing else.
         "--include=/rfc*.txt",

@@ -50,6 +50,7 @@ TEST(RsyncCommands, ArgumentsTakeTopLevelRfcFilesAndDeleteNothing)
     EXPECT_TRUE(Has("--exclude=*"));
     EXPECT_TRUE(Has("--partial-dir=.rfcsync-partial"));
     EXPECT_TRUE(Has("--max-size=20971520"));
+    EXPECT_TRUE(Has("--chmod=F644"));
     for (const std::string& Argument : Arguments) {
         SCOPED_TRACE(Argument);
         EXPECT_EQ(Argument.find("--delete"), std::string::npos);

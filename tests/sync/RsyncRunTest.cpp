@@ -46,6 +46,8 @@ protected:
 TEST_F(RsyncRun, SyncGivesIdenticalFilesAndASecondChangesNothing)
 {
     const std::string Folder = FRoot / "collection/rfc";
+    // A server's file with odd modes still arrives as plain readable text.
+    std::filesystem::permissions(Module() + "/rfc791.txt", std::filesystem::perms(0755));
     std::vector<std::string> Coming;
     TRsyncEvents Events;
     Events.OnFile = [&](const TRsyncFileLine& File) { Coming.push_back(File.Name); };
@@ -59,6 +61,7 @@ TEST_F(RsyncRun, SyncGivesIdenticalFilesAndASecondChangesNothing)
     // Only the top folder's rfc*.txt: no README, no index of another form, no subfolder.
     EXPECT_EQ(Names(Folder), (std::vector<std::string>{"rfc1.txt", "rfc2119.txt", "rfc791.txt", "rfc8259.txt",
                                                        "rfc9110.txt", "rfc9112.txt"}));
+    EXPECT_EQ(std::filesystem::status(Folder + "/rfc791.txt").permissions(), std::filesystem::perms(0644));
 
     const TRsyncResult Second = Sync(Folder);
     ASSERT_TRUE(Second.Succeeded) << Second.Error;
