@@ -303,6 +303,7 @@ void TMainForm::CreateParts()
             Guarded([&] { Link(); });
     });
     FCollection = new TCollectionCommands(*this);
+    FRFCInformation->Bar()->OnUpdateCollection = [this] { Guarded([this] { FCollection->GetCollectionExecute(); }); };
     FNavigation->OnMissingRfc = [this](const TReferenceTarget& Target, const QString& Where) {
         FCollection->OfferDownload(Target, Where);
     };

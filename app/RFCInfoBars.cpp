@@ -197,6 +197,7 @@ TRFCInfoBar::TRFCInfoBar(QWidget* Parent) : QFrame(Parent)
     FUpdatesLabel = AddLine("RFCInfoUpdates");
     FAlsoLabel = AddLine("RFCInfoAlso");
     FErrataLabel = AddLine("RFCInfoErrata");
+    FUpdateLabel = AddLine("RFCInfoUpdate");
     ApplyWarningColours();
     UpdateListHeight();
 }
@@ -222,6 +223,11 @@ QLabel* TRFCInfoBar::AddLine(const char* Name)
     Label->setWordWrap(true);
     Label->setVisible(false);
     connect(Label, &QLabel::linkActivated, this, [this](const QString& Target) {
+        if (Target == QStringLiteral("update:")) {
+            if (OnUpdateCollection)
+                OnUpdateCollection();
+            return;
+        }
         if (Target == QStringLiteral("errata:")) {
             if (OnOpenErrata)
                 OnOpenErrata();
@@ -238,6 +244,7 @@ QLabel* TRFCInfoBar::AddLine(const char* Name)
 void TRFCInfoBar::SetEntry(const TRFCIndexEntry& Entry)
 {
     FEntry = Entry;
+    FUpdateLabel->setVisible(false);
     ShowEntry();
 }
 
@@ -247,7 +254,7 @@ void TRFCInfoBar::ClearEntry()
     FHistoric = false;
     FHeadLabel->setToolTip({});
     ApplyWarningColours();
-    for (QLabel* Label : {FHeadLabel, FObsoletedByLabel, FUpdatedByLabel, FObsoletesLabel, FUpdatesLabel, FAlsoLabel}) {
+    for (QLabel* Label : {FHeadLabel, FObsoletedByLabel, FUpdatedByLabel, FObsoletesLabel, FUpdatesLabel, FAlsoLabel, FUpdateLabel}) {
         Label->clear();
         Label->setVisible(false);
     }
@@ -262,6 +269,15 @@ void TRFCInfoBar::SetNotInIndex(uint32_t Number, const TIndexDate& IndexDate)
     FHeadLabel->setText(Text);
     FHeadLabel->setToolTip(Text);
     FHeadLabel->setVisible(true);
+}
+
+void TRFCInfoBar::OfferIndexUpdate()
+{
+    if (!OnUpdateCollection)
+        return;
+    FUpdateLabel->setText(QStringLiteral("The index is older than this RFC: <a href=\"update:\" style=\"color:%1\">Update RFC Collection</a>")
+                              .arg(palette().color(QPalette::Link).name()));
+    FUpdateLabel->setVisible(true);
 }
 
 void TRFCInfoBar::SetErrataLine(const QString& Text)
@@ -375,6 +391,9 @@ void TRFCInformation::DocumentLoaded(const std::string& Path, const std::string&
     } else if (Number && FDocumentIndex) {
         // An RFC newer than the index (or one it leaves out) says so.
         FBar->SetNotInIndex(*Number, FDocumentIndex->CreatedOn());
+        // An RFC beyond the index's last entry: a newer index would have it.
+        if (FDocumentIndex->Empty() || *Number > FDocumentIndex->Entries().back().Number)
+            FBar->OfferIndexUpdate();
         FIndex = FDocumentIndex;
     } else {
         FBar->ClearEntry();

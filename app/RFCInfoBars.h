@@ -66,6 +66,10 @@ public:
     // Says in the head line that RFC Number is not in the RFC index made on
     // IndexDate ("RFC 9110 is not in the RFC index of May 2020").
     void SetNotInIndex(uint32_t Number, const TIndexDate& IndexDate);
+    // Shows below the head line of SetNotInIndex the offer "Update RFC
+    // Collection" (a link, OnUpdateCollection), for an RFC newer than the
+    // index; the next entry or clearing takes it away.
+    void OfferIndexUpdate();
     // Shows Text as the errata line, a link (OnOpenErrata); empty hides it.
     void SetErrataLine(const QString& Text);
 
@@ -76,11 +80,15 @@ public:
     QLabel* UpdatesLabel() const { return FUpdatesLabel; }
     QLabel* AlsoLabel() const { return FAlsoLabel; }
     QLabel* ErrataLabel() const { return FErrataLabel; }
+    // The line of OfferIndexUpdate (hidden when there is no offer).
+    QLabel* UpdateLabel() const { return FUpdateLabel; }
 
     // Called with the number of an RFC link the user activates; may be unset.
     std::function<void(uint32_t Number)> OnOpenRFC;
     // Called when the user activates the errata line; may be unset.
     std::function<void()> OnOpenErrata;
+    // Called when the user follows the offer to update the collection; unset, no offer is made.
+    std::function<void()> OnUpdateCollection;
 
 protected:
     void changeEvent(QEvent* Event) override;
@@ -103,6 +111,7 @@ private:
     QLabel* FUpdatesLabel = nullptr;
     QLabel* FAlsoLabel = nullptr;
     QLabel* FErrataLabel = nullptr;
+    QLabel* FUpdateLabel = nullptr;
     TRFCIndexEntry FEntry;
     QString FErrataText;
 };

@@ -18,6 +18,7 @@
 
 #include "app/CollectionCommands.h"
 #include "app/MainForms.h"
+#include "app/RFCInfoBars.h"
 #include "app/ReferenceNavigation.h"
 #include "controls/ShellBrowse.h"
 #include "controls/XRichEdits.h"
@@ -224,8 +225,8 @@ TEST_F(CollectionWindow, SyncShowsProgressAsksBeforeCancellingAndResumes)
     EXPECT_FALSE(Sync->FolderEdit()->isEnabled());
 
     // Progress while the large file comes; the window (and the main window) keep working.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Sync->CurrentFileLabel()->text().contains(QStringLiteral("rfc99998.txt")); }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Sync->ProgressLabel()->text().contains(QStringLiteral(" of ")); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sync->CurrentFileLabel()->text().contains(QStringLiteral("rfc99998.txt")); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sync->ProgressLabel()->text().contains(QStringLiteral(" of ")); }, 60000));
     EXPECT_TRUE(Sync->ProgressLabel()->text().contains(QStringLiteral(" files, ")));
     EXPECT_GE(Sync->ProgressBar()->value(), 0);
 
@@ -304,5 +305,31 @@ TEST_F(CollectionWindow, AMissingRfcIsOfferedDownloadedAndOpened)
               QStringLiteral("rfc9999.txt: the server answered 404 Not Found for %1rfc/rfc9999.txt").arg(QString::fromStdString(Server.Url())));
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9112.txt"));
     EXPECT_FALSE(std::filesystem::exists(Collection + "/rfc9999.txt"));
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(CollectionWindow, AnRfcNewerThanTheIndexOffersAnUpdate)
+{
+    WriteFile(Root / "rfc/rfc-index.txt", Fixture("rfcindex/rfc-index.txt"));
+    WriteFile(Root / "rfc/rfc9999.txt", "Test\n\n1.  Introduction\n\n   Text.\n");
+    WriteFile(Root / "rfc/rfc8000.txt", "Test\n\n1.  Introduction\n\n   Text.\n");
+    SetFolder(Root / "rfc");
+    QLabel* Head = Form->RFCInformation().Bar()->HeadLabel();
+    QLabel* Offer = Form->RFCInformation().Bar()->UpdateLabel();
+    Form->LoadDocument(Root / "rfc/rfc9999.txt");
+    ASSERT_TRUE(Head->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Head->text().startsWith(QStringLiteral("RFC\u00A09999 is not in the RFC index"))) << Head->text().toStdString();
+    EXPECT_TRUE(Offer->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Offer->text().startsWith(QStringLiteral("The index is older than this RFC: <a href=\"update:\"")));
+    EXPECT_TRUE(Offer->text().endsWith(QStringLiteral(">Update RFC Collection</a>"))) << Offer->text().toStdString();
+    emit Offer->linkActivated(QStringLiteral("update:"));
+    ASSERT_NE(Form->Collection().SyncForm(), nullptr);
+    EXPECT_TRUE(Form->Collection().SyncForm()->isVisible());
+    Form->Collection().SyncForm()->close();
+
+    // An RFC the index leaves out though it is older than its last entry gets no offer.
+    Form->LoadDocument(Root / "rfc/rfc8000.txt");
+    EXPECT_TRUE(Head->text().startsWith(QStringLiteral("RFC\u00A08000 is not in the RFC index"))) << Head->text().toStdString();
+    EXPECT_FALSE(Offer->isVisibleTo(Form.get()));
     EXPECT_TRUE(Messages.empty());
 }

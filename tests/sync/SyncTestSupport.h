@@ -43,6 +43,10 @@ inline void WriteFile(const std::string& Path, std::string_view Bytes)
     std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
     std::ofstream Out(Path, std::ios::binary);
     Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    Out.close();
+    // A fixture that did not get written (a full disk) must not pass for a finding of the test.
+    if (!Out)
+        throw std::runtime_error("cannot write " + Path);
 }
 
 inline std::string ReadFile(const std::string& Path)
