@@ -26,6 +26,7 @@
 #include "app/ContentsOption.h"
 #include "app/ErrataViews.h"
 #include "app/FindDialogs.h"
+#include "app/DocumentTabs.h"
 #include "app/FindHighlights.h"
 #include "app/GoToRFC.h"
 #include "app/LinkPreviews.h"
@@ -201,6 +202,7 @@ void TMainForm::StoreSettings()
     FContentsOption->Store(FConfig->ConfigRoot());
     FRFCInformation->Store(FConfig->ConfigRoot());
     FErrata->Store(FConfig->ConfigRoot());
+    FTabs->Store(FConfig->ConfigRoot());
     if (FSelectRFCSize.isValid()) {
         FConfig->ConfigRoot()->SetIntAttribute(CSelectRFCWidthAttribute, FSelectRFCSize.width());
         FConfig->ConfigRoot()->SetIntAttribute(CSelectRFCHeightAttribute, FSelectRFCSize.height());
@@ -281,7 +283,8 @@ void TMainForm::CreateParts()
                 FContentTreeView->SelectNode(*Section);
         });
     };
-    setCentralWidget(FRFCInformation->WithBarAbove(FErrata->WithPaneBeside(FMainFrame)));
+    FTabs = new TDocumentTabs(*this);
+    setCentralWidget(FTabs->WithTabBarAbove(FRFCInformation->WithBarAbove(FErrata->WithPaneBeside(FMainFrame))));
     FNavigation->ResolveTarget = [this](const TReferenceTarget& Target) { return ResolveIndexedSeries(Target); };
 
     // A message of the status bar is a label of its own: the bar's temporary
@@ -321,6 +324,7 @@ void TMainForm::CreateParts()
     FNavigation->OnTargetShown = [this](size_t Line) { FTargetMark->Mark(Line); };
     FLinkPreviews = new TLinkPreviews(*this, [this] { return DocumentFolders(); });
     FNavigation->OnLinkHover = [this](std::optional<size_t> Index) { FLinkPreviews->LinkHovered(Index); };
+    FNavigation->OnOpenInNewTab = [this](const TReferenceTarget& Target) { FTabs->OpenInNewTab(Target); };
     FViewFind = new TViewFind(*FFindDialog, *FTextRichEdit, *FTextOverlay, FLines,
                               [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); },
                               [this](const QString& Text) { ShowStatusMessage(Text); });
@@ -391,6 +395,7 @@ void TMainForm::CreateMenus()
     FNavigation->AddGoItems(*GoMenu);
     FGoToRFC->AddGoItem(*GoMenu);
     FLinkPreviews->AddGoItem(*GoMenu);
+    FTabs->AddItems(*FFileMenu, FExitDelimiter, *GoMenu);
 
     FHelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     FHelpMenu->setObjectName(QStringLiteral("Help1"));
@@ -427,6 +432,30 @@ void TMainForm::LoadDocument(const std::string& Path)
     FTargetMark->Clear();
     FLinkPreviews->Hide();
     FCollection->DocumentLoaded();
+    FTabs->DocumentLoaded(Path);
+}
+
+void TMainForm::CloseDocument()
+{
+    {
+        const TCounterGuard Lock(FSyncLock);
+        FLines.Assign({});
+        FTextRichEdit->SetAllText("");
+        SetDocumentShown(false);
+        ShowStatusMessage(QString());
+        const TEditBracket Formatting(*this);
+        BuildContents(FLines, *FContentTreeView, *this, FContentsOption->Mode());
+        FRFCInformation->DocumentLoaded(std::string(), KnownRFCDirectory());
+        FNavigation->DocumentLoaded(std::string(), std::nullopt, nullptr);
+        FNavigation->SetHistory({});
+        FErrata->DocumentLoaded(std::string(), KnownRFCDirectory(), FLines);
+    }
+    setWindowTitle(QStringLiteral("Lextant"));
+    FReadingCommands->SetDocumentName(QString());
+    FDocumentPath.clear();
+    FViewFind->DocumentChanged();
+    FTargetMark->Clear();
+    FLinkPreviews->Hide();
 }
 
 std::vector<std::string> TMainForm::DocumentFolders() const

@@ -37,6 +37,7 @@ class TRFCInformation;
 class TReadingCommands;
 class TReferenceNavigation;
 class TSearchRFCForm;
+class TDocumentTabs;
 class TGoToRFC;
 class TLinkPreviews;
 class TTargetMark;
@@ -99,6 +100,9 @@ public:
     // previous document, tree and caption then stay) or the contents cannot be
     // built (the view and tree keep what was done, the caption stays).
     void LoadDocument(const std::string& Path);
+    // Shows no document: an empty tree and view, the caption "Lextant" (the
+    // last tab closed).
+    void CloseDocument();
 
     // Commands.
     void FileOpenExecute();
@@ -153,6 +157,8 @@ public:
     TTargetMark& TargetMark() const { return *FTargetMark; }
     // Go > Go to RFC...
     TGoToRFC& GoToRFC() const { return *FGoToRFC; }
+    // The tabs of the open documents.
+    TDocumentTabs& Tabs() const { return *FTabs; }
     // The previews of links.
     TLinkPreviews& LinkPreviews() const { return *FLinkPreviews; }
     // The Search RFCs window; none before its first use.
@@ -275,6 +281,7 @@ private:
     TGoToRFC* FGoToRFC = nullptr;
     TTargetMark* FTargetMark = nullptr;
     TLinkPreviews* FLinkPreviews = nullptr;
+    TDocumentTabs* FTabs = nullptr;
     TViewFind* FViewFind = nullptr;
     TSearchRFCForm* FSearchRFCForm = nullptr;
     QLabel* FStatusLabel = nullptr;

@@ -63,6 +63,10 @@ TReferenceNavigation::TReferenceNavigation(TMainForm& Form) : QObject(&Form), FF
 {
     FLinks = new TTextLinks(*FForm.TextRichEdit());
     FLinks->OnFollow = [this](size_t Index) { Guarded([this, Index] { FollowReference(Index); }); };
+    FLinks->OnFollowInNewTab = [this](size_t Index) {
+        if (OnOpenInNewTab && Index < FReferences.size())
+            Guarded([this, Index] { OnOpenInNewTab(FReferences[Index].Target); });
+    };
     FLinks->OnHover = [this](std::optional<size_t> Index) {
         if (Index && *Index < FReferences.size()) {
             if (!FShowingHover)
@@ -174,6 +178,12 @@ void TReferenceNavigation::ShowStatus(const QString& Text)
 {
     FShowingHover = false;
     FForm.ShowStatusMessage(Text);
+}
+
+void TReferenceNavigation::SetHistory(TNavigationHistory History)
+{
+    FHistory = std::move(History);
+    UpdateActions();
 }
 
 void TReferenceNavigation::UpdateActions()

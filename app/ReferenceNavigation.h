@@ -87,6 +87,12 @@ public:
     // Told the line (counted from 0) a followed reference led to, once it is
     // in view: a section's heading or a citation's reference entry. Unset: nothing.
     std::function<void(size_t Line)> OnTargetShown;
+    // Asked to open Target in a new tab (a middle click, Ctrl+click or the
+    // context menu on a link). Unset: links offer no new tab.
+    std::function<void(const TReferenceTarget& Target)> OnOpenInNewTab;
+    // Puts History in place of the open document's Back and Forward places
+    // (another tab's), and the Go items' states with it.
+    void SetHistory(TNavigationHistory History);
     // Told the reference the mouse came over, or none when it left every link. Unset: nothing.
     std::function<void(std::optional<size_t> Index)> OnLinkHover;
 

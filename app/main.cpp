@@ -11,6 +11,7 @@
 #include "app/Application.h"
 #include "app/CollectionCommands.h"
 #include "app/CommandLine.h"
+#include "app/DocumentTabs.h"
 #include "app/MainForms.h"
 #include "platform/Parallel.h"
 #include "settings/MainFormConfigs.h"
@@ -57,12 +58,20 @@ int main(int argc, char** argv)
 
     TMainForm Form(DefaultConfigPath());
     Form.show();
+    // The tabs of the last run come back first; a file named opens beside them.
+    bool Restored = false;
+    RunGuarded(&Form, Form.ShowMessage, [&] { Restored = Form.Tabs().RestoreStored(Form.Config().ConfigRoot()); });
     if (!Line.FilePaths.empty()) {
         const std::string& Path = Line.FilePaths.front();
-        RunGuarded(&Form, Form.ShowMessage, [&] { Form.LoadDocument(Path); });
+        RunGuarded(&Form, Form.ShowMessage, [&] {
+            if (Restored)
+                Form.Tabs().OpenFileInNewTab(Path);
+            else
+                Form.LoadDocument(Path);
+        });
         if (Line.Files.size() > 1)
             Form.ShowStatusMessage(ExtraFilesMessage(Line.Files.size()));
-    } else {
+    } else if (!Restored) {
         // Select RFC once a folder of RFCs is set; before that, the start page.
         Form.Collection().ShowStartupView();
     }

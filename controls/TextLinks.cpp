@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -206,12 +207,26 @@ QMenu* TTextLinks::CreateContextMenu(std::optional<QPoint> Pos)
     Open->setEnabled(Link.has_value());
     Copy->setEnabled(Link.has_value());
     Menu->insertAction(First, Open);
+    QAction* NewTab = nullptr;
+    if (OnFollowInNewTab) {
+        NewTab = new QAction(QStringLiteral("Open Link in New Tab"), Menu);
+        NewTab->setObjectName(QStringLiteral("OpenLinkInNewTab"));
+        NewTab->setEnabled(Link.has_value());
+        Menu->insertAction(First, NewTab);
+    }
     Menu->insertAction(First, Copy);
     if (First != nullptr)
         Menu->insertSeparator(First);
     if (Link) {
         const size_t Index = *Link;
         connect(Open, &QAction::triggered, this, [this, Index] { FollowLater(Index); });
+        if (NewTab != nullptr)
+            connect(NewTab, &QAction::triggered, this, [this, Index] {
+                QTimer::singleShot(0, this, [this, Index] {
+                    if (OnFollowInNewTab && Index < FLinks.size())
+                        OnFollowInNewTab(Index);
+                });
+            });
         connect(Copy, &QAction::triggered, this, [this, Index] {
             if (TargetText)
                 QApplication::clipboard()->setText(TargetText(Index));
@@ -264,9 +279,12 @@ bool TTextLinks::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::MouseButtonPress: {
         const auto* Mouse = static_cast<QMouseEvent*>(Event);
         FPressed.reset();
-        if (Mouse->button() == Qt::LeftButton && Mouse->modifiers() == Qt::NoModifier) {
+        const bool NewTab = OnFollowInNewTab && (Mouse->button() == Qt::MiddleButton ||
+                                                 (Mouse->button() == Qt::LeftButton && Mouse->modifiers() == Qt::ControlModifier));
+        if ((Mouse->button() == Qt::LeftButton && Mouse->modifiers() == Qt::NoModifier) || NewTab) {
             FPressPos = Mouse->position().toPoint();
             FPressed = LinkAtPoint(FPressPos);
+            FPressedForNewTab = NewTab;
         }
         break;
     }
@@ -274,10 +292,18 @@ bool TTextLinks::eventFilter(QObject* Watched, QEvent* Event)
         const auto* Mouse = static_cast<QMouseEvent*>(Event);
         const std::optional<size_t> Pressed = FPressed;
         FPressed.reset();
-        if (Pressed && Mouse->button() == Qt::LeftButton
-            && (Mouse->position().toPoint() - FPressPos).manhattanLength() < QApplication::startDragDistance()
-            && LinkAtPoint(Mouse->position().toPoint()) == Pressed)
+        const bool Click = Pressed && (Mouse->position().toPoint() - FPressPos).manhattanLength() < QApplication::startDragDistance()
+                           && LinkAtPoint(Mouse->position().toPoint()) == Pressed;
+        if (Click && FPressedForNewTab && (Mouse->button() == Qt::MiddleButton || Mouse->button() == Qt::LeftButton)) {
+            const size_t Index = *Pressed;
+            QTimer::singleShot(0, this, [this, Index] {
+                if (OnFollowInNewTab && Index < FLinks.size())
+                    OnFollowInNewTab(Index);
+            });
+        } else if (Click && Mouse->button() == Qt::LeftButton) {
             FollowLater(*Pressed);
+        }
+        FPressedForNewTab = false;
         break;
     }
     default:

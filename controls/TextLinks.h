@@ -53,6 +53,9 @@ public:
 
     // A link is to be followed.
     std::function<void(size_t Index)> OnFollow;
+    // A link is to be opened in a new tab: a middle click or Ctrl+click on it,
+    // or the context menu's "Open Link in New Tab" (there while this is set).
+    std::function<void(size_t Index)> OnFollowInNewTab;
     // The mouse came over a link, or left every link (none).
     std::function<void(std::optional<size_t> Index)> OnHover;
     // The text of a link's target, for "Copy Link Target".
@@ -78,5 +81,7 @@ private:
     // The link under a left press that may become a click, and where the press was.
     std::optional<size_t> FPressed;
     QPoint FPressPos;
+    // Whether that press asks for a new tab (middle button, or Ctrl with the left).
+    bool FPressedForNewTab = false;
     bool FApplying = false;
 };

@@ -56,7 +56,7 @@ TRows FileRows(const TMainForm& Form)
 // separator and Exit.
 TRows FileRowsWith(const TRows& Recent)
 {
-    TRows Rows{"&Open", "&Select RFC", "&Get RFC Collection...", "&Print...", "Export as &PDF...", "-", "-"};
+    TRows Rows{"&Open", "&Select RFC", "&Get RFC Collection...", "&Print...", "Export as &PDF...", "&Close Tab", "-", "-"};
     Rows.insert(Rows.end(), Recent.begin(), Recent.end());
     if (!Recent.empty())
         Rows.push_back("-");

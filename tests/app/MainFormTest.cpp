@@ -223,17 +223,19 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(Menus[4]->text(), QStringLiteral("&Help"));
     const QList<QAction*> File = Menus[0]->menu()->actions();
     // With no recent files, the recent-files separator stands above Exit.
-    ASSERT_EQ(File.size(), 8);
+    ASSERT_EQ(File.size(), 9);
     EXPECT_EQ(File[0], Action("FileOpen"));
     EXPECT_EQ(File[1], Action("FileSelect"));
     EXPECT_EQ(File[2], Action("FileGetCollection"));
     EXPECT_EQ(File[3], Action("FilePrint"));
     EXPECT_EQ(File[4], Action("FileExportPdf"));
-    EXPECT_TRUE(File[5]->isSeparator());
-    EXPECT_EQ(File[5]->objectName(), QStringLiteral("ExitDelimiter"));
+    EXPECT_EQ(File[5], Action("FileCloseTab"));
+    EXPECT_EQ(File[5]->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
     EXPECT_TRUE(File[6]->isSeparator());
-    EXPECT_EQ(File[7], Action("FileExit"));
-    EXPECT_EQ(File[7], Form->FileExitMenu());
+    EXPECT_EQ(File[6]->objectName(), QStringLiteral("ExitDelimiter"));
+    EXPECT_TRUE(File[7]->isSeparator());
+    EXPECT_EQ(File[8], Action("FileExit"));
+    EXPECT_EQ(File[8], Form->FileExitMenu());
     EXPECT_EQ(Menus[1]->menu()->actions(), (QList<QAction*>{Action("EditFind"), Action("EditFindNext"),
                                                             Action("EditFindPrevious"), Action("EditSearchRFCs")}));
     const QList<QAction*> View = Menus[2]->menu()->actions();
@@ -258,12 +260,15 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_TRUE(View[9]->isCheckable());
     EXPECT_FALSE(View[9]->isChecked());
     const QList<QAction*> Go = Menus[3]->menu()->actions();
-    ASSERT_EQ(Go.size(), 5);
+    ASSERT_EQ(Go.size(), 8);
     EXPECT_EQ(Go.mid(0, 2), (QList<QAction*>{Action("GoBack"), Action("GoForward")}));
     EXPECT_TRUE(Go[2]->isSeparator());
     EXPECT_EQ(Go[3], Action("GoGoToRFC"));
     EXPECT_EQ(Go[4], Action("GoPreviewLink"));
     EXPECT_EQ(Go[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    EXPECT_TRUE(Go[5]->isSeparator());
+    EXPECT_EQ(Go[6], Action("GoNextTab"));
+    EXPECT_EQ(Go[7], Action("GoPreviousTab"));
     EXPECT_EQ(Menus[4]->menu()->actions(), QList<QAction*>{Action("About1")});
 }
 

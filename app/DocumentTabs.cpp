@@ -1,0 +1,338 @@
+#include "app/DocumentTabs.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/FindDialogs.h"
+#include "app/MainForms.h"
+#include "app/ReferenceNavigation.h"
+#include "platform/Guards.h"
+#include "platform/QtErrors.h"
+#include "platform/QtText.h"
+#include "references/DocumentNames.h"
+#include "references/RfcFiles.h"
+#include "rfcindex/RFCIndex.h"
+#include "rfcindex/RFCIndexFiles.h"
+
+namespace {
+
+constexpr const char* CRestoreTabsAttribute = "RestoreTabs";
+constexpr const char* CTabsAttribute = "tabs";
+constexpr const char* CCurrentTabAttribute = "currentTab";
+
+QAction* NewAction(QObject* Parent, const char* Name, const char* Caption, QList<QKeySequence> Keys)
+{
+    auto* Action = new QAction(QString::fromUtf8(Caption), Parent);
+    Action->setObjectName(QString::fromUtf8(Name));
+    Action->setShortcuts(Keys);
+    return Action;
+}
+
+bool FileExists(const std::string& Path)
+{
+    std::error_code Error;
+    return std::filesystem::is_regular_file(Path, Error);
+}
+
+} // namespace
+
+TDocumentTabs::TDocumentTabs(TMainForm& Form) : QObject(&Form), FForm(Form)
+{
+    FBar = new QTabBar(&Form);
+    FBar->setObjectName(QStringLiteral("DocumentTabBar"));
+    FBar->setMovable(true);
+    FBar->setTabsClosable(true);
+    FBar->setDocumentMode(true);
+    FBar->setExpanding(false);
+    FBar->setFocusPolicy(Qt::NoFocus);
+    FBar->hide();
+    connect(FBar, &QTabBar::currentChanged, this, [this](int Index) {
+        if (FBarUpdates == 0 && Index >= 0)
+            RunGuarded(&FForm, FForm.ShowMessage, [&] { Switch(Index); });
+    });
+    connect(FBar, &QTabBar::tabMoved, this, [this](int From, int To) {
+        if (From < 0 || To < 0 || From >= Count() || To >= Count())
+            return;
+        TTab Moved = std::move(FTabs[static_cast<size_t>(From)]);
+        FTabs.erase(FTabs.begin() + From);
+        FTabs.insert(FTabs.begin() + To, std::move(Moved));
+        FCurrent = FBar->currentIndex();
+    });
+    connect(FBar, &QTabBar::tabCloseRequested, this, [this](int Index) {
+        RunGuarded(&FForm, FForm.ShowMessage, [&] { Close(Index); });
+    });
+
+    FCloseTab = NewAction(this, "FileCloseTab", "&Close Tab", {QKeySequence(Qt::CTRL | Qt::Key_W)});
+    FNextTab = NewAction(this, "GoNextTab", "&Next Tab",
+                         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    FPreviousTab = NewAction(this, "GoPreviousTab", "Pre&vious Tab",
+                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                              QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+    for (QAction* Action : {FCloseTab, FNextTab, FPreviousTab})
+        Action->setShortcutContext(Qt::WindowShortcut);
+    connect(FCloseTab, &QAction::triggered, this, [this] {
+        if (FCurrent >= 0)
+            RunGuarded(&FForm, FForm.ShowMessage, [this] { Close(FCurrent); });
+    });
+    connect(FNextTab, &QAction::triggered, this, [this] { RunGuarded(&FForm, FForm.ShowMessage, [this] { StepTab(1); }); });
+    connect(FPreviousTab, &QAction::triggered, this, [this] { RunGuarded(&FForm, FForm.ShowMessage, [this] { StepTab(-1); }); });
+}
+
+QWidget* TDocumentTabs::WithTabBarAbove(QWidget* Content)
+{
+    auto* Holder = new QWidget(&FForm);
+    auto* Layout = new QVBoxLayout(Holder);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    FBar->setParent(Holder);
+    Layout->addWidget(FBar);
+    Layout->addWidget(Content, 1);
+    FBar->hide();
+    return Holder;
+}
+
+void TDocumentTabs::AddItems(QMenu& FileMenu, QAction* Before, QMenu& GoMenu) const
+{
+    FileMenu.insertAction(Before, FCloseTab);
+    GoMenu.addSeparator();
+    GoMenu.addAction(FNextTab);
+    GoMenu.addAction(FPreviousTab);
+}
+
+QString TDocumentTabs::Caption(int Index) const
+{
+    const QString Name = QFileInfo(PathToQString(Path(Index))).fileName();
+    if (const std::optional<uint32_t> Number = RFCNumberOfFileName(QStringToPath(Name)))
+        return QStringLiteral("RFC %1").arg(*Number);
+    return Name;
+}
+
+void TDocumentTabs::UpdateBar()
+{
+    const TCounterGuard Updating(FBarUpdates);
+    while (FBar->count() > Count())
+        FBar->removeTab(FBar->count() - 1);
+    while (FBar->count() < Count())
+        FBar->addTab(QString());
+    for (int I = 0; I < Count(); ++I) {
+        FBar->setTabText(I, Caption(I));
+        // The tooltip: the RFC's title from the index beside the file, else the file.
+        QString Tip = PathToQString(Path(I));
+        const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Find({FolderOf(Path(I))});
+        const std::optional<uint32_t> Number = RFCNumberOfFileName(QStringToPath(QFileInfo(Tip).fileName()));
+        if (Index != nullptr && Number)
+            if (const TRFCIndexEntry* Entry = Index->Find(*Number))
+                Tip = ToQString(Entry->Title);
+        FBar->setTabToolTip(I, Tip);
+    }
+    if (FCurrent >= 0)
+        FBar->setCurrentIndex(FCurrent);
+    FBar->setVisible(Count() > 1);
+}
+
+void TDocumentTabs::SaveCurrent()
+{
+    if (FCurrent < 0 || FCurrent >= Count())
+        return;
+    TTab& Tab = FTabs[static_cast<size_t>(FCurrent)];
+    if (!Tab.Loaded)
+        return;
+    Tab.TopLine = FForm.TextRichEdit()->FirstVisibleLine();
+    Tab.Selection = FForm.TextRichEdit()->Selection();
+    Tab.History = FForm.Navigation().History();
+    Tab.FindText = FForm.FindDialog()->FindText();
+}
+
+void TDocumentTabs::ShowTab(int Index)
+{
+    FCurrent = Index;
+    {
+        const TFlagGuard Showing(FShowing);
+        const std::string Path = FTabs[static_cast<size_t>(Index)].Path;
+        FForm.LoadDocument(Path);
+    }
+    TTab& Shown = FTabs[static_cast<size_t>(Index)];
+    FForm.Navigation().SetHistory(Shown.History);
+    FForm.FindDialog()->SetFindText(Shown.FindText);
+    TXRichEdit& View = *FForm.TextRichEdit();
+    const int Lines = View.document()->blockCount();
+    const int Top = std::clamp(Shown.TopLine, 0, std::max(0, Lines - 1));
+    if (!Shown.Loaded)
+        Shown.Selection = {View.LineRange(Top + 1).Start, View.LineRange(Top + 1).Start};
+    View.SetSelection(Shown.Selection);
+    View.ScrollRangeToTop(View.LineRange(Top + 1));
+    FForm.SyncContentsToView();
+    Shown.Loaded = true;
+    UpdateBar();
+}
+
+int TDocumentTabs::InsertTab(const std::string& Path)
+{
+    const int Index = FCurrent + 1;
+    TTab Tab;
+    Tab.Path = Path;
+    Tab.Loaded = true;
+    FTabs.insert(FTabs.begin() + Index, std::move(Tab));
+    FCurrent = Index;
+    {
+        const TCounterGuard Updating(FBarUpdates);
+        FBar->insertTab(Index, QString());
+    }
+    UpdateBar();
+    return Index;
+}
+
+void TDocumentTabs::DocumentLoaded(const std::string& Path)
+{
+    if (FShowing)
+        return;
+    if (FTabs.empty()) {
+        TTab Tab;
+        Tab.Path = Path;
+        Tab.Loaded = true;
+        FTabs.push_back(std::move(Tab));
+        FCurrent = 0;
+    } else {
+        FTabs[static_cast<size_t>(FCurrent)].Path = Path;
+        FTabs[static_cast<size_t>(FCurrent)].Loaded = true;
+    }
+    UpdateBar();
+}
+
+void TDocumentTabs::OpenInNewTab(const TReferenceTarget& Target)
+{
+    if (FCurrent < 0)
+        return;
+    SaveCurrent();
+    const std::string Path = FTabs[static_cast<size_t>(FCurrent)].Path;
+    TNavigationHistory Behind = FTabs[static_cast<size_t>(FCurrent)].History;
+    InsertTab(Path);
+    // The new tab starts with the history of the one it came from, as Follow then records the place left.
+    FForm.Navigation().SetHistory(std::move(Behind));
+    FForm.Navigation().Follow(Target);
+}
+
+void TDocumentTabs::OpenFileInNewTab(const std::string& Path)
+{
+    if (FCurrent < 0) {
+        FForm.LoadDocument(Path);
+        return;
+    }
+    SaveCurrent();
+    const int Before = FCurrent;
+    InsertTab(Path);
+    try {
+        FForm.LoadDocument(Path);
+        // A file opened in a new tab has nothing behind it.
+        FForm.Navigation().SetHistory({});
+    } catch (...) {
+        FTabs.erase(FTabs.begin() + FCurrent);
+        FCurrent = Before;
+        FForm.Navigation().SetHistory(FTabs[static_cast<size_t>(Before)].History);
+        UpdateBar();
+        throw;
+    }
+}
+
+void TDocumentTabs::Switch(int Index)
+{
+    if (Index == FCurrent || Index < 0 || Index >= Count())
+        return;
+    SaveCurrent();
+    const int Before = FCurrent;
+    try {
+        ShowTab(Index);
+    } catch (...) {
+        // The tab's file cannot be opened: the tab goes, the document shown stays.
+        FTabs.erase(FTabs.begin() + Index);
+        FCurrent = Before > Index ? Before - 1 : Before;
+        UpdateBar();
+        throw;
+    }
+}
+
+void TDocumentTabs::Close(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    if (Count() == 1) {
+        FTabs.clear();
+        FCurrent = -1;
+        UpdateBar();
+        FForm.CloseDocument();
+        return;
+    }
+    if (Index != FCurrent) {
+        FTabs.erase(FTabs.begin() + Index);
+        if (Index < FCurrent)
+            --FCurrent;
+        UpdateBar();
+        return;
+    }
+    FTabs.erase(FTabs.begin() + Index);
+    ShowTab(std::min(Index, Count() - 1));
+}
+
+void TDocumentTabs::StepTab(int Step)
+{
+    if (Count() < 2)
+        return;
+    Switch((FCurrent + Step + Count()) % Count());
+}
+
+void TDocumentTabs::Store(const IXmlElement& Root)
+{
+    SaveCurrent();
+    std::string Text;
+    for (const TTab& Tab : FTabs) {
+        if (Tab.Path.find_first_of("\t\n\r") != std::string::npos)
+            continue;
+        Text += std::to_string(Tab.TopLine) + "\t" + Tab.Path + "\n";
+    }
+    Root->SetAttribute(CTabsAttribute, Text);
+    Root->SetAttribute(CCurrentTabAttribute, std::to_string(std::max(FCurrent, 0)));
+}
+
+bool TDocumentTabs::RestoreStored(const IXmlElement& Root)
+{
+    if (Root->GetAttribute(CRestoreTabsAttribute, "true") == "false")
+        return false;
+    const std::string Text = Root->GetAttribute(CTabsAttribute, "");
+    std::vector<TTab> Tabs;
+    std::vector<std::string> Gone;
+    size_t Start = 0;
+    while (Start < Text.size()) {
+        size_t End = Text.find('\n', Start);
+        if (End == std::string::npos)
+            End = Text.size();
+        const std::string Line = Text.substr(Start, End - Start);
+        Start = End + 1;
+        const size_t Tab = Line.find('\t');
+        if (Tab == std::string::npos)
+            continue;
+        TTab Restored;
+        Restored.Path = Line.substr(Tab + 1);
+        Restored.TopLine = static_cast<int>(ParseDecimal(Line.substr(0, Tab)).value_or(0));
+        if (FileExists(Restored.Path))
+            Tabs.push_back(std::move(Restored));
+        else
+            Gone.push_back(Line.substr(Tab + 1));
+    }
+    if (Tabs.empty())
+        return false;
+    const int Current = std::clamp(static_cast<int>(ParseDecimal(Root->GetAttribute(CCurrentTabAttribute, "0")).value_or(0)), 0,
+                                   static_cast<int>(Tabs.size()) - 1);
+    FTabs = std::move(Tabs);
+    ShowTab(Current);
+    if (Gone.size() == 1)
+        FForm.ShowStatusMessage(QStringLiteral("The tab of \"%1\" is left out: the file is gone").arg(PathToQString(Gone[0])));
+    else if (Gone.size() > 1)
+        FForm.ShowStatusMessage(QStringLiteral("%1 tabs are left out: their files are gone").arg(Gone.size()));
+    return true;
+}

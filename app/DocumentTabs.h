@@ -1,0 +1,93 @@
+// Tabs of the main window: each open document is a tab with its own place,
+// selection, Back and Forward history and Find text. The window shows one
+// document at a time; switching tabs opens the tab's document again and puts
+// back its place, history and Find text. With one document the tab bar is
+// hidden. A link opens in a new tab by a middle click, Ctrl+click or the
+// context menu; File > Close Tab (Ctrl+W) closes one (the last leaves the
+// window empty); Ctrl+Tab / Ctrl+Shift+Tab and Ctrl+PgDown / Ctrl+PgUp switch;
+// tabs are moved by dragging. The tabs are stored with the settings and come
+// back at the next start (RestoreTabs, on unless the configuration says "false").
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/XRichEdits.h"
+#include "references/NavigationHistory.h"
+#include "references/References.h"
+#include "xml/XmlNodes.h"
+
+class QAction;
+class QMenu;
+class QTabBar;
+class QWidget;
+class TMainForm;
+
+class TDocumentTabs final : public QObject {
+    Q_OBJECT
+public:
+    explicit TDocumentTabs(TMainForm& Form);
+
+    // A widget holding the tab bar above Content (which it takes as its child).
+    QWidget* WithTabBarAbove(QWidget* Content);
+    // Adds Close Tab to the File menu before Before, and the switching items to Go.
+    void AddItems(QMenu& FileMenu, QAction* Before, QMenu& GoMenu) const;
+
+    // Called by the window once a document is shown: it is the current tab's
+    // (the first tab's when there is none).
+    void DocumentLoaded(const std::string& Path);
+    // Opens Target in a new tab after the current one, as following a reference does.
+    void OpenInNewTab(const TReferenceTarget& Target);
+    // Opens the file Path in a new tab after the current one; throws as LoadDocument does.
+    void OpenFileInNewTab(const std::string& Path);
+    // Makes tab Index the current one; throws as LoadDocument does.
+    void Switch(int Index);
+    // Closes tab Index; closing the last one leaves the window without a document.
+    void Close(int Index);
+
+    int Count() const { return static_cast<int>(FTabs.size()); }
+    int Current() const { return FCurrent; }
+    QTabBar* Bar() const { return FBar; }
+    // The tab's caption ("RFC 9110", the file name for other files) and file.
+    QString Caption(int Index) const;
+    const std::string& Path(int Index) const { return FTabs[static_cast<size_t>(Index)].Path; }
+
+    // The stored tabs: "RestoreTabs", "tabs" (one "LINE<TAB>PATH" a line) and "currentTab".
+    void Store(const IXmlElement& Root);
+    // Opens the stored tabs of Root when RestoreTabs is on: the current one
+    // at once, the others when first shown; files that are gone are left out
+    // and told in the status bar. Returns whether any tab came back.
+    bool RestoreStored(const IXmlElement& Root);
+
+private:
+    struct TTab {
+        std::string Path;
+        int TopLine = 0;
+        TTextRange Selection;
+        TNavigationHistory History;
+        QString FindText;
+        bool Loaded = false; // shown since the start (a restored tab waits for its first showing)
+    };
+    // Keeps the shown document's place, history and Find text in the current tab.
+    void SaveCurrent();
+    // Shows tab Index's document and puts back what SaveCurrent kept.
+    void ShowTab(int Index);
+    // Inserts an empty tab after the current one and makes it current without showing anything.
+    int InsertTab(const std::string& Path);
+    void UpdateBar();
+    void StepTab(int Step);
+
+    TMainForm& FForm;
+    QTabBar* FBar = nullptr;
+    std::vector<TTab> FTabs;
+    int FCurrent = -1;
+    int FBarUpdates = 0; // above 0 while the bar is changed by the program
+    bool FShowing = false;
+    QAction* FCloseTab = nullptr;
+    QAction* FNextTab = nullptr;
+    QAction* FPreviousTab = nullptr;
+};

@@ -1,0 +1,179 @@
+// Tabs of the main window: the bar hidden with one document, a link opened
+// in a new tab, switching with each tab's place, history and Find text kept,
+// moving, closing (the last leaves the window empty), and the tabs back at
+// the next start with a gone file left out.
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/DocumentTabs.h"
+#include "app/FindDialogs.h"
+#include "app/ReferenceNavigation.h"
+#include "controls/TextLinks.h"
+#include "settings/MainFormConfigs.h"
+#include "tests/app/MainWindowFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocumentTabsTest : public TConfiguredWindowFixture {
+protected:
+    void SetUp() override
+    {
+        TConfiguredWindowFixture::SetUp();
+        Dir = Folder.path().toStdString();
+        for (const char* Name : {"rfc9110.txt", "rfc9112.txt", "rfc791.txt"})
+            fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / Name, Dir / Name);
+    }
+
+    std::string File(const char* Name) const { return (Dir / Name).string(); }
+    TDocumentTabs& Tabs() const { return Form->Tabs(); }
+    TXRichEdit& View() const { return *Form->TextRichEdit(); }
+
+    size_t ReferenceTo(uint32_t Number) const
+    {
+        const std::vector<TReference>& References = Form->Navigation().References();
+        for (size_t I = 0; I < References.size(); ++I)
+            if (References[I].Target.Series == TDocumentSeries::dsRfc && References[I].Target.Number == Number &&
+                !References[I].Target.Section.empty())
+                return I;
+        ADD_FAILURE() << "no reference to RFC " << Number;
+        return 0;
+    }
+
+    QPoint PointOf(size_t Index) const
+    {
+        QTextCursor Cursor(View().document());
+        Cursor.setPosition(Form->Navigation().Links().Links()[Index].Start + 1);
+        const QRect Rect = View().cursorRect(Cursor);
+        return QPoint(Rect.left() + 2, Rect.center().y());
+    }
+
+    fs::path Dir;
+};
+
+TEST_F(DocumentTabsTest, OneDocumentHidesTheBarAndALinkOpensInANewTab)
+{
+    Form->LoadDocument(File("rfc9110.txt"));
+    EXPECT_EQ(Tabs().Count(), 1);
+    EXPECT_FALSE(Tabs().Bar()->isVisible());
+    EXPECT_EQ(Tabs().Caption(0), QStringLiteral("RFC 9110"));
+
+    const size_t Link = ReferenceTo(9112);
+    View().ScrollRangeToTop(Form->Navigation().Links().Links()[Link]);
+    const int Top = View().FirstVisibleLine();
+    QTest::mouseClick(View().viewport(), Qt::MiddleButton, Qt::NoModifier, PointOf(Link));
+    QTRY_COMPARE_WITH_TIMEOUT(Tabs().Count(), 2, 5000);
+    EXPECT_TRUE(Tabs().Bar()->isVisible());
+    EXPECT_EQ(Tabs().Current(), 1);
+    EXPECT_EQ(Tabs().Bar()->tabText(1), QStringLiteral("RFC 9112"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9112.txt"));
+
+    // Back to the first tab: its document at its place.
+    QTest::keyClick(Form.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(Tabs().Current(), 0);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+    EXPECT_EQ(View().FirstVisibleLine(), Top);
+    // Ctrl+Click opens a third; the context menu offers the same.
+    QTest::mouseClick(View().viewport(), Qt::LeftButton, Qt::ControlModifier, PointOf(Link));
+    QTRY_COMPARE_WITH_TIMEOUT(Tabs().Count(), 3, 5000);
+    EXPECT_EQ(Tabs().Current(), 1);
+    Tabs().Switch(0);
+    std::unique_ptr<QMenu> Menu(Form->Navigation().Links().CreateContextMenu(PointOf(Link)));
+    QAction* NewTab = Menu->findChild<QAction*>(QStringLiteral("OpenLinkInNewTab"));
+    ASSERT_NE(NewTab, nullptr);
+    EXPECT_TRUE(NewTab->isEnabled());
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(DocumentTabsTest, EachTabKeepsItsPlaceHistoryAndFindText)
+{
+    Form->LoadDocument(File("rfc791.txt"));
+    Form->LoadDocument(File("rfc9110.txt")); // rfc791 is behind, for Back
+    View().ScrollRangeToTop(View().LineRange(400));
+    Form->FindDialog()->SetFindText(QStringLiteral("semantics"));
+    Tabs().OpenFileInNewTab(File("rfc9112.txt"));
+    EXPECT_FALSE(Form->Navigation().History().CanGoBack());
+    View().ScrollRangeToTop(View().LineRange(200));
+    Form->FindDialog()->SetFindText(QStringLiteral("chunked"));
+
+    QTest::keyClick(Form.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+    EXPECT_EQ(View().FirstVisibleLine(), 399);
+    EXPECT_EQ(Form->FindDialog()->FindText(), QStringLiteral("semantics"));
+    ASSERT_TRUE(Form->Navigation().History().CanGoBack());
+    EXPECT_EQ(Form->Navigation().History().BackCount(), 1u);
+    EXPECT_TRUE(Form->Navigation().GoBack()->isEnabled());
+
+    QTest::keyClick(Form.get(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9112.txt"));
+    EXPECT_EQ(View().FirstVisibleLine(), 199);
+    EXPECT_EQ(Form->FindDialog()->FindText(), QStringLiteral("chunked"));
+    EXPECT_FALSE(Form->Navigation().GoBack()->isEnabled());
+
+    // Moving a tab keeps which document each is.
+    Tabs().Bar()->moveTab(1, 0);
+    EXPECT_EQ(Tabs().Path(0), File("rfc9112.txt"));
+    EXPECT_EQ(Tabs().Path(1), File("rfc9110.txt"));
+    EXPECT_EQ(Tabs().Current(), 0);
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(DocumentTabsTest, ClosingTabsAndTheLastLeavesTheWindowEmpty)
+{
+    Form->LoadDocument(File("rfc791.txt"));
+    Tabs().OpenFileInNewTab(File("rfc9112.txt"));
+    ASSERT_EQ(Tabs().Count(), 2);
+    QTest::keyClick(Form.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(Tabs().Count(), 1);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+    EXPECT_FALSE(Tabs().Bar()->isVisible());
+    QTest::keyClick(Form.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(Tabs().Count(), 0);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lextant"));
+    EXPECT_TRUE(Form->Lines().IsEmpty());
+    EXPECT_TRUE(View().toPlainText().isEmpty());
+    // A document opened then is the first tab again.
+    Form->LoadDocument(File("rfc9110.txt"));
+    EXPECT_EQ(Tabs().Count(), 1);
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(DocumentTabsTest, TheTabsComeBackAtTheNextStartAndAGoneFileIsLeftOut)
+{
+    Form->LoadDocument(File("rfc9110.txt"));
+    View().ScrollRangeToTop(View().LineRange(301));
+    Tabs().OpenFileInNewTab(File("rfc9112.txt"));
+    Tabs().OpenFileInNewTab(File("rfc791.txt"));
+    Tabs().Switch(1);
+    View().ScrollRangeToTop(View().LineRange(51));
+    Form.reset();
+    fs::remove(Dir / "rfc791.txt");
+
+    Form = Start();
+    ASSERT_TRUE(Form->Tabs().RestoreStored(Form->Config().ConfigRoot()));
+    EXPECT_EQ(Tabs().Count(), 2);
+    EXPECT_EQ(Tabs().Current(), 1);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9112.txt"));
+    EXPECT_EQ(View().FirstVisibleLine(), 50);
+    EXPECT_EQ(Form->StatusMessage(),
+              QStringLiteral("The tab of \"%1\" is left out: the file is gone").arg(QString::fromStdString(File("rfc791.txt"))));
+    Tabs().Switch(0);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+    EXPECT_EQ(View().FirstVisibleLine(), 300);
+
+    // Off in the configuration: nothing comes back.
+    Form->Config().ConfigRoot()->SetAttribute("RestoreTabs", "false");
+    Form.reset();
+    Form = Start();
+    EXPECT_FALSE(Form->Tabs().RestoreStored(Form->Config().ConfigRoot()));
+    EXPECT_EQ(Tabs().Count(), 0);
+}
+
+} // namespace
