@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@
 #include "platform/Parallel.h"
 
 namespace {
+
+// The output target that is a pipe read by this program.
+constexpr const char* CPipeOutput = "|";
 
 // The result of one run of a program.
 struct TRunResult {
@@ -39,7 +43,8 @@ struct TRunResult {
 
 // Runs Argv with standard output to OutPath (/dev/null), on the processor
 // Cpu alone when it is not negative; its time and peak memory.
-TRunResult RunProgram(const std::vector<std::string>& Argv, int Cpu = -1, const char* OutPath = "/dev/null")
+TRunResult RunProgram(const std::vector<std::string>& Argv, int Cpu = -1, const char* OutPath = "/dev/null",
+                      size_t* Lines = nullptr)
 {
     std::vector<char*> Args;
     for (const std::string& A : Argv)
@@ -49,12 +54,19 @@ TRunResult RunProgram(const std::vector<std::string>& Argv, int Cpu = -1, const 
     pid_t Pid = -1;
     int Status = 0;
     rusage Usage{};
+    // CPipeOutput: the output goes through a pipe that this program reads and drops.
+    const bool Piped = std::string_view(OutPath) == CPipeOutput;
+    int Pipe[2] = {-1, -1};
+    if (Piped && ::pipe(Pipe) != 0)
+        return Result;
     Result.Ms = MillisecondsOf([&] {
         Pid = ::fork();
         if (Pid == 0) {
-            const int Out = ::open(OutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int Out = Piped ? Pipe[1] : ::open(OutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (Out >= 0)
                 ::dup2(Out, 1);
+            if (Piped)
+                ::close(Pipe[0]);
             if (Cpu >= 0) {
                 cpu_set_t Set;
                 CPU_ZERO(&Set);
@@ -63,6 +75,14 @@ TRunResult RunProgram(const std::vector<std::string>& Argv, int Cpu = -1, const 
             }
             ::execvp(Args[0], Args.data());
             ::_exit(127);
+        }
+        if (Piped) {
+            ::close(Pipe[1]);
+            static char Drain[1 << 16];
+            for (ssize_t N; (N = ::read(Pipe[0], Drain, sizeof Drain)) > 0;)
+                if (Lines != nullptr)
+                    *Lines += static_cast<size_t>(std::count(Drain, Drain + N, '\n'));
+            ::close(Pipe[0]);
         }
         if (Pid > 0)
             ::wait4(Pid, &Status, 0, &Usage);
@@ -102,7 +122,7 @@ struct TContender {
     std::vector<std::string> Argv;
     int Cpu = -1;
     // Where the output goes: GNU grep stops at a file's first hit when it
-    // writes to /dev/null, so its lines go to a file.
+    // writes to /dev/null, so its lines go through a pipe.
     std::string OutPath = "/dev/null";
     std::vector<double> Times;
     std::vector<double> Peaks;
@@ -152,13 +172,8 @@ void Show(const TContender& C)
 // How many lines Argv prints.
 size_t OutputLines(const std::vector<std::string>& Argv)
 {
-    const std::string Path = std::string(LEXTANT_BENCH_WORK_DIR) + "/search-output.txt";
-    RunProgram(Argv, -1, Path.c_str());
-    std::ifstream In(Path);
     size_t Lines = 0;
-    for (std::string Line; std::getline(In, Line);)
-        ++Lines;
-    std::remove(Path.c_str());
+    RunProgram(Argv, -1, CPipeOutput, &Lines);
     return Lines;
 }
 
@@ -219,8 +234,8 @@ int main(int argc, char** argv)
             TContender RgAll{"rg -n, all threads", Rg};
             TContender DumpOne{"rfcdump --search, one core", Dump, Cpu};
             TContender RgOne{"rg -j1 -n, one core", Rg1, Cpu};
-            TContender GrepRn{"grep -rna (output to a file)", Grep};
-            GrepRn.OutPath = std::string(LEXTANT_BENCH_WORK_DIR) + "/grep-output.txt";
+            TContender GrepRn{"grep -rna (output to a pipe)", Grep};
+            GrepRn.OutPath = CPipeOutput;
             TContender DumpAgain{"rfcdump --search, all threads", Dump};
             std::printf("%s \"%s\": rfcdump prints %zu lines", Case.Name, Case.Text.c_str(), OutputLines(Dump) - 1);
             if (HaveRg)
@@ -233,7 +248,6 @@ int main(int argc, char** argv)
                     Ok = MeasureInTurn({&DumpOne, &RgOne}, Rounds) && Ok;
             }
             Ok = MeasureInTurn({&DumpAgain, &GrepRn}, Rounds) && Ok;
-            std::remove(GrepRn.OutPath.c_str());
             if (!Ok)
                 continue;
             if (HaveRg) {
