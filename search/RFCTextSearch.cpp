@@ -372,7 +372,9 @@ struct TRFCTextSearch::TRun {
     // Each file's worker puts its result (if any) into Results and then
     // marks the file done (ddNone, ddResult); no lock is taken for that.
     std::vector<std::atomic<unsigned char>> Done;
-    std::vector<TSearchFileResult> Results;
+    // (A slot is made only for a file with a result: a list of 93,000
+    // files needs no 93,000 empty results.)
+    std::vector<std::unique_ptr<TSearchFileResult>> Results;
     // One worker at a time hands over (Delivering), so the calls of OnBatch
     // come in order; the others go on searching. Only the worker handing
     // over changes the first file not yet handed over (Frontier) and the
@@ -501,7 +503,7 @@ void TRFCTextSearch::Deliver(TRun& Run, size_t Index, TSearchFileResult* Result)
 {
     if (Result != nullptr) {
         Run.Pending += ResultBytes(*Result);
-        Run.Results[Index] = std::move(*Result);
+        Run.Results[Index] = std::make_unique<TSearchFileResult>(std::move(*Result));
     }
     Run.Done[Index].store(Result != nullptr ? ddResult : ddNone);
     // Whoever finds no other worker handing over hands over; one that finds
@@ -534,8 +536,9 @@ void TRFCTextSearch::HandOver(TRun& Run)
             if (Done == ddNotYet)
                 break;
             if (Done == ddResult) {
-                BatchBytes += ResultBytes(Run.Results[Frontier]);
-                Batch.push_back(std::move(Run.Results[Frontier]));
+                BatchBytes += ResultBytes(*Run.Results[Frontier]);
+                Batch.push_back(std::move(*Run.Results[Frontier]));
+                Run.Results[Frontier].reset();
             }
         }
         Run.Frontier.store(Frontier);
