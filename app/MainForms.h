@@ -1,6 +1,11 @@
 // The main window: the contents tree and the text view side by side in a
-// split-pane frame, the File, Edit and Help menus, document loading, the
-// synchronisation of tree and text, and Find.
+// split-pane frame, with the RFC information bar above and the errata pane
+// beside them; its menus (File: open, select, the RFC collection, print,
+// PDF, the recent files, exit; Edit: Find, Search RFCs; View: zoom, font,
+// dark colours, All Headings, RFC Information, Errata; Go: Back, Forward,
+// Go to RFC, Preview Link; Help: About), which the window's parts fill
+// with their own items; document loading, the synchronisation of tree and
+// text, and Find.
 #pragma once
 
 #include <QEvent>
