@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QCompleter>
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,6 +41,9 @@ TGoToRFCDialog::TGoToRFCDialog(QWidget* Parent) : QDialog(Parent)
     FCompleter->setFilterMode(Qt::MatchContains);
     FCompleter->setMaxVisibleItems(12);
     FEdit->setCompleter(FCompleter);
+    // Ahead of the completer's own filter, which takes an Enter with no
+    // completion chosen only to close the list.
+    FCompleter->popup()->installEventFilter(this);
 
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(Label);
@@ -52,6 +57,21 @@ TGoToRFCDialog::TGoToRFCDialog(QWidget* Parent) : QDialog(Parent)
         FEdit->setText(Line);
         TryGo();
     });
+}
+
+bool TGoToRFCDialog::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Enter while the completions are listed and none is chosen goes with
+    // what was typed, as it does without the list.
+    if (Watched == FCompleter->popup() && Event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent*>(Event)->key();
+        if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !FCompleter->popup()->currentIndex().isValid()) {
+            FCompleter->popup()->hide();
+            TryGo();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TGoToRFCDialog::SetCompletions(const QStringList& Lines)

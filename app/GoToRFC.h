@@ -36,6 +36,9 @@ public:
     // the dialog stays.
     std::function<void(const TReferenceTarget& Target)> OnGo;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void TryGo();
 

@@ -1,6 +1,7 @@
 // Go > Go to RFC... in the main window: the forms typed, the document's
 // folder, STD numbers through the RFC index, completion with the index's
 // titles, and what an unknown name or a missing file gives.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCompleter>
 #include <QLabel>
@@ -88,6 +89,32 @@ TEST_F(GoToRFCTest, ANameOfNoRfcKeepsTheDialogAndAMissingFileIsTold)
     EXPECT_FALSE(Dialog->isVisible());
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
     EXPECT_EQ(Form->StatusMessage(), QStringLiteral("rfc9999.txt is not here"));
+}
+
+// Enter while the completions are listed, none chosen, opens what was typed
+// at once (not only closing the list).
+TEST_F(GoToRFCTest, EnterOverTheListedCompletionsOpensWhatWasTyped)
+{
+    struct TCase {
+        const char* Typed;
+        const char* Opened;
+    };
+    for (const TCase& Case : {TCase{"RFC 3986", "rfc3986.txt"}, TCase{"7230", "rfc7230.txt"}}) {
+        SCOPED_TRACE(Case.Typed);
+        Form->LoadDocument((Dir / "rfc791.txt").string());
+        QTest::keyClick(View, Qt::Key_G, Qt::ControlModifier);
+        Dialog = Form->GoToRFC().Dialog();
+        ASSERT_NE(Dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog->isVisible(); }, 5000));
+        QTest::keyClicks(Dialog->Edit(), QString::fromUtf8(Case.Typed));
+        QAbstractItemView* List = Dialog->Completer()->popup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return List->isVisible(); }, 5000));
+        QTest::keyClick(List, Qt::Key_Return);
+        EXPECT_FALSE(List->isVisible());
+        EXPECT_FALSE(Dialog->isVisible());
+        EXPECT_EQ(Form->windowTitle(), QString::fromUtf8(Case.Opened));
+    }
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(GoToRFCTest, TheFieldCompletesWithTheIndexsTitles)
