@@ -71,14 +71,6 @@ void TCollectionCommands::GetCollectionExecute()
         FSyncForm->OnFinished = [this](const TSyncSummary& Summary, const std::string& Folder) {
             RunGuarded(&FForm, FForm.ShowMessage, [&] { SyncFinished(Summary, Folder); });
         };
-        // Once the window is closed on a folder that now holds RFCs, the
-        // start page gives way to Select RFC there, as at the next start.
-        connect(FSyncForm, &QDialog::finished, this, [this] {
-            if (!FStartPage->isVisible() || CountRfcFiles(ConfiguredFolder(FForm.Config())) == 0)
-                return;
-            FStartPage->hide();
-            QTimer::singleShot(0, &FForm, [this] { RunGuarded(&FForm, FForm.ShowMessage, [this] { FForm.FileSelectExecute(); }); });
-        });
     }
     FSyncForm->Execute();
 }

@@ -124,9 +124,10 @@ TEST_F(CollectionWindow, StartWithRfcsOpensSelectRfcAndADocumentHidesThePage)
     EXPECT_EQ(Form->Collection().FileGetCollection()->text(), QStringLiteral("&Get RFC Collection..."));
 }
 
-// A first sync from the start page leads on: once the window is closed, the
-// page gives way to Select RFC in the new collection.
-TEST_F(CollectionWindow, ClosingTheWindowAfterAFirstSyncOpensSelectRfc)
+// A first sync from the start page leads on: the page gives way to Select
+// RFC in the new collection once the sync is done (not when the window is
+// closed without one).
+TEST_F(CollectionWindow, AFirstSyncFromTheStartPageOpensSelectRfc)
 {
     std::filesystem::create_directory(Root / "module");
     std::filesystem::create_directory(Root / "daemon");
@@ -152,11 +153,10 @@ TEST_F(CollectionWindow, ClosingTheWindowAfterAFirstSyncOpensSelectRfc)
     QTest::mouseClick(Sync->StartButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Sync->Running(); }, 30000));
     EXPECT_EQ(RfcFiles(Folder), RfcFiles(Root / "module"));
-    EXPECT_TRUE(SelectedIn.empty());
-    Sync->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !SelectedIn.empty(); }));
     EXPECT_EQ(SelectedIn, std::vector<std::string>{Folder});
     EXPECT_FALSE(Page->isVisible());
+    Sync->close();
 }
 
 // Each field's label carries its access key to the field (a label without a
