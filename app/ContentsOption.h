@@ -6,6 +6,7 @@
 
 #include "document/Contents.h"
 #include "xml/XmlNodes.h"
+#include "settings/SettingKeys.h"
 
 class TSettingValues;
 
@@ -13,8 +14,6 @@ class QAction;
 class QMenu;
 class QWidget;
 
-// The name of the configuration root's attribute that keeps the item's state.
-inline constexpr char CAllHeadingsAttribute[] = "AllHeadings";
 // The item's state in a configuration without the attribute: every heading,
 // as the numbered-sections rules miss appendices and take list items for sections.
 inline constexpr bool CAllHeadingsByDefault = true;

@@ -19,12 +19,9 @@
 #include "references/RfcFiles.h"
 #include "rfcindex/RFCIndex.h"
 #include "rfcindex/RFCIndexFiles.h"
+#include "settings/SettingKeys.h"
 
 namespace {
-
-constexpr const char* CRestoreTabsAttribute = "RestoreTabs";
-constexpr const char* CTabsAttribute = "tabs";
-constexpr const char* CCurrentTabAttribute = "currentTab";
 
 QAction* NewAction(QObject* Parent, const char* Name, const char* Caption, QList<QKeySequence> Keys)
 {

@@ -23,6 +23,7 @@
 #include "errata/Errata.h"
 #include "errata/ErrataLocation.h"
 #include "xml/XmlNodes.h"
+#include "settings/SettingKeys.h"
 
 class TSettingValues;
 
@@ -36,11 +37,6 @@ class QTreeWidgetItem;
 class TContentTreeView;
 class TCustomXRichEdit;
 class TRFCInformation;
-
-// The names of the values kept on the configuration's root: the pane shown
-// (missing: hidden) and rejected errata listed (missing: not).
-inline constexpr const char* CErrataPaneAttribute = "errataPane";
-inline constexpr const char* CErrataShowRejectedAttribute = "errataShowRejected";
 
 // The errata of one open document: its lines, the file the errata came
 // from and the RFC's errata by id, each with its section and place.

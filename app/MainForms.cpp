@@ -48,6 +48,8 @@
 #include "selection/SelectRFCForms.h"
 #include "settings/MainFormConfigs.h"
 #include "settings/SettingValues.h"
+#include "settings/SettingKeys.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -90,12 +92,6 @@ std::string FullPath(const std::string& Path)
     const std::filesystem::path Full = std::filesystem::absolute(Path, Error);
     return Error ? Path : Full.string();
 }
-
-// Names of the values the window keeps on the configuration's root.
-constexpr const char* CSplitAttribute = "split";
-constexpr const char* CRFCDirectoryAttribute = "RFCDirectory";
-constexpr const char* CSelectRFCWidthAttribute = "SelectRFCWidth";
-constexpr const char* CSelectRFCHeightAttribute = "SelectRFCHeight";
 
 } // namespace
 
@@ -160,6 +156,7 @@ TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Pare
 
     // The recent files go above Exit; the first separator is there at once.
     FConfig = std::make_unique<TMainFormConfig>(*this, *FFileExit, std::move(ConfigPath));
+    FSettings = std::make_unique<TSettings>(*FConfig);
     // A recent file that fails to open is reported here; one that is gone then leaves the list.
     FConfig->OnOpenFile = [this](const std::string& FileName) { LoadDocument(FileName); };
     FConfig->OnError = [this](const std::exception& Error) { ShowMessage(this, QString::fromUtf8(Error.what())); };
@@ -465,12 +462,7 @@ std::vector<std::string> TMainForm::DocumentFolders() const
 
 std::string TMainForm::KnownRFCDirectory() const
 {
-    try {
-        return FConfig->ConfigRoot()->GetAttribute(CRFCDirectoryAttribute, "");
-    } catch (const Exception&) {
-        // A configuration that cannot be read has been reported; it names no directory.
-        return {};
-    }
+    return FSettings->RFCDirectory();
 }
 
 void TMainForm::OpenIndexedRFC(uint32_t Number)
@@ -575,13 +567,12 @@ void TMainForm::FileOpenExecute()
 
 void TMainForm::FileSelectExecute()
 {
-    const IXmlElement Root = FConfig->ConfigRoot();
-    std::string Directory = Root->GetAttribute(CRFCDirectoryAttribute, "");
+    std::string Directory = FSettings->RFCDirectory();
     std::string FileName;
     const bool Chosen = SelectRFC(Directory, FileName, this);
     const QString Note = ToQString(TakeRFCDirCacheNote());
     if (Chosen) {
-        Root->SetAttribute(CRFCDirectoryAttribute, Directory);
+        FSettings->SetRFCDirectory(Directory);
         // Open with no file chosen only confirms the directory.
         if (!FileName.empty())
             LoadDocument(FileName);
@@ -623,7 +614,7 @@ void TMainForm::EditFindExecute()
 void TMainForm::EditSearchRFCsExecute()
 {
     if (FSearchRFCForm == nullptr) {
-        FSearchRFCForm = new TSearchRFCForm(*FConfig, this);
+        FSearchRFCForm = new TSearchRFCForm(*FSettings, this);
         FSearchRFCForm->ShowMessage = [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); };
         FSearchRFCForm->OnOpenHit = [this](const TSearchHitPlace& Hit) { OpenSearchHit(Hit); };
     }

@@ -36,6 +36,7 @@ class TContentsOption;
 class TErrataView;
 class TFindDialog;
 class TMainFormConfig;
+class TSettings;
 class TPane;
 class TPaneFrame;
 class TRFCInformation;
@@ -212,6 +213,8 @@ public:
 
     // The window's settings.
     TMainFormConfig& Config() const { return *FConfig; }
+    // The values other windows share (the RFC directory, placements).
+    TSettings& Settings() const { return *FSettings; }
 
     // The lines of the open document.
     const TDocumentLines& Lines() const { return FLines; }
@@ -270,6 +273,7 @@ private:
 
     TDocumentLines FLines;
     std::unique_ptr<TMainFormConfig> FConfig;
+    std::unique_ptr<TSettings> FSettings;
     int FSyncLock = 0;
     bool FShownBefore = false;
     // The Select RFC dialog's size when it last closed; invalid before.

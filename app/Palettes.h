@@ -5,11 +5,9 @@
 #include <QPalette>
 
 #include "xml/XmlNodes.h"
+#include "settings/SettingKeys.h"
 
 class TSettingValues;
-
-// The name of the value kept on the configuration's root (1 for dark colours).
-inline constexpr const char* CDarkColoursAttribute = "darkColours";
 
 // A dark palette: light text on dark grey, a blue highlight and readable
 // links; every colour group set, so that an inactive window's selection (the

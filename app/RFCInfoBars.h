@@ -21,6 +21,7 @@
 #include "references/References.h"
 #include "rfcindex/RFCIndex.h"
 #include "xml/XmlNodes.h"
+#include "settings/SettingKeys.h"
 
 class TSettingValues;
 
@@ -29,9 +30,6 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QVBoxLayout;
-
-// The name of the value kept on the configuration's root (0: the bar hidden).
-inline constexpr const char* CRFCInformationAttribute = "RFCInformation";
 
 // A link's target in the bar: "rfc:N".
 QString RFCLinkTarget(uint32_t Number);

@@ -20,11 +20,9 @@
 #include "platform/Streams.h"
 #include "references/RfcFiles.h"
 #include "settings/MainFormConfigs.h"
+#include "settings/Settings.h"
 
 namespace {
-
-// The configuration's value naming the folder of RFC files (the Select RFC dialog's directory).
-constexpr const char* CRFCDirectoryAttribute = "RFCDirectory";
 
 QAction* CreateGoAction(QObject* Parent, const char* Name, const char* Caption, QKeySequence Shortcut)
 {
@@ -235,7 +233,7 @@ std::string TReferenceNavigation::FindRfcFile(uint32_t Number, std::vector<std::
     Folders.clear();
     if (!FFile.empty())
         Folders.push_back(FolderOf(FFile));
-    Folders.push_back(FForm.Config().ConfigRoot()->GetAttribute(CRFCDirectoryAttribute, ""));
+    Folders.push_back(FForm.Settings().RFCDirectory());
     return FindFileInFolders(Folders, RfcFileName(Number));
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "xml/XmlNodes.h"
+#include "settings/SettingKeys.h"
 
 class TSettingValues;
 
@@ -23,11 +24,6 @@ inline constexpr int CZoomStep = 10;
 
 // One notch of a mouse wheel in eighths of a degree (Qt's angle delta).
 inline constexpr int CWheelNotch = 120;
-
-// Names of the values kept on the configuration's root.
-inline constexpr const char* CZoomAttribute = "zoom";
-inline constexpr const char* CTextFontAttribute = "textFont";
-inline constexpr const char* CTextFontSizeAttribute = "textFontSize";
 
 class TZoomControl final : public QObject {
 public:

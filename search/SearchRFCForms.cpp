@@ -29,13 +29,9 @@
 #include "platform/TextFiles.h"
 #include "rfcindex/RFCIndexFiles.h"
 #include "selection/RFCDirCatalogue.h"
-#include "settings/MainFormConfigs.h"
+#include "settings/Settings.h"
 
 namespace {
-
-// Names of the values the window keeps on the configuration's root.
-constexpr const char* CRFCDirectoryAttribute = "RFCDirectory";
-constexpr const char* CPlacementAttribute = "SearchRFCPlacement";
 
 // The window's size when it has no stored placement.
 constexpr int CDefaultWidth = 760;
@@ -232,8 +228,8 @@ void TSearchHitListModel::Append(std::vector<TFile>&& Files, std::vector<TRow>&&
     endInsertRows();
 }
 
-TSearchRFCForm::TSearchRFCForm(TMainFormConfig& Config, QWidget* Parent)
-    : QWidget(Parent, Qt::Window), FConfig(Config), FModel(new TSearchHitListModel(this))
+TSearchRFCForm::TSearchRFCForm(TSettings& Settings, QWidget* Parent)
+    : QWidget(Parent, Qt::Window), FSettings(Settings), FModel(new TSearchHitListModel(this))
 {
     setObjectName(QStringLiteral("SearchRFCForm"));
     setWindowTitle(QStringLiteral("Search RFCs"));
@@ -316,9 +312,8 @@ TSearchRFCForm::TSearchRFCForm(TMainFormConfig& Config, QWidget* Parent)
 
     resize(CDefaultWidth, CDefaultHeight);
     Guarded([this] {
-        const IXmlElement Root = FConfig.ConfigRoot();
-        RFCDirEdit->setText(PathToQString(Root->GetAttribute(CRFCDirectoryAttribute, "")));
-        const std::string Placement = Root->GetAttribute(CPlacementAttribute, "");
+        RFCDirEdit->setText(PathToQString(FSettings.RFCDirectory()));
+        const std::string Placement = FSettings.SearchRFCPlacement();
         if (!Placement.empty() && restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(Placement))))
             FPlaced = true;
     });
@@ -351,7 +346,7 @@ std::string TSearchRFCForm::RFCDirectory() const
 
 void TSearchRFCForm::StoreDirectory(const std::string& Directory)
 {
-    FConfig.ConfigRoot()->SetAttribute(CRFCDirectoryAttribute, Directory);
+    FSettings.SetRFCDirectory(Directory);
 }
 
 void TSearchRFCForm::StartSearch()
@@ -582,7 +577,7 @@ void TSearchRFCForm::StorePlacement()
     // The main window reports a configuration that cannot be read; here
     // the placement is only not kept.
     try {
-        FConfig.ConfigRoot()->SetAttribute(CPlacementAttribute, saveGeometry().toBase64().toStdString());
+        FSettings.SetSearchRFCPlacement(saveGeometry().toBase64().toStdString());
     } catch (...) {
     }
 }

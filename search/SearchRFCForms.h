@@ -23,7 +23,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeView;
-class TMainFormConfig;
+class TSettings;
 class TRFCIndex;
 class TShellBrowseDialog;
 
@@ -106,8 +106,8 @@ class TSearchRFCForm final : public QWidget {
     Q_OBJECT
 public:
     // A hidden window titled "Search RFCs", its directory and placement taken
-    // from Config's root ("RFCDirectory", "SearchRFCPlacement").
-    explicit TSearchRFCForm(TMainFormConfig& Config, QWidget* Parent = nullptr);
+    // from Settings.
+    explicit TSearchRFCForm(TSettings& Settings, QWidget* Parent = nullptr);
     // Stops a running search.
     ~TSearchRFCForm() override;
     TSearchRFCForm(const TSearchRFCForm&) = delete;
@@ -171,7 +171,7 @@ private:
     void SetFileTotal(size_t Total);
     void UpdateCount();
 
-    TMainFormConfig& FConfig;
+    TSettings& FSettings;
     TSearchHitListModel* FModel;
     TRFCTextSearch FSearch;
     uint64_t FGeneration = 0;

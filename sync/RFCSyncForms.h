@@ -14,6 +14,7 @@
 
 #include "sync/CollectionFolders.h"
 #include "sync/CollectionSyncs.h"
+#include "settings/SettingKeys.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,12 +22,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class TMainFormConfig;
-
-// The configuration's names: the collection's folder (also the Select RFC
-// directory), the rsync source and the site; missing means the default.
-inline constexpr const char* CRFCDirectoryAttribute = "RFCDirectory";
-inline constexpr const char* CRsyncSourceAttribute = "RsyncSource";
-inline constexpr const char* CRFCSiteAttribute = "RFCSite";
 
 // The configuration's folder of RFCs; else the default folder (not made).
 std::string CollectionFolderOf(TMainFormConfig& Config);

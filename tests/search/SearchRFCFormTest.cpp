@@ -24,6 +24,7 @@
 #include "search/SearchRFCForms.h"
 #include "selection/RFCDirCatalogue.h"
 #include "settings/MainFormConfigs.h"
+#include "settings/Settings.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -374,7 +375,7 @@ TEST_F(SearchRFCFormTest, WindowKeepsItsPlacement)
     Form->resize(640, 380);
     QTest::qWait(20);
     Form->close();
-    TSearchRFCForm Again(Main->Config(), Main.get());
+    TSearchRFCForm Again(Main->Settings(), Main.get());
     EXPECT_EQ(Again.size(), QSize(640, 380));
 }
 

@@ -19,6 +19,7 @@
 #include "sync/CollectionSyncs.h"
 #include "sync/RsyncRuns.h"
 #include "sync/SyncErrors.h"
+#include "settings/SettingKeys.h"
 
 namespace {
 
@@ -29,9 +30,6 @@ constexpr const char* CUsage =
     "with the RFC files of an rsync module (default rsync.rfc-editor.org::rfcs-text-only),\n"
     "then refreshes rfc-index.txt and errata.json in DIR from the site\n"
     "(default https://www.rfc-editor.org/). --get N fetches rfcN.txt alone.\n";
-
-// The configuration's name for the folder of RFC files.
-constexpr const char* CRFCDirectoryAttribute = "RFCDirectory";
 
 struct TArguments {
     TCollectionSyncOptions Options;
