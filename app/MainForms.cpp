@@ -141,7 +141,7 @@ TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Pare
         return ExecuteOpenRFCDialog(Owner, NameFilters, OpenDialogFolder());
     };
     SelectRFC = [this](std::string& Directory, std::string& FileName, QWidget* Owner) {
-        return ExecuteSelectRFC(Directory, FileName, Owner, &FSelectRFCSize);
+        return ExecuteSelectRFC(Directory, FileName, Owner, &FSelectRFCSize, &FSelectRFCInNewTab);
     };
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Lextant"));
@@ -569,12 +569,15 @@ void TMainForm::FileSelectExecute()
 {
     std::string Directory = FSettings->RFCDirectory();
     std::string FileName;
+    FSelectRFCInNewTab = false;
     const bool Chosen = SelectRFC(Directory, FileName, this);
     const QString Note = ToQString(TakeRFCDirCacheNote());
     if (Chosen) {
         FSettings->SetRFCDirectory(Directory);
         // Open with no file chosen only confirms the directory.
-        if (!FileName.empty())
+        if (!FileName.empty() && FSelectRFCInNewTab)
+            FTabs->OpenFileInNewTab(FileName);
+        else if (!FileName.empty())
             LoadDocument(FileName);
     }
     // A title cache that could not be used or written is told once.
@@ -623,7 +626,10 @@ void TMainForm::EditSearchRFCsExecute()
 
 void TMainForm::OpenSearchHit(const TSearchHitPlace& Hit)
 {
-    LoadDocument(Hit.FileName);
+    if (Hit.InNewTab)
+        FTabs->OpenFileInNewTab(Hit.FileName);
+    else
+        LoadDocument(Hit.FileName);
     const TTextRange Line = FTextRichEdit->LineRange(static_cast<int>(Hit.Line) + 1);
     FTextRichEdit->ScrollRangeToTop(Line);
     FTextRichEdit->SetSelection({Line.Start + Hit.Start, Line.Start + Hit.Start + Hit.Length});

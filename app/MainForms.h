@@ -291,6 +291,8 @@ private:
     TTargetMark* FTargetMark = nullptr;
     TLinkPreviews* FLinkPreviews = nullptr;
     TDocumentTabs* FTabs = nullptr;
+    // Whether the last Select RFC was closed by Ctrl+Enter (a new tab).
+    bool FSelectRFCInNewTab = false;
     TViewFind* FViewFind = nullptr;
     TSearchRFCForm* FSearchRFCForm = nullptr;
     QLabel* FStatusLabel = nullptr;

@@ -494,7 +494,7 @@ void TSearchRFCForm::UpdateCount()
     CountLabel->setText(Text);
 }
 
-void TSearchRFCForm::OpenRow(int Row)
+void TSearchRFCForm::OpenRow(int Row, bool InNewTab)
 {
     if (Row < 0 || Row >= FModel->rowCount() || !OnOpenHit)
         return;
@@ -510,6 +510,7 @@ void TSearchRFCForm::OpenRow(int Row)
     Hit.FindText = QString::fromStdU16String(FQuery.Text);
     Hit.MatchCase = FQuery.MatchCase;
     Hit.WholeWord = FQuery.WholeWord;
+    Hit.InNewTab = InNewTab;
     OnOpenHit(Hit);
 }
 
@@ -527,7 +528,8 @@ bool TSearchRFCForm::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == ResultList && Event->type() == QEvent::KeyPress) {
         const auto* Key = static_cast<QKeyEvent*>(Event);
         if (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) {
-            Guarded([this] { OpenRow(ResultList->currentIndex().row()); });
+            const bool InNewTab = (Key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+            Guarded([this, InNewTab] { OpenRow(ResultList->currentIndex().row(), InNewTab); });
             return true;
         }
     }

@@ -38,6 +38,7 @@ struct TSearchHitPlace {
     QString FindText;
     bool MatchCase = false;
     bool WholeWord = false;
+    bool InNewTab = false; // opened with Ctrl+Enter: in a new tab
 };
 
 // The rows of the result list: File, Title, Line (from 1) and Text; the Text
@@ -124,8 +125,9 @@ public:
     bool IsSearching() const { return FSearching; }
     // The directory field's text as the file system names it.
     std::string RFCDirectory() const;
-    // Opens the hit of list row Row through OnOpenHit (nothing for an error row).
-    void OpenRow(int Row);
+    // Opens the hit of list row Row through OnOpenHit (nothing for an error
+    // row), in a new tab with InNewTab (Ctrl+Enter).
+    void OpenRow(int Row, bool InNewTab = false);
 
     TSearchHitListModel& Model() const { return *FModel; }
 

@@ -167,6 +167,17 @@ void TSelectRFCForm::resizeEvent(QResizeEvent* Event)
 void TSelectRFCForm::keyPressEvent(QKeyEvent* Event)
 {
     const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (Enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        // Ctrl+Enter: as Enter, for a new tab.
+        if (!SelectedFileName() && FModel->rowCount() > 0)
+            RFCFileList->setCurrentIndex(FModel->index(0, 0));
+        if (SelectedFileName()) {
+            FInNewTab = true;
+            accept();
+        }
+        Event->accept();
+        return;
+    }
     if (Enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !SelectedFileName()) {
         // Enter with no row chosen opens the first row listed; with none
         // listed there is nothing to open and the dialog stays.
@@ -298,7 +309,7 @@ void TSelectRFCForm::RFCDirButtonClick()
     });
 }
 
-bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent, QSize* Size)
+bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent, QSize* Size, bool* InNewTab)
 {
     TSelectRFCForm Form(Parent);
     Form.SetRFCDirectory(Directory);
@@ -312,6 +323,8 @@ bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Pa
     const int Result = Form.exec();
     if (Size != nullptr)
         *Size = Form.size();
+    if (InNewTab != nullptr)
+        *InNewTab = Form.OpensInNewTab();
     if (Result != QDialog::Accepted)
         return false;
     Directory = Form.RFCDirectory();

@@ -46,6 +46,8 @@ public:
     std::string RFCDirectory() const;
     // The selected row's file name; nothing when no row is selected.
     std::optional<std::string> SelectedFileName() const;
+    // Whether the dialog was closed by Ctrl+Enter: the file is to open in a new tab.
+    bool OpensInNewTab() const { return FInNewTab; }
 
     QLabel* Label1;
     QLabel* Label2;
@@ -62,10 +64,12 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     // Enter with no row selected opens the first row, or does nothing when
-    // none is listed; otherwise Enter is the Open button's.
+    // none is listed; otherwise Enter is the Open button's. Ctrl+Enter does
+    // the same and asks for a new tab.
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    bool FInNewTab = false;
     void RFCFilterEditChange();
     // Up and Down typed in the filter field move the list's selection.
     bool RFCFilterEditKeyDown(QKeyEvent* Event);
@@ -98,7 +102,9 @@ private:
 // (both left alone) on Cancel, Escape or closing the window. Throws the
 // catalogue's errors before the dialog appears; errors of the dialog's own
 // actions are reported while it stays open.
-bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent = nullptr, QSize* Size = nullptr);
+// InNewTab, when given, receives whether the user opened with Ctrl+Enter (a new tab).
+bool ExecuteSelectRFC(std::string& Directory, std::string& FileName, QWidget* Parent = nullptr, QSize* Size = nullptr,
+                      bool* InNewTab = nullptr);
 
 // Shows an error that left one of the dialog's actions, modal to Parent.
 using TErrorReporter = TMessageBoxFunc;

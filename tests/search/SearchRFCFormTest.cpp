@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "app/DocumentTabs.h"
 #include "app/FindDialogs.h"
 #include "app/MainForms.h"
 #include "controls/ShellBrowse.h"
@@ -254,6 +255,27 @@ TEST_F(SearchRFCFormTest, EnterOpensTheDocumentAtTheHitAndFindGoesOn)
     FindNext->trigger();
     EXPECT_EQ(View->Selection().Start, View->LineRange(6).Start + 21);
     EXPECT_FALSE(Main->FindDialog()->isVisible());
+    EXPECT_TRUE(Messages.empty());
+}
+
+// Ctrl+Enter opens the hit in a new tab beside the document open before.
+TEST_F(SearchRFCFormTest, CtrlEnterOpensTheHitInANewTab)
+{
+    CopyFixtures();
+    Main->LoadDocument(Dir.Path() + "/plain.txt");
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    Form.SearchTextEdit->setText(QString::fromUtf8("мир"));
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 10000));
+    ASSERT_GE(Form.Model().rowCount(), 1);
+    Form.ResultList->setFocus();
+    Form.ResultList->setCurrentIndex(Form.Model().index(0, 0));
+    QTest::keyClick(Form.ResultList, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Main->windowTitle(), QStringLiteral("utf8.txt"));
+    ASSERT_EQ(Main->Tabs().Count(), 2);
+    EXPECT_EQ(Main->Tabs().Current(), 1);
+    EXPECT_EQ(Main->Tabs().Caption(0), QStringLiteral("plain.txt"));
+    EXPECT_EQ(Main->TextRichEdit()->textCursor().selectedText(), QString::fromUtf8("мир"));
     EXPECT_TRUE(Messages.empty());
 }
 

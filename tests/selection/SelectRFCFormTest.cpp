@@ -429,6 +429,25 @@ TEST_F(SelectRFCForm, EnterWithNoRowChosenOpensTheFirstListed)
     EXPECT_EQ(FileName, Dir.Path() + "/rfc1.txt");
 }
 
+// Ctrl+Enter opens as Enter does and asks for a new tab; Enter does not.
+TEST_F(SelectRFCForm, CtrlEnterOpensInANewTab)
+{
+    for (const bool Ctrl : {true, false}) {
+        SCOPED_TRACE(Ctrl ? "Ctrl+Enter" : "Enter");
+        std::string Directory = Dir.Path();
+        std::string FileName;
+        bool InNewTab = !Ctrl;
+        WhenDialogShown([&](TSelectRFCForm* Form) {
+            QTest::keyClicks(Form->RFCFilterEdit, QStringLiteral("host"));
+            ASSERT_EQ(Form->RFCFileList->model()->rowCount(), 2);
+            QTest::keyClick(Form->RFCFilterEdit, Qt::Key_Return, Ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        });
+        ASSERT_TRUE(ExecuteSelectRFC(Directory, FileName, nullptr, nullptr, &InNewTab));
+        EXPECT_EQ(FileName, Dir.Path() + "/rfc1.txt");
+        EXPECT_EQ(InNewTab, Ctrl);
+    }
+}
+
 TEST_F(SelectRFCForm, EnterWithNoRowListedDoesNothingAndTheDialogStays)
 {
     // Too short a filter, and a filter nothing matches.
