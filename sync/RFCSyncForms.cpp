@@ -122,7 +122,7 @@ TRFCSyncForm::TRFCSyncForm(TMainFormConfig& Config, QWidget* Parent)
     auto* FolderLabel = new QLabel(QStringLiteral("&Folder:"), this);
     FolderLabel->setBuddy(FFolderEdit);
     Fields->addRow(FolderLabel, FolderRow);
-    Fields->addRow(QStringLiteral("&Source (rsync):"), FSourceEdit);
+    Fields->addRow(QStringLiteral("S&ource (rsync):"), FSourceEdit);
     Fields->addRow(QStringLiteral("&Index and errata from:"), FSiteEdit);
     auto* Buttons = new QHBoxLayout;
     Buttons->addStretch(1);

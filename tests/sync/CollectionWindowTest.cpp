@@ -3,6 +3,7 @@
 // download an RFC that a reference names but neither folder holds.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -171,7 +173,7 @@ TEST_F(CollectionWindow, EachLabelOfTheSyncWindowLeadsToItsField)
         QWidget* Field;
     } Cases[] = {
         {"&Folder:", Sync->FolderEdit()},
-        {"&Source (rsync):", Sync->SourceEdit()},
+        {"S&ource (rsync):", Sync->SourceEdit()},
         {"&Index and errata from:", Sync->SiteEdit()},
     };
     for (const auto& Case : Cases) {
@@ -189,6 +191,23 @@ TEST_F(CollectionWindow, EachLabelOfTheSyncWindowLeadsToItsField)
             EXPECT_NE(Label->buddy(), nullptr);
         }
     }
+    // No two of the window's access keys are the same letter (Alt+S was
+    // both the source's and Start's, and reached neither at once).
+    std::map<QChar, QString> Keys;
+    QStringList Texts;
+    for (const QLabel* Label : Sync->findChildren<QLabel*>())
+        Texts << Label->text();
+    for (const QAbstractButton* Button : Sync->findChildren<QAbstractButton*>())
+        Texts << Button->text();
+    for (const QString& Text : Texts) {
+        const qsizetype At = Text.indexOf(QLatin1Char('&'));
+        if (At < 0 || At + 1 >= Text.size())
+            continue;
+        const QChar Key = Text.at(At + 1).toLower();
+        SCOPED_TRACE(Text.toStdString());
+        EXPECT_TRUE(Keys.emplace(Key, Text).second) << "also " << Keys[Key].toStdString();
+    }
+    EXPECT_GE(Keys.size(), 5u);
     Sync->close();
 }
 
