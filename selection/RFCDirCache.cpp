@@ -18,6 +18,7 @@
 #include "xml/BinXml.h"
 #include "xml/XmlNameTables.h"
 #include "xml/Variants.h"
+#include "xml/XmlFiles.h"
 #include "xml/XmlNodes.h"
 
 namespace {
@@ -331,6 +332,65 @@ void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
 }
 
 void WriteRFCDirCache(const std::string& CachePath, const TRFCDirCatalogue& Catalogue)
+{
+    // The file is the binary form of a document "RFCCache" with one "file"
+    // element per entry, its text the entry's lines each ended by CR LF and
+    // its attribute "name". It is written record by record instead of
+    // building that document: a document with the root alone (and the two
+    // names registered in the order the whole one registers them) gives the
+    // header, the name table and the records up to the root's child count,
+    // its last byte; the entries' records follow it.
+    const IXmlDocument Document = CreateXmlDocument("RFCCache");
+    const IXmlElement Root = Document->GetDocumentElement();
+    if (Catalogue.GetCount() != 0) {
+        const IXmlElement Probe = Root->AppendElement("file");
+        Probe->SetAttribute("name", std::string());
+        Root->RemoveChild(Probe);
+    }
+    const IXmlNameTable Table = Document->GetNameTable();
+    const int32_t FileID = Table->FindNameID("file");
+    const int32_t NameID = Table->FindNameID("name");
+    TStrXmlWriter Head(0);
+    Head.WriteNameTable(*Table);
+    Head.WriteNodeBody(*Document);
+    Head.Flush();
+    const std::string& Start = Head.Result();
+    SaveFileReplacing(CachePath, [&](TStream& Stream) {
+        TStmXmlWriter Writer(Stream, 0, CBinXmlBlockSize);
+        // Without the header the constructor wrote, and without the root's
+        // child count (0, one byte).
+        Writer.WriteBytes(Start.data() + CBinXmlHeaderSize, Start.size() - CBinXmlHeaderSize - 1);
+        Writer.WriteCount(Catalogue.GetCount());
+        std::string Text;
+        for (size_t I = 0; I < Catalogue.GetCount(); ++I) {
+            // The entry's lines each end in LF; the file has CR LF.
+            const std::string_view Lines = Catalogue.GetHeadText(I);
+            Text.clear();
+            Text.reserve(Lines.size() + Catalogue.GetHeadLineCount(I));
+            size_t From = 0;
+            while (From < Lines.size()) {
+                const size_t End = Lines.find('\n', From);
+                Text.append(Lines, From, End - From);
+                Text.append("\r\n", 2);
+                From = End + 1;
+            }
+            Writer.WriteByte(ntElement);
+            Writer.WritePacked(FileID);
+            Writer.WritePacked(varString);
+            Writer.WriteAnsi(Text);
+            Writer.WritePacked(1);
+            Writer.WritePacked(NameID);
+            Writer.WritePacked(varString);
+            Writer.WriteAnsi(Catalogue.GetFileName(I));
+            Writer.WritePacked(0);
+        }
+        Writer.Flush();
+    });
+}
+
+// The cache file as a whole document would be saved; kept to show that the
+// record by record writing gives the same bytes.
+void WriteRFCDirCacheAsDocument(const std::string& CachePath, const TRFCDirCatalogue& Catalogue)
 {
     const IXmlDocument Document = CreateXmlDocument("RFCCache");
     const IXmlElement Root = Document->GetDocumentElement();

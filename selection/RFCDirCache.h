@@ -59,3 +59,7 @@ std::string SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue
 // line followed by CR LF; the old file is replaced only by a complete new one.
 // Throws the XML library's error when the file cannot be written.
 void WriteRFCDirCache(const std::string& CachePath, const TRFCDirCatalogue& Catalogue);
+
+// The same file saved from a whole document built of Catalogue, the way the
+// cache was first written (for tests: WriteRFCDirCache gives the same bytes).
+void WriteRFCDirCacheAsDocument(const std::string& CachePath, const TRFCDirCatalogue& Catalogue);

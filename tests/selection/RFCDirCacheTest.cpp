@@ -455,3 +455,58 @@ TEST_F(RFCDirCache, ScannedHeadLinesSurviveTheCacheUnchanged)
 }
 
 } // namespace
+
+namespace {
+
+std::string FileBytes(const std::string& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST_F(RFCDirCache, RecordByRecordWritingGivesTheDocumentsBytes)
+{
+    struct TCase {
+        const char* Name;
+        size_t Entries;
+        size_t LinesPerEntry;
+        size_t LineBytes;
+    };
+    // Counts and lengths on both sides of the packed forms' steps (127,
+    // 32511), entries without lines, high bytes in names and lines.
+    const TCase Cases[] = {
+        {"empty", 0, 0, 0},         {"one entry without lines", 1, 0, 0}, {"one short line", 1, 1, 5},
+        {"127 entries", 127, 2, 20}, {"128 entries", 128, 3, 40},          {"long text", 3, 50, 700},
+        {"40000 entries", 40000, 1, 10},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TRFCDirCatalogue Catalogue;
+        Catalogue.Reset(Dir.Path());
+        for (size_t E = 0; E < Case.Entries; ++E) {
+            Catalogue.AddEntry("rfc" + std::to_string(E) + (E % 7 == 3 ? "\xE9\xF2.txt" : ".txt"));
+            const size_t Lines = E % 5 == 4 ? 0 : Case.LinesPerEntry;
+            for (size_t L = 0; L < Lines; ++L) {
+                std::string Line(Case.LineBytes + (E + L) % 3, 'a' + static_cast<char>((E + L) % 26));
+                Line[0] = static_cast<char>(0xC0 + L % 64);
+                Catalogue.AddHeadLine(Line);
+            }
+        }
+        const std::string ByRecords = Dir / "records.xml";
+        const std::string ByDocument = Dir / "document.xml";
+        WriteRFCDirCache(ByRecords, Catalogue);
+        WriteRFCDirCacheAsDocument(ByDocument, Catalogue);
+        const std::string Bytes = FileBytes(ByRecords);
+        EXPECT_FALSE(Bytes.empty());
+        EXPECT_TRUE(Bytes == FileBytes(ByDocument));
+        TRFCDirCatalogue Read;
+        ReadRFCDirCache(ByRecords, Read);
+        ASSERT_EQ(Read.GetCount(), Catalogue.GetCount());
+        for (size_t E = 0; E < Read.GetCount(); ++E) {
+            ASSERT_EQ(Read.GetFileName(E), Catalogue.GetFileName(E));
+            ASSERT_EQ(Read.GetHeadText(E), Catalogue.GetHeadText(E));
+        }
+    }
+}
