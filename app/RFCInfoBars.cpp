@@ -192,12 +192,15 @@ TRFCInfoBar::TRFCInfoBar(QWidget* Parent) : QFrame(Parent)
     FObsoletedByLabel = AddLine("RFCInfoObsoletedBy");
     FObsoletedByLabel->setAutoFillBackground(true);
     FObsoletedByLabel->setContentsMargins(4, 0, 4, 0);
+    // The errata and the offer to update come before the other lists: the
+    // area shows only its first lines without scrolling, and these are the
+    // ones a reader must not miss.
+    FErrataLabel = AddLine("RFCInfoErrata");
+    FUpdateLabel = AddLine("RFCInfoUpdate");
     FUpdatedByLabel = AddLine("RFCInfoUpdatedBy");
     FObsoletesLabel = AddLine("RFCInfoObsoletes");
     FUpdatesLabel = AddLine("RFCInfoUpdates");
     FAlsoLabel = AddLine("RFCInfoAlso");
-    FErrataLabel = AddLine("RFCInfoErrata");
-    FUpdateLabel = AddLine("RFCInfoUpdate");
     ApplyWarningColours();
     UpdateListHeight();
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +211,30 @@ TEST_F(ErrataViewTest, TheBarCountsTheErrataEvenWithoutAnIndexEntry)
         EXPECT_EQ(QTextDocumentFragment::fromHtml(ErrataLabel()->text()).toPlainText(), QString::fromLatin1(Case.Text));
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ErrataViewTest, TheErrataLineIsSeenWithoutScrollingTheBarsLists)
+{
+    // An entry with every list: the area holds more lines than it shows.
+    std::string Index;
+    {
+        std::ifstream In(std::string(LEXTANT_TEST_DATA) + "/rfcindex/rfc-index.txt", std::ios::binary);
+        Index.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+    Index += "\n5321 Simple Mail Transfer Protocol. J. Klensin. October 2008. (Format:\n"
+             "     TXT, HTML) (Obsoletes RFC2821) (Obsoleted by RFC9991, RFC9992) (Updates\n"
+             "     RFC1123) (Updated by RFC7504) (Also STD0010) (Status: DRAFT STANDARD)\n"
+             "     (DOI: 10.17487/RFC5321) \n";
+    std::ofstream(In(Folder, "rfc-index.txt"), std::ios::binary) << Index;
+    Form->LoadDocument(In(Folder, "rfc5321.txt"));
+    ASSERT_TRUE(Bar->HeadLabel()->isVisible());
+    ASSERT_TRUE(ErrataLabel()->isVisible());
+    auto* Lists = Bar->findChild<QScrollArea*>(QStringLiteral("RFCInfoLists"));
+    ASSERT_NE(Lists, nullptr);
+    QApplication::processEvents();
+    const QRect Shown = Lists->viewport()->rect();
+    const QRect Line(ErrataLabel()->mapTo(Lists->viewport(), QPoint(0, 0)), ErrataLabel()->size());
+    EXPECT_TRUE(Shown.contains(Line)) << "errata line at y " << Line.y() << ", area height " << Shown.height();
 }
 
 TEST_F(ErrataViewTest, TheBarsLinkOpensThePaneWithTheFirstErratum)
