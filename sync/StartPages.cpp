@@ -33,7 +33,7 @@ TStartPage::TStartPage(QWidget& Over) : QTextBrowser(&Over), FOver(Over)
     setObjectName(QStringLiteral("StartPage"));
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    setHtml(QString::fromLatin1(CStartPageHtml));
+    Fill();
     setGeometry(FOver.rect());
     hide();
     FOver.installEventFilter(this);
@@ -54,6 +54,21 @@ void TStartPage::ShowPage()
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
+}
+
+void TStartPage::Fill()
+{
+    // A link's colour is fixed when the page is made: it is made again with
+    // the colours of each palette (light text, dark links, after a switch).
+    document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(palette().color(QPalette::Link).name()));
+    setHtml(QString::fromLatin1(CStartPageHtml));
+}
+
+void TStartPage::changeEvent(QEvent* Event)
+{
+    QTextBrowser::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange)
+        Fill();
 }
 
 bool TStartPage::eventFilter(QObject* Watched, QEvent* Event)

@@ -28,7 +28,10 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
+    void Fill();
+
     QWidget& FOver;
 };

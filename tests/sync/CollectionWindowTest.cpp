@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <filesystem>
 #include <map>
@@ -159,6 +162,33 @@ TEST_F(CollectionWindow, AFirstSyncFromTheStartPageOpensSelectRfc)
     EXPECT_EQ(SelectedIn, std::vector<std::string>{Folder});
     EXPECT_FALSE(Page->isVisible());
     Sync->close();
+}
+
+// The start page's links take the link colour of the scheme shown, also
+// after a switch to dark colours and back (not dark blue on dark grey).
+TEST_F(CollectionWindow, TheStartPagesLinksTakeTheSchemesLinkColour)
+{
+    SetFolder("");
+    Form->Collection().ShowStartupView();
+    TStartPage* Page = Form->Collection().StartPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Page->isVisible(); }));
+    QAction* Dark = Form->findChild<QAction*>(QStringLiteral("ViewDarkColours"));
+    ASSERT_NE(Dark, nullptr);
+    for (const bool On : {false, true, false}) {
+        SCOPED_TRACE(On ? "dark" : "light");
+        if (Dark->isChecked() != On)
+            Dark->trigger();
+        QApplication::processEvents();
+        const QColor Link = Page->palette().color(QPalette::Link);
+        int Anchors = 0;
+        for (QTextBlock Block = Page->document()->begin(); Block.isValid(); Block = Block.next())
+            for (QTextBlock::iterator It = Block.begin(); !It.atEnd(); ++It)
+                if (It.fragment().charFormat().isAnchor()) {
+                    ++Anchors;
+                    EXPECT_EQ(It.fragment().charFormat().foreground().color(), Link) << It.fragment().text().toStdString();
+                }
+        EXPECT_EQ(Anchors, 3);
+    }
 }
 
 // Each field's label carries its access key to the field (a label without a
