@@ -147,6 +147,7 @@ TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Pare
     setWindowTitle(QStringLiteral("Lextant"));
     setFont(FallbackFont("MS Sans Serif", QFont::SansSerif, 13));
 
+    FSettings = std::make_unique<TSettings>();
     CreateParts();
     CreateActions();
     CreateMenus();
@@ -156,7 +157,7 @@ TMainForm::TMainForm(std::string ConfigPath, TMessageBoxFunc Show, QWidget* Pare
 
     // The recent files go above Exit; the first separator is there at once.
     FConfig = std::make_unique<TMainFormConfig>(*this, *FFileExit, std::move(ConfigPath));
-    FSettings = std::make_unique<TSettings>(*FConfig);
+    FSettings->Attach(*FConfig);
     // A recent file that fails to open is reported here; one that is gone then leaves the list.
     FConfig->OnOpenFile = [this](const std::string& FileName) { LoadDocument(FileName); };
     FConfig->OnError = [this](const std::exception& Error) { ShowMessage(this, QString::fromUtf8(Error.what())); };
@@ -266,7 +267,7 @@ void TMainForm::CreateParts()
 
     FReadingCommands = new TReadingCommands(*this, *FTextRichEdit, ShowMessage);
     FContentsOption = std::make_unique<TContentsOption>(*this, [this] { Guarded([this] { ViewAllHeadingsExecute(); }); });
-    FNavigation = new TReferenceNavigation(*this);
+    FNavigation = new TReferenceNavigation(*this, *FTextRichEdit, *FContentTreeView, FLines, *FSettings, *this);
     FErrata = new TErrataView(*this, *FTextRichEdit, *FContentTreeView, *FRFCInformation);
     FErrata->OnStatusMessage = [this](const QString& Text) { ShowStatusMessage(Text); };
     FErrata->IsLinkAt = [this](QPoint Pos) { return FNavigation->Links().LinkAtPoint(Pos).has_value(); };

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/ReferenceNavigation.h"
 #include "document/Contents.h"
 #include "document/DocumentLines.h"
 #include "references/References.h"
@@ -81,7 +82,7 @@ QStringList OpenRFCDialogFilters();
 // starting in Folder (the working folder when empty).
 QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters, const QString& Folder = {});
 
-class TMainForm final : public QMainWindow, private IContentsView {
+class TMainForm final : public QMainWindow, private IContentsView, private INavigationHost {
     Q_OBJECT
 public:
     // The window "Lextant" with an empty tree and view, of FirstSize, centred
@@ -105,7 +106,7 @@ public:
     // path the newest recent file. Throws when the file cannot be read (the
     // previous document, tree and caption then stay) or the contents cannot be
     // built (the view and tree keep what was done, the caption stays).
-    void LoadDocument(const std::string& Path);
+    void LoadDocument(const std::string& Path) override;
     // Shows no document: an empty tree and view, the caption "Lextant" (the
     // last tab closed).
     void CloseDocument();
@@ -127,9 +128,9 @@ public:
     void ViewAllHeadingsExecute();
 
     // Selects the node of the section being read (nothing while FSyncLock is above 0).
-    void SyncContentsToView();
+    void SyncContentsToView() override;
     // Scrolls the view to the selected node's heading (nothing while FSyncLock is above 0).
-    void ContentTreeViewChange();
+    void ContentTreeViewChange() override;
     // Finds the Find dialog's text from the selection on; "Text Not Found" when
     // there is none, and then the dialog's "Find what" field has the focus again.
     // A match under the dialog is scrolled clear of it.
@@ -188,9 +189,9 @@ public:
 
     // Shows Text in the status bar below the view until the next message; an
     // empty Text clears it. Menus passing over their items leave it in place.
-    void ShowStatusMessage(const QString& Text);
+    void ShowStatusMessage(const QString& Text) override;
     // The status bar's message now (empty when none).
-    QString StatusMessage() const;
+    QString StatusMessage() const override;
     // Shows Text in the status bar with a link LinkText beside it that runs
     // OnLink; the link stays while the status bar shows Text.
     void ShowStatusLink(const QString& Text, const QString& LinkText, std::function<void()> OnLink);
@@ -264,6 +265,8 @@ private:
     // Where other RFCs and the RFC index are looked for: the open document's
     // folder (empty without one) and the RFC directory.
     std::vector<std::string> DocumentFolders() const;
+    // Navigation's errors go through ShowMessage.
+    void ShowError(QWidget* Parent, const QString& Text) override { ShowMessage(Parent, Text); }
     // Runs Fn, reporting an exception it throws through ShowMessage.
     template <class F>
     void Guarded(F&& Fn) noexcept

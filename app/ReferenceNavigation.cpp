@@ -11,11 +11,11 @@
 #include <system_error>
 
 #include "app/ContentTreeViews.h"
-#include "app/MainForms.h"
 #include "controls/TextLinks.h"
 #include "controls/XRichEdits.h"
 #include "document/ContentsSync.h"
 #include "platform/Guards.h"
+#include "platform/QtErrors.h"
 #include "platform/QtText.h"
 #include "platform/Streams.h"
 #include "references/RfcFiles.h"
@@ -57,9 +57,11 @@ QString Quoted(const std::string& Path)
 
 } // namespace
 
-TReferenceNavigation::TReferenceNavigation(TMainForm& Form) : QObject(&Form), FForm(Form)
+TReferenceNavigation::TReferenceNavigation(QWidget& Window, TCustomXRichEdit& View, TContentTreeView& Tree,
+                                           const TDocumentLines& Lines, const TSettings& Settings, INavigationHost& Host)
+    : QObject(&Window), FWindow(Window), FView(View), FTree(Tree), FLines(Lines), FSettings(Settings), FHost(Host)
 {
-    FLinks = new TTextLinks(*FForm.TextRichEdit());
+    FLinks = new TTextLinks(FView);
     FLinks->OnFollow = [this](size_t Index) { Guarded([this, Index] { FollowReference(Index); }); };
     FLinks->OnFollowInNewTab = [this](size_t Index) {
         if (OnOpenInNewTab && Index < FReferences.size())
@@ -68,11 +70,11 @@ TReferenceNavigation::TReferenceNavigation(TMainForm& Form) : QObject(&Form), FF
     FLinks->OnHover = [this](std::optional<size_t> Index) {
         if (Index && *Index < FReferences.size()) {
             if (!FShowingHover)
-                FStatusBeforeHover = FForm.StatusMessage();
-            FForm.ShowStatusMessage(ToQString(DescribeTarget(FReferences[*Index].Target), FForm.Lines().GetEncoding()));
+                FStatusBeforeHover = FHost.StatusMessage();
+            FHost.ShowStatusMessage(ToQString(DescribeTarget(FReferences[*Index].Target), FLines.GetEncoding()));
             FShowingHover = true;
         } else if (FShowingHover) {
-            FForm.ShowStatusMessage(FStatusBeforeHover);
+            FHost.ShowStatusMessage(FStatusBeforeHover);
             FShowingHover = false;
         }
         if (OnLinkHover)
@@ -84,7 +86,7 @@ TReferenceNavigation::TReferenceNavigation(TMainForm& Form) : QObject(&Form), FF
         const TReferenceTarget& Target = FReferences[Index].Target;
         // A place of this document is copied with the document's name, as another RFC's is.
         const std::string Document = Target.Series == TDocumentSeries::dsThis ? DocumentName(FFile) : std::string();
-        return PathToQString(Document) + ToQString(FormatTarget(Target), FForm.Lines().GetEncoding());
+        return PathToQString(Document) + ToQString(FormatTarget(Target), FLines.GetEncoding());
     };
 
     FGoBack = CreateGoAction(this, "GoBack", "&Back", QKeySequence(Qt::ALT | Qt::Key_Left));
@@ -92,14 +94,14 @@ TReferenceNavigation::TReferenceNavigation(TMainForm& Form) : QObject(&Form), FF
     connect(FGoBack, &QAction::triggered, this, [this] { Guarded([this] { GoBackExecute(); }); });
     connect(FGoForward, &QAction::triggered, this, [this] { Guarded([this] { GoForwardExecute(); }); });
     // The shortcuts work wherever the focus is in the window.
-    FForm.addAction(FGoBack);
-    FForm.addAction(FGoForward);
+    FWindow.addAction(FGoBack);
+    FWindow.addAction(FGoForward);
     UpdateActions();
 
     // The mouse's back and forward buttons, over the text, the tree or the rest of the window.
-    FForm.installEventFilter(this);
-    FForm.TextRichEdit()->viewport()->installEventFilter(this);
-    FForm.ContentTreeView()->viewport()->installEventFilter(this);
+    FWindow.installEventFilter(this);
+    FView.viewport()->installEventFilter(this);
+    FTree.viewport()->installEventFilter(this);
 }
 
 TReferenceNavigation::~TReferenceNavigation() = default;
@@ -107,7 +109,8 @@ TReferenceNavigation::~TReferenceNavigation() = default;
 template <class F>
 void TReferenceNavigation::Guarded(F&& Fn) noexcept
 {
-    RunGuarded(&FForm, FForm.ShowMessage, std::forward<F>(Fn));
+    RunGuarded(&FWindow, [this](QWidget* Parent, const QString& Text) { FHost.ShowError(Parent, Text); },
+               std::forward<F>(Fn));
 }
 
 void TReferenceNavigation::AddGoItems(QMenu& Menu) const
@@ -120,7 +123,7 @@ std::optional<TPlace> TReferenceNavigation::CurrentPlace() const
 {
     if (FFile.empty())
         return std::nullopt;
-    return TPlace{FFile, static_cast<size_t>(std::max(0, FForm.TextRichEdit()->FirstVisibleLine()))};
+    return TPlace{FFile, static_cast<size_t>(std::max(0, FView.FirstVisibleLine()))};
 }
 
 void TReferenceNavigation::DocumentLoaded(const std::string& File, std::optional<TPlace> Left,
@@ -140,15 +143,15 @@ void TReferenceNavigation::ContentsRebuilt(const ISeriesMembers* SeriesIndex)
 
 void TReferenceNavigation::FindLinks(const ISeriesMembers* SeriesIndex)
 {
-    FReferences = FLinksEnabled ? FindDocumentReferences(FForm.Lines(), *FForm.ContentTreeView(), SeriesIndex,
+    FReferences = FLinksEnabled ? FindDocumentReferences(FLines, FTree, SeriesIndex,
                                                          TSeriesTargets::stSeries)
                                 : std::vector<TReference>();
 
     // Line and byte column to the view's character position: a byte is a
     // character in Windows-1251; a UTF-8 line is decoded up to the column.
-    const TDocumentLines& Lines = FForm.Lines();
+    const TDocumentLines& Lines = FLines;
     const bool Utf8 = Lines.GetEncoding() == TTextEncoding::teUtf8;
-    QTextDocument& Document = *FForm.TextRichEdit()->document();
+    QTextDocument& Document = *FView.document();
     QTextBlock Block = Document.firstBlock();
     size_t BlockLine = 0;
     const auto Position = [&](TTextPoint Point) {
@@ -175,7 +178,7 @@ void TReferenceNavigation::FindLinks(const ISeriesMembers* SeriesIndex)
 void TReferenceNavigation::ShowStatus(const QString& Text)
 {
     FShowingHover = false;
-    FForm.ShowStatusMessage(Text);
+    FHost.ShowStatusMessage(Text);
 }
 
 void TReferenceNavigation::SetHistory(TNavigationHistory History)
@@ -192,23 +195,23 @@ void TReferenceNavigation::UpdateActions()
 
 void TReferenceNavigation::ScrollToLine(size_t Line)
 {
-    TCustomXRichEdit& View = *FForm.TextRichEdit();
+    TCustomXRichEdit& View = FView;
     const int Count = View.document()->blockCount();
     const int Top = std::clamp(static_cast<int>(std::min<size_t>(Line, static_cast<size_t>(Count))), 0, Count - 1);
     View.ScrollRangeToTop(View.LineRange(Top + 1));
-    FForm.SyncContentsToView();
+    FHost.SyncContentsToView();
 }
 
 void TReferenceNavigation::GoToSection(const std::string& Section)
 {
-    TContentTreeView& Tree = *FForm.ContentTreeView();
+    TContentTreeView& Tree = FTree;
     TContentsNode* Node = FindSectionByPath(Tree, Section);
     if (Node == nullptr)
         return;
     // As choosing the node: the tree's change scrolls the view (and
     // once more here, for a node that was selected already).
     Tree.SelectNode(*Node);
-    FForm.ContentTreeViewChange();
+    FHost.ContentTreeViewChange();
     if (const std::optional<size_t> Heading = NodeHeadingLine(Tree, *Node); Heading && OnTargetShown)
         OnTargetShown(*Heading);
 }
@@ -233,7 +236,7 @@ std::string TReferenceNavigation::FindRfcFile(uint32_t Number, std::vector<std::
     Folders.clear();
     if (!FFile.empty())
         Folders.push_back(FolderOf(FFile));
-    Folders.push_back(FForm.Settings().RFCDirectory());
+    Folders.push_back(FSettings.RFCDirectory());
     return FindFileInFolders(Folders, RfcFileName(Number));
 }
 
@@ -268,7 +271,7 @@ void TReferenceNavigation::Follow(const TReferenceTarget& Target)
         }
         if (FFile.empty() || !SameFile(File, FFile)) {
             // Opening records the place left.
-            FForm.LoadDocument(File);
+            FHost.LoadDocument(File);
             if (!Goal.Section.empty())
                 GoToSection(Goal.Section);
             return;
@@ -296,7 +299,7 @@ bool TReferenceNavigation::GoToPlace(const TPlace& Place)
             return false;
         }
         const TFlagGuard Retracing(FRetracing);
-        FForm.LoadDocument(Place.File);
+        FHost.LoadDocument(Place.File);
     }
     ScrollToLine(Place.Line);
     return true;

@@ -18,8 +18,31 @@
 
 class QAction;
 class QMenu;
-class TMainForm;
+class QWidget;
+class TContentTreeView;
+class TCustomXRichEdit;
+class TDocumentLines;
+class TSettings;
 class TTextLinks;
+
+// What navigation asks of the window it serves, and no more: opening a
+// document, the status line, the synchronisation of tree and text, and
+// showing an error.
+class INavigationHost {
+public:
+    // Opens File as the window's document; throws what opening throws.
+    virtual void LoadDocument(const std::string& File) = 0;
+    virtual QString StatusMessage() const = 0;
+    virtual void ShowStatusMessage(const QString& Text) = 0;
+    // The tree follows the view's top line; the view follows the tree's chosen node.
+    virtual void SyncContentsToView() = 0;
+    virtual void ContentTreeViewChange() = 0;
+    // Shows an error message Text over Parent.
+    virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
+
+protected:
+    ~INavigationHost() = default;
+};
 
 // Turns a target of another series (STD, BCP, FYI) into one the window can
 // open (an RFC or this document); none when it cannot.
@@ -27,9 +50,12 @@ using TResolveTargetFunc = std::function<std::optional<TReferenceTarget>(const T
 
 class TReferenceNavigation final : public QObject {
 public:
-    // Navigation for Form, whose view and tree exist already; it tells what
-    // it does (and a hovered link's target) in the window's status bar.
-    explicit TReferenceNavigation(TMainForm& Form);
+    // Navigation in Window's View and Tree (which exist already) over Lines,
+    // the open document's; Settings give the RFC directory, and Host what
+    // else navigation needs of the window: it tells what it does (and a
+    // hovered link's target) in the window's status bar.
+    TReferenceNavigation(QWidget& Window, TCustomXRichEdit& View, TContentTreeView& Tree, const TDocumentLines& Lines,
+                         const TSettings& Settings, INavigationHost& Host);
     ~TReferenceNavigation() override;
     TReferenceNavigation(const TReferenceNavigation&) = delete;
     TReferenceNavigation& operator=(const TReferenceNavigation&) = delete;
@@ -119,7 +145,12 @@ private:
     template <class F>
     void Guarded(F&& Fn) noexcept;
 
-    TMainForm& FForm;
+    QWidget& FWindow;
+    TCustomXRichEdit& FView;
+    TContentTreeView& FTree;
+    const TDocumentLines& FLines;
+    const TSettings& FSettings;
+    INavigationHost& FHost;
     TTextLinks* FLinks = nullptr;
     std::string FFile;
     std::vector<TReference> FReferences;

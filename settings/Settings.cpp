@@ -5,8 +5,10 @@
 
 std::string TSettings::Text(std::string_view Key, const std::string& Default) const
 {
+    if (FConfig == nullptr)
+        return Default;
     try {
-        return FConfig.ConfigRoot()->GetAttribute(Key, Default);
+        return FConfig->ConfigRoot()->GetAttribute(Key, Default);
     } catch (const Exception&) {
         return Default;
     }
@@ -14,5 +16,7 @@ std::string TSettings::Text(std::string_view Key, const std::string& Default) co
 
 void TSettings::SetText(std::string_view Key, const std::string& Value)
 {
-    FConfig.ConfigRoot()->SetAttribute(Key, Value);
+    if (FConfig == nullptr)
+        throw Exception("The settings have no configuration file");
+    FConfig->ConfigRoot()->SetAttribute(Key, Value);
 }

@@ -12,7 +12,10 @@ class TMainFormConfig;
 
 class TSettings final {
 public:
-    explicit TSettings(TMainFormConfig& Config) : FConfig(Config) {}
+    // Until Attach every value reads as its default and a write throws.
+    TSettings() = default;
+    explicit TSettings(TMainFormConfig& Config) : FConfig(&Config) {}
+    void Attach(TMainFormConfig& Config) { FConfig = &Config; }
     TSettings(const TSettings&) = delete;
     TSettings& operator=(const TSettings&) = delete;
 
@@ -30,5 +33,5 @@ public:
     void SetText(std::string_view Key, const std::string& Value);
 
 private:
-    TMainFormConfig& FConfig;
+    TMainFormConfig* FConfig = nullptr;
 };
