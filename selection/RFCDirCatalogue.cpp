@@ -182,6 +182,26 @@ void TRFCDirCatalogue::Append(TRFCDirCatalogue&& Other)
     Other.Reset(Key);
 }
 
+void TRFCDirCatalogue::AppendAll(std::vector<TRFCDirCatalogue>& Others)
+{
+    size_t Names = FFileNames.size();
+    size_t Text = FText.size();
+    size_t Lines = FLineStarts.size();
+    size_t Entries = FEntryFirstLine.size();
+    for (const TRFCDirCatalogue& Other : Others) {
+        Names += Other.FFileNames.size();
+        Text += Other.FText.size();
+        Lines += Other.FLineStarts.size() - 1;
+        Entries += Other.FEntryFirstLine.size() - 1;
+    }
+    FFileNames.reserve(Names);
+    FText.reserve(Text);
+    FLineStarts.reserve(Lines);
+    FEntryFirstLine.reserve(Entries);
+    for (TRFCDirCatalogue& Other : Others)
+        Append(std::move(Other));
+}
+
 void TRFCDirCatalogue::Swap(TRFCDirCatalogue& Other) noexcept
 {
     std::swap(FKey, Other.FKey);

@@ -95,6 +95,10 @@ public:
     // Appends every entry of Other and its files that could not be read,
     // leaving Other empty.
     void Append(TRFCDirCatalogue&& Other);
+    // Appends every catalogue of Others in their order as Append does, with
+    // room made once for all of them: the joined text and line starts are
+    // then copied once, into memory taken once.
+    void AppendAll(std::vector<TRFCDirCatalogue>& Others);
     void Swap(TRFCDirCatalogue& Other) noexcept;
 
     // The directory's files that could not be read when the catalogue was

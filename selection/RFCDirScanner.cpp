@@ -111,6 +111,9 @@ std::vector<std::string> ListTxtNames(const std::string& Directory)
 // The fewest files a part of a scan reads: below it a thread costs more to
 // start than it saves.
 constexpr size_t CFilesPerPart = 256;
+// Bytes of head lines a file gives at most, mostly: an RFC's head lines
+// take 2 to 3 KB.
+constexpr size_t CTypicalHeadBytes = 4096;
 
 // Adds the files Names of Directory to Catalogue in their order, as AddFile
 // does one by one: the files are read in parts at the same time, each into
@@ -121,13 +124,19 @@ void AddFiles(const std::string& Directory, const std::vector<std::string>& Name
     std::vector<TRFCDirCatalogue> PartCatalogues(Parts);
     RunInParts(Parts, [&](size_t Part) {
         TRFCDirCatalogue& Into = Part == 0 ? Catalogue : PartCatalogues[Part];
-        if (Part != 0)
+        const size_t First = Names.size() * Part / Parts;
+        const size_t End = Names.size() * (Part + 1) / Parts;
+        if (Part != 0) {
             Into.Reset(Catalogue.GetKey());
-        for (size_t I = Names.size() * Part / Parts; I < Names.size() * (Part + 1) / Parts; ++I)
+            // Room for the usual head lines of its files, taken once (room
+            // never written costs no memory).
+            Into.Reserve((End - First) * CTypicalHeadBytes);
+        }
+        for (size_t I = First; I < End; ++I)
             AddFile(Directory, Names[I], Into);
     });
-    for (size_t Part = 1; Part < Parts; ++Part)
-        Catalogue.Append(std::move(PartCatalogues[Part]));
+    // Part 0 was read into Catalogue itself, and its catalogue stays empty.
+    Catalogue.AppendAll(PartCatalogues);
 }
 
 void SortNaturally(std::vector<std::string>& Names)
