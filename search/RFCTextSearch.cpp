@@ -14,6 +14,7 @@
 #include "document/Normalisation.h"
 #include "platform/Exceptions.h"
 #include "platform/Guards.h"
+#include "search/StreamingSearch.h"
 #include "selection/RFCDirCatalogue.h"
 
 namespace {
@@ -72,10 +73,14 @@ struct TFileToRead {
 // before) looks at the new bytes while they are still in the processor's
 // cache: reads are then at most CReadPieceBytes long; once Piece has
 // returned false the rest of the file is read at once. Returns an error
-// message or empty.
+// message or empty. A file larger than WholeFileBytes is not read into
+// Buffer: it is given open to SearchLarge, which returns the system's
+// reason of a failed read or empty (without it, it is an error).
+using TSearchLargeFunc = std::function<std::string(int Fd)>;
 template <class TPiece>
 std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_view& Bytes, TPiece&& Piece,
-                     std::mutex* LargeFiles = nullptr, std::unique_lock<std::mutex>* LargeFile = nullptr)
+                     std::mutex* LargeFiles = nullptr, std::unique_lock<std::mutex>* LargeFile = nullptr,
+                     uint64_t WholeFileBytes = CMaxSearchFileBytes, const TSearchLargeFunc& SearchLarge = {})
 {
     Bytes = {};
     const int Fd = File.Open(O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -87,8 +92,12 @@ std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_v
         return ReadError(File.Path(), SystemErrorText(errno));
     if (!S_ISREG(St.st_mode))
         return ReadError(File.Path(), "Not a regular file.");
-    if (static_cast<uint64_t>(St.st_size) > CMaxSearchFileBytes)
-        return ReadError(File.Path(), "The file is larger than " + std::to_string(CMaxSearchFileBytes >> 20) + " MiB.");
+    if (static_cast<uint64_t>(St.st_size) > WholeFileBytes) {
+        if (!SearchLarge)
+            return ReadError(File.Path(), "The file is larger than " + std::to_string(WholeFileBytes >> 20) + " MiB.");
+        const std::string Reason = SearchLarge(Fd);
+        return Reason.empty() ? std::string() : ReadError(File.Path(), Reason);
+    }
     // One byte more than the size, so that reaching the end needs no growth.
     const size_t Expected = static_cast<size_t>(St.st_size) + 1;
     // A file far larger than any RFC is held whole by one worker at a time,
@@ -286,16 +295,23 @@ bool IsUtf8Continuation(char C)
 
 TExcerptRange HitExcerpt(std::string_view Line, size_t Position, TTextEncoding Encoding)
 {
-    if (Line.size() <= CMaxExcerptBytes)
-        return {0, Line.size()};
-    size_t Start = std::min(Position > CExcerptLead ? Position - CExcerptLead : 0, Line.size() - CMaxExcerptBytes);
+    return HitExcerpt(Line, 0, Line.size(), Position, Encoding);
+}
+
+TExcerptRange HitExcerpt(std::string_view Part, size_t PartStart, size_t LineSize, size_t Position,
+                         TTextEncoding Encoding)
+{
+    if (LineSize <= CMaxExcerptBytes)
+        return {0, LineSize};
+    size_t Start = std::min(Position > CExcerptLead ? Position - CExcerptLead : 0, LineSize - CMaxExcerptBytes);
     size_t End = Start + CMaxExcerptBytes;
     // A character is never cut in two: the excerpt starts after a partial
     // one and ends before one (but always holds the hit's first byte).
     if (Encoding == TTextEncoding::teUtf8) {
-        while (Start < Position && IsUtf8Continuation(Line[Start]))
+        const auto Continues = [&](size_t I) { return IsUtf8Continuation(Part[I - PartStart]); };
+        while (Start < Position && Continues(Start))
             ++Start;
-        while (End > Position + 1 && End < Line.size() && IsUtf8Continuation(Line[End]))
+        while (End > Position + 1 && End < LineSize && Continues(End))
             --End;
     }
     return {Start, End - Start};
@@ -361,6 +377,10 @@ struct TRFCTextSearch::TRun {
     {
     }
 
+    // Files larger than this are searched in blocks of BlockBytes.
+    uint64_t WholeFileBytes = CMaxSearchFileBytes;
+    size_t BlockBytes = CSearchBlockBytes;
+
     const std::string Directory;
     const std::vector<std::string> FileNames;
     const TQueryMatcher Matcher;
@@ -406,6 +426,8 @@ void TRFCTextSearch::Start(std::string Directory, std::vector<std::string> FileN
     if (IsBlankQueryText(Query.Text) || FileNames.empty())
         return;
     FRun = std::make_shared<TRun>(std::move(Directory), std::move(FileNames), std::move(Query), std::move(OnBatch));
+    FRun->WholeFileBytes = FWholeFileBytes;
+    FRun->BlockBytes = FBlockBytes == 0 ? CSearchBlockBytes : FBlockBytes;
     if (Threads == 0)
         Threads = std::max(1u, std::thread::hardware_concurrency());
     Threads = static_cast<unsigned>(std::min<size_t>(Threads, FRun->FileNames.size()));
@@ -434,6 +456,12 @@ void TRFCTextSearch::Stop()
     }
     Wait();
     FRun.reset();
+}
+
+void TRFCTextSearch::SetLargeFiles(uint64_t WholeFileBytes, size_t BlockBytes)
+{
+    FWholeFileBytes = WholeFileBytes;
+    FBlockBytes = BlockBytes;
 }
 
 bool TRFCTextSearch::IsRunning() const
@@ -466,19 +494,32 @@ void TRFCTextSearch::Work(TRun& Run)
         TQueryMatcher::TPieceTest Test = TQueryMatcher::TPieceTest::ptNone;
         const std::string& Name = Run.FileNames[Index];
         std::unique_lock<std::mutex> LargeFile;
+        // A file too large to be held whole is searched in blocks as it is
+        // read (not one at a time: each worker holds only its blocks).
+        bool InBlocks = false;
+        const auto SearchLarge = [&](int Fd) {
+            InBlocks = true;
+            const size_t BlockBuffer = BlockSearchBufferBytes(Run.BlockBytes);
+            const size_t Held = Run.HeldBytes += BlockBuffer;
+            for (size_t Peak = Run.PeakHeldBytes; Held > Peak && !Run.PeakHeldBytes.compare_exchange_weak(Peak, Held);)
+                ;
+            std::string Reason = SearchFileInBlocks(Fd, Run.Matcher, Result, Run.BlockBytes, &Run.Stopped);
+            Run.HeldBytes -= BlockBuffer;
+            return Reason;
+        };
         Result.Error = ReadInto(
             Directory.File(Prefix, Name), Buffer, Bytes,
             [&](std::string_view Read, size_t Tested) {
                 Test = Run.Matcher.TestPiece(Read, Tested);
                 return Test == TQueryMatcher::TPieceTest::ptNone;
             },
-            &Run.LargeFiles, &LargeFile);
+            &Run.LargeFiles, &LargeFile, Run.WholeFileBytes, SearchLarge);
         const bool MayHit = Test == TQueryMatcher::TPieceTest::ptHit ||
                             (Test == TQueryMatcher::TPieceTest::ptWhole && Run.Matcher.MayContain(Bytes));
         const size_t Held = Run.HeldBytes += Buffer.size();
         for (size_t Peak = Run.PeakHeldBytes; Held > Peak && !Run.PeakHeldBytes.compare_exchange_weak(Peak, Held);)
             ;
-        if (!Result.IsError() && MayHit)
+        if (!Result.IsError() && MayHit && !InBlocks)
             SearchDocumentBytes(Bytes, Run.Matcher, Result, *Lists);
         Run.HeldBytes -= Buffer.size();
         if (Buffer.size() > CKeptBufferBytes) {

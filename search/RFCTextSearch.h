@@ -55,6 +55,11 @@ struct TExcerptRange {
     size_t Size = 0;
 };
 TExcerptRange HitExcerpt(std::string_view Line, size_t Position, TTextEncoding Encoding);
+// The same for a line of LineSize bytes of which only Part is at hand, its
+// bytes from PartStart on: Part holds at least the CMaxExcerptBytes before
+// the hit and the CMaxExcerptBytes + 1 from it on, as far as the line has them.
+TExcerptRange HitExcerpt(std::string_view Part, size_t PartStart, size_t LineSize, size_t Position,
+                         TTextEncoding Encoding);
 
 // The title line of a document's lines (after page layout removal): the
 // first line with text after the header block (the first run of lines
@@ -115,15 +120,16 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
 // processor's cache when it is tested after its read.
 constexpr size_t CReadPieceBytes = size_t(128) << 10;
 
-// The largest file the search reads (a hundred times the largest RFC): one
-// larger is an error result ("Cannot read file ... The file is larger than
-// 256 MiB."), so that the memory of a search stays bounded whatever the
-// folder holds.
+// The largest file the search reads whole (a hundred times the largest
+// RFC): a larger one is searched block by block (SearchFileInBlocks), so
+// that the memory of a search stays bounded whatever the folder holds.
 constexpr uint64_t CMaxSearchFileBytes = uint64_t(256) << 20;
 
 // Reads the whole regular file Path into Bytes (its old content dropped);
 // the file is opened without waiting, so a FIFO or device does not block.
-// Returns an empty text on success, else the message "Cannot read file ...".
+// Returns an empty text on success, else the message "Cannot read file ..."
+// (a file larger than CMaxSearchFileBytes is not read: "... The file is
+// larger than 256 MiB.").
 std::string ReadSearchFile(const std::string& Path, std::string& Bytes);
 
 // Searches the files of one file list; one search at a time per object.
@@ -158,6 +164,9 @@ public:
     // The most bytes of files the workers of the last search held in memory
     // at once (known once Wait or Stop has returned).
     size_t PeakHeldBytes() const { return FPeakHeldBytes; }
+    // Files larger than WholeFileBytes (CMaxSearchFileBytes unless set) are
+    // searched in blocks of BlockBytes; for the searches started after.
+    void SetLargeFiles(uint64_t WholeFileBytes, size_t BlockBytes);
 
 private:
     struct TRun;
@@ -168,6 +177,8 @@ private:
     std::shared_ptr<TRun> FRun;
     std::vector<std::thread> FWorkers;
     size_t FPeakHeldBytes = 0;
+    uint64_t FWholeFileBytes = CMaxSearchFileBytes;
+    size_t FBlockBytes = 0; // 0: CSearchBlockBytes
 };
 
 // Searches every file of FileNames in Directory on all processors and
