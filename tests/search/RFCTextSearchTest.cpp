@@ -638,7 +638,7 @@ TEST(RFCTextSearch, FileLinesCountTheLineEndsOfLongRuns)
 
 // Files far larger than any RFC are held by one worker at a time, so that a
 // search of several such files needs the memory of one; a file larger than
-// the search reads at all is an error.
+// the search reads whole is searched in blocks and held by none.
 TEST(RFCTextSearch, LargeFilesAreHeldOneAtATime)
 {
     TTempDir Dir;
@@ -650,11 +650,12 @@ TEST(RFCTextSearch, LargeFilesAreHeldOneAtATime)
     }
     Names.push_back("small.txt");
     Dir.Write(Names.back(), "a needle\n");
-    // A file larger than any search reads (sparse: it takes no room) is an
-    // error, not read.
+    // A file larger than a search reads whole (sparse: it takes no room,
+    // and its NUL bytes are no text), its hit at the end.
     Names.push_back("huge.txt");
     Dir.Write(Names.back(), "");
     fs::resize_file(Dir / Names.back(), CMaxSearchFileBytes + 1);
+    std::ofstream(Dir / Names.back(), std::ios::binary | std::ios::app) << "a needle\n";
     TRFCTextSearch Search;
     size_t Hits = 0;
     std::vector<std::string> Errors;
@@ -669,9 +670,8 @@ TEST(RFCTextSearch, LargeFilesAreHeldOneAtATime)
         },
         8);
     Search.Wait();
-    EXPECT_EQ(Hits, 9u);
-    EXPECT_EQ(Errors, std::vector<std::string>{"Cannot read file \"" + (Dir / "huge.txt") +
-                                                "\". The file is larger than 256 MiB."});
+    EXPECT_EQ(Hits, 10u);
+    EXPECT_EQ(Errors, std::vector<std::string>{});
     EXPECT_GE(Search.PeakHeldBytes(), Line.size());
     EXPECT_LT(Search.PeakHeldBytes(), Line.size() + (size_t(16) << 20));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,21 @@ TEST_F(RfcDumpSearch, AHitOnALongLinePrintsAnExcerpt)
                               "...\n"
                               "long.txt:5:the needle at the start " + std::string(320 - 24, 'z') + "...\n"
                               "hits 2 in 1 files\n");
+}
+
+// A file too large to be read whole (sparse: its hole is NUL bytes, no
+// text) is searched in blocks: its hits print as any other file's.
+TEST_F(RfcDumpSearch, AHitBeyondAQuarterGigabyteIsPrinted)
+{
+    Dir.Write("huge.txt", "a needle at the start\n");
+    fs::resize_file(Dir / "huge.txt", (size_t(256) << 20) + 1);
+    std::ofstream(Dir / "huge.txt", std::ios::binary | std::ios::app) << std::string(2000, 'x') << " needle\n";
+    const TRun Result = Run({"--search", Dir.Path(), "needle"});
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_EQ(Result.Err, "");
+    EXPECT_EQ(Result.Out, "huge.txt:1:a needle at the start\n"
+                          "huge.txt:2:..." + std::string(313, 'x') + " needle\n"
+                          "hits 2 in 1 files\n");
 }
 
 // The folder's RFC index is no document: its lines are not searched.
