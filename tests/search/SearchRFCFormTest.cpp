@@ -304,6 +304,26 @@ TEST_F(SearchRFCFormTest, AHitOnAHugeLineShowsAnExcerptAndOpensAtItsPlace)
     EXPECT_EQ(View->textCursor().selectedText(), QStringLiteral("needle"));
 }
 
+// A file too large to be read whole (sparse: its hole is NUL bytes, no
+// text) is searched in blocks: its hit is a row like any other.
+TEST_F(SearchRFCFormTest, AHitInAFileBeyondAQuarterGigabyteIsARow)
+{
+    Dir.Write("huge.txt", "Header\n\nHuge File Title\n");
+    std::filesystem::resize_file(Dir / "huge.txt", (size_t(256) << 20) + 1);
+    std::ofstream(Dir / "huge.txt", std::ios::binary | std::ios::app) << "a needle here\n";
+    TSearchRFCForm& Form = OpenForm(Dir.Path());
+    Form.SearchTextEdit->setText(QStringLiteral("needle"));
+    Form.StartSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.IsSearching(); }, 20000));
+    ASSERT_EQ(Form.Model().rowCount(), 1);
+    EXPECT_EQ(Form.Model().index(0, 0).data().toString(), QStringLiteral("huge.txt"));
+    EXPECT_EQ(Form.Model().index(0, 1).data().toString(), QStringLiteral("Huge File Title"));
+    EXPECT_EQ(Form.Model().index(0, 2).data().toString(), QStringLiteral("4"));
+    const QModelIndex Text = Form.Model().index(0, 3);
+    EXPECT_EQ(Text.data().toString(), QStringLiteral("a needle here"));
+    EXPECT_EQ(Text.data(TSearchHitListModel::CHitRangeRole).toPoint(), QPoint(2, 6));
+}
+
 TEST_F(SearchRFCFormTest, DoubleClickOpensAndWholeWordCarriesOver)
 {
     CopyFixtures();
