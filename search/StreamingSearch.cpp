@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,31 @@ size_t LongLineMargin(const TTextQuery& Query)
 size_t EffectiveBlock(size_t BlockBytes, const TTextQuery& Query)
 {
     return std::max(BlockBytes, 8 * (LongLineMargin(Query) + CBeforeHit));
+}
+
+// Takes the NUL bytes out of the Size bytes at Data, in place; returns how
+// many bytes are left. Runs of NUL bytes (a sparse file's holes) are passed
+// over eight bytes at a time.
+size_t RemoveNulBytes(char* Data, size_t Size)
+{
+    const char* const End = Data + Size;
+    char* Out = static_cast<char*>(std::memchr(Data, 0, Size));
+    if (Out == nullptr)
+        return Size;
+    const char* In = Out;
+    while (In < End) {
+        uint64_t Word = 0;
+        while (End - In >= 8 && (std::memcpy(&Word, In, 8), Word == 0))
+            In += 8;
+        while (In < End && *In == 0)
+            ++In;
+        const void* Nul = std::memchr(In, 0, static_cast<size_t>(End - In));
+        const char* const Stop = Nul == nullptr ? End : static_cast<const char*>(Nul);
+        std::memmove(Out, In, static_cast<size_t>(Stop - In));
+        Out += Stop - In;
+        In = Stop;
+    }
+    return static_cast<size_t>(Out - Data);
 }
 
 // The title DocumentTitleLine takes from a long line, of which Part is the
@@ -300,10 +326,7 @@ std::string TBlockSearch::Read(TUtf8Check* Check)
     }
     FAtStart = false;
     // NUL bytes are not part of the text.
-    if (std::memchr(FBuffer.data() + Start, 0, FLength - Start) != nullptr)
-        FLength = static_cast<size_t>(std::remove(FBuffer.begin() + static_cast<std::ptrdiff_t>(Start),
-                                                  FBuffer.begin() + static_cast<std::ptrdiff_t>(FLength), '\0') -
-                                      FBuffer.begin());
+    FLength = Start + RemoveNulBytes(FBuffer.data() + Start, FLength - Start);
     if (FAfterCr && FBegin < FLength) {
         if (FBuffer[FBegin] == '\n')
             ++FBegin;
