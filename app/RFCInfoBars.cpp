@@ -247,6 +247,7 @@ QLabel* TRFCInfoBar::AddLine(const char* Name)
 void TRFCInfoBar::SetEntry(const TRFCIndexEntry& Entry)
 {
     FEntry = Entry;
+    FShowsEntry = true;
     FUpdateLabel->setVisible(false);
     ShowEntry();
 }
@@ -254,6 +255,7 @@ void TRFCInfoBar::SetEntry(const TRFCIndexEntry& Entry)
 void TRFCInfoBar::ClearEntry()
 {
     FEntry = {};
+    FShowsEntry = false;
     FHistoric = false;
     FHeadLabel->setToolTip({});
     ApplyWarningColours();
@@ -324,8 +326,10 @@ void TRFCInfoBar::changeEvent(QEvent* Event)
         UpdateListHeight();
     if (Event->type() == QEvent::PaletteChange && FObsoletedByLabel != nullptr) {
         ApplyWarningColours();
-        if (!FHeadLabel->text().isEmpty())
+        if (FShowsEntry)
             ShowEntry();
+        if (FUpdateLabel->isVisibleTo(this))
+            OfferIndexUpdate();
         SetErrataLine(FErrataText);
     }
 }

@@ -111,6 +111,8 @@ private:
     QLabel* FErrataLabel = nullptr;
     QLabel* FUpdateLabel = nullptr;
     TRFCIndexEntry FEntry;
+    // The head line shows FEntry (not the note of an RFC the index lacks).
+    bool FShowsEntry = false;
     QString FErrataText;
 };
 

@@ -320,6 +320,14 @@ TEST_F(RFCInfoBarTest, AnRFCNewerThanTheIndexSaysSo)
     EXPECT_EQ(Label("RFCInfoHead")->text(), QStringLiteral("RFC\u00A09110 is not in the RFC index of May 2020"));
     for (const char* Name : {"RFCInfoObsoletedBy", "RFCInfoUpdatedBy", "RFCInfoObsoletes", "RFCInfoUpdates", "RFCInfoAlso"})
         EXPECT_FALSE(Label(Name)->isVisible()) << Name;
+    // A change of colours (dark colours at start, a desktop theme) keeps
+    // what the head line says.
+    const QPalette Light = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    QApplication::processEvents();
+    EXPECT_EQ(Label("RFCInfoHead")->text(), QStringLiteral("RFC\u00A09110 is not in the RFC index of May 2020"));
+    QApplication::setPalette(Light);
+    QApplication::processEvents();
     // An RFC it lists shows its entry again.
     Form->LoadDocument(In(Folder, "rfc2616.txt"));
     EXPECT_TRUE(Label("RFCInfoHead")->text().startsWith(QStringLiteral("RFC\u00A02616 \u00B7 Hypertext")));
