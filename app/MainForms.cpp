@@ -283,7 +283,6 @@ void TMainForm::CreateParts()
     };
     FTabs = new TDocumentTabs(*this);
     setCentralWidget(FTabs->WithTabBarAbove(FRFCInformation->WithBarAbove(FErrata->WithPaneBeside(FMainFrame))));
-    FNavigation->ResolveTarget = [this](const TReferenceTarget& Target) { return ResolveIndexedSeries(Target); };
 
     // A message of the status bar is a label of its own: the bar's temporary
     // message would be cleared by every menu item the mouse passes.
@@ -305,9 +304,9 @@ void TMainForm::CreateParts()
     });
     FCollection = new TCollectionCommands(*this);
     FRFCInformation->Bar()->OnUpdateCollection = [this] { Guarded([this] { FCollection->GetCollectionExecute(); }); };
-    FNavigation->OnMissingRfc = [this](const TReferenceTarget& Target, const QString& Where) {
-        FCollection->OfferDownload(Target, Where);
-    };
+    connect(FNavigation, &TReferenceNavigation::MissingRfc, this, [this](const TReferenceTarget& Target, const QString& Where) {
+        Guarded([&] { FCollection->OfferDownload(Target, Where); });
+    });
 
     FFindDialog = new TFindDialog(this);
     FFindDialog->OnFind = [this](TFindDialog*) { Guarded([this] { FindDialogFind(); }); };
@@ -319,10 +318,12 @@ void TMainForm::CreateParts()
         });
     FTextOverlay = new TTextOverlay(*FTextRichEdit);
     FTargetMark = new TTargetMark(*FTextOverlay);
-    FNavigation->OnTargetShown = [this](size_t Line) { FTargetMark->Mark(Line); };
+    connect(FNavigation, &TReferenceNavigation::TargetShown, this, [this](size_t Line) { Guarded([&] { FTargetMark->Mark(Line); }); });
     FLinkPreviews = new TLinkPreviews(*this, [this] { return DocumentFolders(); });
-    FNavigation->OnLinkHover = [this](std::optional<size_t> Index) { FLinkPreviews->LinkHovered(Index); };
-    FNavigation->OnOpenInNewTab = [this](const TReferenceTarget& Target) { FTabs->OpenInNewTab(Target); };
+    connect(FNavigation, &TReferenceNavigation::LinkHovered, this,
+            [this](std::optional<size_t> Index) { Guarded([&] { FLinkPreviews->LinkHovered(Index); }); });
+    connect(FNavigation, &TReferenceNavigation::OpenInNewTabRequested, this,
+            [this](const TReferenceTarget& Target) { Guarded([&] { FTabs->OpenInNewTab(Target); }); });
     FViewFind = new TViewFind(*FFindDialog, *FTextRichEdit, *FTextOverlay, FLines,
                               [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); },
                               [this](const QString& Text) { ShowStatusMessage(Text); });
@@ -476,7 +477,7 @@ void TMainForm::OpenIndexedRFC(uint32_t Number)
     FTextRichEdit->setFocus(Qt::OtherFocusReason);
 }
 
-std::optional<TReferenceTarget> TMainForm::ResolveIndexedSeries(const TReferenceTarget& Target)
+std::optional<TReferenceTarget> TMainForm::ResolveSeries(const TReferenceTarget& Target)
 {
     std::vector<uint32_t> Others;
     const std::string RFCDirectory = KnownRFCDirectory();

@@ -256,10 +256,10 @@ private:
     void StoreSettings();
     // Follows a link to RFC Number as a reference of the text is followed.
     void OpenIndexedRFC(uint32_t Number);
-    // The first RFC the RFC index names for Target (STD, BCP or FYI); the
-    // status bar lists the others once it is open. None when the index
-    // names none.
-    std::optional<TReferenceTarget> ResolveIndexedSeries(const TReferenceTarget& Target);
+    // Navigation's series targets: the first RFC the RFC index names for
+    // Target (STD, BCP or FYI); the status bar lists the others once it is
+    // open. None when the index names none.
+    std::optional<TReferenceTarget> ResolveSeries(const TReferenceTarget& Target) override;
     // The configuration's RFC directory; empty when it names none or cannot be read.
     std::string KnownRFCDirectory() const;
     // Where other RFCs and the RFC index are looked for: the open document's

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -64,8 +65,9 @@ TReferenceNavigation::TReferenceNavigation(QWidget& Window, TCustomXRichEdit& Vi
     FLinks = new TTextLinks(FView);
     FLinks->OnFollow = [this](size_t Index) { Guarded([this, Index] { FollowReference(Index); }); };
     FLinks->OnFollowInNewTab = [this](size_t Index) {
-        if (OnOpenInNewTab && Index < FReferences.size())
-            Guarded([this, Index] { OnOpenInNewTab(FReferences[Index].Target); });
+        if (isSignalConnected(QMetaMethod::fromSignal(&TReferenceNavigation::OpenInNewTabRequested)) &&
+            Index < FReferences.size())
+            Guarded([this, Index] { emit OpenInNewTabRequested(FReferences[Index].Target); });
     };
     FLinks->OnHover = [this](std::optional<size_t> Index) {
         if (Index && *Index < FReferences.size()) {
@@ -77,8 +79,7 @@ TReferenceNavigation::TReferenceNavigation(QWidget& Window, TCustomXRichEdit& Vi
             FHost.ShowStatusMessage(FStatusBeforeHover);
             FShowingHover = false;
         }
-        if (OnLinkHover)
-            OnLinkHover(Index);
+        emit LinkHovered(Index);
     };
     FLinks->TargetText = [this](size_t Index) {
         if (Index >= FReferences.size())
@@ -212,8 +213,8 @@ void TReferenceNavigation::GoToSection(const std::string& Section)
     // once more here, for a node that was selected already).
     Tree.SelectNode(*Node);
     FHost.ContentTreeViewChange();
-    if (const std::optional<size_t> Heading = NodeHeadingLine(Tree, *Node); Heading && OnTargetShown)
-        OnTargetShown(*Heading);
+    if (const std::optional<size_t> Heading = NodeHeadingLine(Tree, *Node))
+        emit TargetShown(*Heading);
 }
 
 void TReferenceNavigation::GoWithinDocument(const TReferenceTarget& Target)
@@ -224,8 +225,7 @@ void TReferenceNavigation::GoWithinDocument(const TReferenceTarget& Target)
     }
     if (!Target.Tag.empty()) {
         ScrollToLine(Target.EntryLine > CHeadingContextLines ? Target.EntryLine - CHeadingContextLines : 0);
-        if (OnTargetShown)
-            OnTargetShown(Target.EntryLine);
+        emit TargetShown(Target.EntryLine);
         return;
     }
     ScrollToLine(0);
@@ -244,7 +244,7 @@ void TReferenceNavigation::Follow(const TReferenceTarget& Target)
 {
     TReferenceTarget Goal = Target;
     if (Goal.Series != TDocumentSeries::dsThis && Goal.Series != TDocumentSeries::dsRfc) {
-        std::optional<TReferenceTarget> Resolved = ResolveTarget ? ResolveTarget(Goal) : std::nullopt;
+        std::optional<TReferenceTarget> Resolved = FHost.ResolveSeries(Goal);
         if (!Resolved || (Resolved->Series != TDocumentSeries::dsThis && Resolved->Series != TDocumentSeries::dsRfc)) {
             ShowStatus(QStringLiteral("%1 names no RFC that can be opened").arg(ToQString(DescribeTarget(Goal))));
             return;
@@ -263,8 +263,8 @@ void TReferenceNavigation::Follow(const TReferenceTarget& Target)
                                     : QStringLiteral("%1 is neither in %2 nor in the RFC directory %3")
                                           .arg(Name, Quoted(Folders[0]), Quoted(Folders[1]));
             FShowingHover = false;
-            if (OnMissingRfc)
-                OnMissingRfc(Goal, Where);
+            if (isSignalConnected(QMetaMethod::fromSignal(&TReferenceNavigation::MissingRfc)))
+                emit MissingRfc(Goal, Where);
             else
                 ShowStatus(Where);
             return;

@@ -39,16 +39,18 @@ public:
     virtual void ContentTreeViewChange() = 0;
     // Shows an error message Text over Parent.
     virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
+    // Turns a target of another series (STD, BCP, FYI) into one the window
+    // can open (an RFC or this document); none when it cannot.
+    virtual std::optional<TReferenceTarget> ResolveSeries(const TReferenceTarget& Target) = 0;
 
 protected:
     ~INavigationHost() = default;
 };
 
-// Turns a target of another series (STD, BCP, FYI) into one the window can
-// open (an RFC or this document); none when it cannot.
-using TResolveTargetFunc = std::function<std::optional<TReferenceTarget>(const TReferenceTarget& Target)>;
-
+// What happens is announced through the signals below; the window connects
+// them (its slots must let no exception out: they run inside the emission).
 class TReferenceNavigation final : public QObject {
+    Q_OBJECT
 public:
     // Navigation in Window's View and Tree (which exist already) over Lines,
     // the open document's; Settings give the RFC directory, and Host what
@@ -104,23 +106,23 @@ public:
     QAction* GoBack() const { return FGoBack; }
     QAction* GoForward() const { return FGoForward; }
 
-    // Called instead of the status message when RFC Target.Number is in
-    // neither folder, with that message (which names the folders searched);
-    // unset, the status bar shows the message.
-    std::function<void(const TReferenceTarget& Target, const QString& Where)> OnMissingRfc;
-    // Turns targets of other series into RFC targets (none set: they cannot be followed).
-    TResolveTargetFunc ResolveTarget;
-    // Told the line (counted from 0) a followed reference led to, once it is
-    // in view: a section's heading or a citation's reference entry. Unset: nothing.
-    std::function<void(size_t Line)> OnTargetShown;
-    // Asked to open Target in a new tab (a middle click, Ctrl+click or the
-    // context menu on a link). Unset: links offer no new tab.
-    std::function<void(const TReferenceTarget& Target)> OnOpenInNewTab;
     // Puts History in place of the open document's Back and Forward places
     // (another tab's), and the Go items' states with it.
     void SetHistory(TNavigationHistory History);
-    // Told the reference the mouse came over, or none when it left every link. Unset: nothing.
-    std::function<void(std::optional<size_t> Index)> OnLinkHover;
+
+signals:
+    // Instead of the status message when RFC Target.Number is in neither
+    // folder, with that message (which names the folders searched); with
+    // nothing connected the status bar shows the message.
+    void MissingRfc(const TReferenceTarget& Target, const QString& Where);
+    // The line (counted from 0) a followed reference led to, once it is in
+    // view: a section's heading or a citation's reference entry.
+    void TargetShown(size_t Line);
+    // Target is to open in a new tab (a middle click, Ctrl+click or the
+    // context menu on a link); with nothing connected links offer no new tab.
+    void OpenInNewTabRequested(const TReferenceTarget& Target);
+    // The reference the mouse came over, or none when it left every link.
+    void LinkHovered(std::optional<size_t> Index);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
