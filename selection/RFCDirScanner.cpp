@@ -152,19 +152,24 @@ void SortNaturally(std::vector<std::string>& Names)
 // put in natural order.
 bool BringUpToDate(const std::string& Directory, const std::vector<std::string>& Names, TRFCDirCatalogue& Catalogue)
 {
-    const std::unordered_set<std::string_view> Listed(Names.begin(), Names.end());
     std::unordered_set<std::string_view> Cached;
     Cached.reserve(Catalogue.GetCount());
-    size_t Kept = 0;
-    for (size_t I = 0; I < Catalogue.GetCount(); ++I) {
+    for (size_t I = 0; I < Catalogue.GetCount(); ++I)
         Cached.insert(Catalogue.GetFileName(I));
-        if (Listed.count(Catalogue.GetFileName(I)) != 0)
-            ++Kept;
-    }
     std::vector<const std::string*> New;
     for (const std::string& Name : Names)
         if (Cached.count(Name) == 0)
             New.push_back(&Name);
+    // The listing's names differ from each other: when there are as many as
+    // entries and each is an entry's, the entries are the listed files (the
+    // common case of an unchanged directory, told without a second set).
+    if (New.empty() && Names.size() == Catalogue.GetCount())
+        return false;
+    const std::unordered_set<std::string_view> Listed(Names.begin(), Names.end());
+    size_t Kept = 0;
+    for (size_t I = 0; I < Catalogue.GetCount(); ++I)
+        if (Listed.count(Catalogue.GetFileName(I)) != 0)
+            ++Kept;
     if (Kept == Catalogue.GetCount() && New.empty())
         return false;
     std::sort(New.begin(), New.end(), [](const std::string* A, const std::string* B) { return NaturalNameLess(*A, *B); });
