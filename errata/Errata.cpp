@@ -10,6 +10,7 @@
 
 #include "platform/AsciiClasses.h"
 #include "platform/TextFiles.h"
+#include "references/DocumentNames.h"
 
 namespace {
 
@@ -17,27 +18,11 @@ constexpr std::array<std::string_view, 4> CStatusTexts = {"Verified", "Held for 
                                                           "Rejected"};
 constexpr std::array<std::string_view, 2> CTypeTexts = {"Technical", "Editorial"};
 
-// Digits as a 32-bit number; none for anything else (also no digits, or too large).
-std::optional<uint32_t> ParseDigits(std::string_view Digits)
-{
-    if (Digits.empty())
-        return std::nullopt;
-    uint64_t Value = 0;
-    for (const char C : Digits) {
-        if (!IsAsciiDigit(C))
-            return std::nullopt;
-        Value = Value * 10 + static_cast<uint64_t>(C - '0');
-        if (Value > std::numeric_limits<uint32_t>::max())
-            return std::nullopt;
-    }
-    return static_cast<uint32_t>(Value);
-}
-
 // The number of an "errata_id": digits in a string, or a whole number.
 std::optional<uint32_t> IdOf(simdjson::dom::element Value)
 {
     if (Value.is_string())
-        return ParseDigits(std::string_view(Value.get_string().value_unsafe()));
+        return ParseDecimal(std::string_view(Value.get_string().value_unsafe()));
     if (Value.is_uint64()) {
         const uint64_t Number = Value.get_uint64().value_unsafe();
         if (Number <= std::numeric_limits<uint32_t>::max())
@@ -49,10 +34,9 @@ std::optional<uint32_t> IdOf(simdjson::dom::element Value)
 // The RFC of a "doc-id" such as "RFC9110" (letters in any case).
 std::optional<uint32_t> RFCOfDocId(std::string_view Text)
 {
-    if (Text.size() < 4 || (Text[0] != 'R' && Text[0] != 'r') || (Text[1] != 'F' && Text[1] != 'f') ||
-        (Text[2] != 'C' && Text[2] != 'c'))
+    if (!StartsWithIgnoringAsciiCase(Text, "rfc"))
         return std::nullopt;
-    return ParseDigits(Text.substr(3));
+    return ParseDecimal(Text.substr(3));
 }
 
 // The fields of an entry, each marked when it was there in the right kind.
