@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "app/ContentTreeViews.h"
-#include "app/MainForms.h"
 #include "app/ReferenceNavigation.h"
 #include "controls/TextLinks.h"
 #include "controls/XRichEdits.h"
@@ -122,22 +121,24 @@ void TLinkPreviewPopup::ShowContent(const TPreviewContent& Content, QPoint Globa
     show();
 }
 
-TLinkPreviews::TLinkPreviews(TMainForm& Form, std::function<std::vector<std::string>()> Folders)
-    : QObject(&Form), FForm(Form), FFolders(std::move(Folders))
+TLinkPreviews::TLinkPreviews(QWidget& Window, TXRichEdit& View, const TContentTreeView& Tree,
+                             const TDocumentLines& Lines, const TReferenceNavigation& Navigation,
+                             std::function<std::vector<std::string>()> Folders)
+    : QObject(&Window), FWindow(Window), FView(View), FTree(Tree), FLines(Lines), FNavigation(Navigation),
+      FFolders(std::move(Folders))
 {
     FDelay.setSingleShot(true);
     FDelay.setInterval(CPreviewDelayMilliseconds);
     connect(&FDelay, &QTimer::timeout, this, [this] {
-        if (FPending && FForm.Navigation().Links().HoveredLink() == FPending)
-            RunGuarded(&FForm, TMessageBoxFunc(), [this] { ShowFor(*FPending, false); });
+        if (FPending && FNavigation.Links().HoveredLink() == FPending)
+            RunGuarded(&FWindow, TMessageBoxFunc(), [this] { ShowFor(*FPending, false); });
     });
     FAction = new QAction(QStringLiteral("&Preview Link"), this);
     FAction->setObjectName(QStringLiteral("GoPreviewLink"));
     FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    connect(FAction, &QAction::triggered, this, [this] { RunGuarded(&FForm, TMessageBoxFunc(), [this] { PreviewAtCaret(); }); });
-    TXRichEdit& View = *FForm.TextRichEdit();
-    View.installEventFilter(this);
-    View.viewport()->installEventFilter(this);
+    connect(FAction, &QAction::triggered, this, [this] { RunGuarded(&FWindow, TMessageBoxFunc(), [this] { PreviewAtCaret(); }); });
+    FView.installEventFilter(this);
+    FView.viewport()->installEventFilter(this);
     connect(&View, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int Dy) {
         if (Dy != 0)
             Hide();
@@ -191,27 +192,27 @@ void TLinkPreviews::LinkHovered(std::optional<size_t> Index)
 
 void TLinkPreviews::PreviewAtCaret()
 {
-    if (const std::optional<size_t> Index = FForm.Navigation().Links().LinkAtCaret())
+    if (const std::optional<size_t> Index = FNavigation.Links().LinkAtCaret())
         ShowFor(*Index, true);
 }
 
 void TLinkPreviews::ShowFor(size_t Index, bool AtCaret)
 {
-    const std::vector<TReference>& References = FForm.Navigation().References();
-    const std::vector<TTextRange>& Ranges = FForm.Navigation().Links().Links();
+    const std::vector<TReference>& References = FNavigation.References();
+    const std::vector<TTextRange>& Ranges = FNavigation.Links().Links();
     if (Index >= References.size() || Index >= Ranges.size())
         return;
     const TPreviewContent Content = ContentFor(References[Index].Target);
-    TXRichEdit& View = *FForm.TextRichEdit();
+    TXRichEdit& View = FView;
     // Below the link's line, from its start (or from the caret).
     QTextCursor Cursor(View.document());
     Cursor.setPosition(AtCaret ? View.Selection().Start : Ranges[Index].Start);
     const QRect Line = View.cursorRect(Cursor);
     const QPoint Global = View.viewport()->mapToGlobal(QPoint(Line.left(), Line.bottom() + 4));
     if (FPopup == nullptr)
-        FPopup = new TLinkPreviewPopup(&FForm);
+        FPopup = new TLinkPreviewPopup(&FWindow);
     // A window of its own takes the window's colours (light or dark) only when given them.
-    FPopup->setPalette(FForm.palette());
+    FPopup->setPalette(FWindow.palette());
     FPopup->ShowContent(Content, Global, View.font());
 }
 
@@ -233,7 +234,7 @@ TPreviewContent TLinkPreviews::ContentFor(const TReferenceTarget& Target) const
 
 TPreviewContent TLinkPreviews::CitationEntry(const TReferenceTarget& Target) const
 {
-    const TDocumentLines& Lines = FForm.Lines();
+    const TDocumentLines& Lines = FLines;
     TPreviewContent Content;
     Content.Caption = QStringLiteral("[%1]").arg(ToQString(Target.Tag, Lines.GetEncoding()));
     if (Target.EntryLine >= Lines.GetCount()) {
@@ -250,10 +251,10 @@ TPreviewContent TLinkPreviews::CitationEntry(const TReferenceTarget& Target) con
 TPreviewContent TLinkPreviews::SectionOfThisDocument(const std::string& Section) const
 {
     TPreviewContent Content;
-    const TContentTreeView& Tree = *FForm.ContentTreeView();
+    const TContentTreeView& Tree = FTree;
     const TContentsNode* Node = FindSectionByPath(Tree, Section);
     const std::optional<size_t> Heading = Node != nullptr ? NodeHeadingLine(Tree, *Node) : std::nullopt;
-    const TDocumentLines& Lines = FForm.Lines();
+    const TDocumentLines& Lines = FLines;
     if (!Heading || *Heading >= Lines.GetCount()) {
         Content.Caption = QStringLiteral("Section %1 is not in this document").arg(Ansi(Section));
         Content.Missing = true;

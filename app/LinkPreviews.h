@@ -24,7 +24,10 @@
 class QAction;
 class QLabel;
 class QMenu;
-class TMainForm;
+class TContentTreeView;
+class TDocumentLines;
+class TReferenceNavigation;
+class TXRichEdit;
 
 // How long the mouse rests on a link before its preview shows, in milliseconds.
 inline constexpr int CPreviewDelayMilliseconds = 500;
@@ -57,9 +60,12 @@ private:
 class TLinkPreviews final : public QObject {
     Q_OBJECT
 public:
-    // The previews of Form's links; Folders gives where other RFCs and the
-    // RFC index are looked for (the document's folder, the RFC directory).
-    TLinkPreviews(TMainForm& Form, std::function<std::vector<std::string>()> Folders);
+    // The previews of the links Navigation draws in View, over Lines and
+    // Tree (the open document's), shown over Window; Folders gives where
+    // other RFCs and the RFC index are looked for (the document's folder,
+    // the RFC directory).
+    TLinkPreviews(QWidget& Window, TXRichEdit& View, const TContentTreeView& Tree, const TDocumentLines& Lines,
+                  const TReferenceNavigation& Navigation, std::function<std::vector<std::string>()> Folders);
 
     // What the preview of Target shows.
     TPreviewContent ContentFor(const TReferenceTarget& Target) const;
@@ -87,7 +93,11 @@ private:
     TPreviewContent OtherRfc(const TReferenceTarget& Target) const;
     TPreviewContent Series(const TReferenceTarget& Target) const;
 
-    TMainForm& FForm;
+    QWidget& FWindow;
+    TXRichEdit& FView;
+    const TContentTreeView& FTree;
+    const TDocumentLines& FLines;
+    const TReferenceNavigation& FNavigation;
     std::function<std::vector<std::string>()> FFolders;
     TLinkPreviewPopup* FPopup = nullptr;
     QAction* FAction = nullptr;

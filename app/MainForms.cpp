@@ -319,7 +319,8 @@ void TMainForm::CreateParts()
     FTextOverlay = new TTextOverlay(*FTextRichEdit);
     FTargetMark = new TTargetMark(*FTextOverlay);
     connect(FNavigation, &TReferenceNavigation::TargetShown, this, [this](size_t Line) { Guarded([&] { FTargetMark->Mark(Line); }); });
-    FLinkPreviews = new TLinkPreviews(*this, [this] { return DocumentFolders(); });
+    FLinkPreviews = new TLinkPreviews(*this, *FTextRichEdit, *FContentTreeView, FLines, *FNavigation,
+                                      [this] { return DocumentFolders(); });
     connect(FNavigation, &TReferenceNavigation::LinkHovered, this,
             [this](std::optional<size_t> Index) { Guarded([&] { FLinkPreviews->LinkHovered(Index); }); });
     connect(FNavigation, &TReferenceNavigation::OpenInNewTabRequested, this,
