@@ -156,6 +156,20 @@ TEST(StreamingSearch, AHitAnywhereOnALongLineIsFound)
     }
 }
 
+// A stopped search reads no further block (the result is dropped by the caller).
+TEST(StreamingSearch, AStoppedSearchReadsNoFurther)
+{
+    const int Fd = ::memfd_create("big.txt", MFD_CLOEXEC);
+    const THandleGuard Guard(Fd);
+    const std::string Bytes = "needle\n" + Repeated("ab", 100000) + "\n";
+    ASSERT_EQ(::write(Fd, Bytes.data(), Bytes.size()), static_cast<ssize_t>(Bytes.size()));
+    const std::atomic<bool> Stopped{true};
+    TSearchFileResult Result;
+    EXPECT_EQ(SearchFileInBlocks(Fd, TQueryMatcher(TTextQuery{u"needle", false, false}), Result, 1, &Stopped), "");
+    EXPECT_TRUE(Result.Hits.empty());
+    EXPECT_EQ(::lseek(Fd, 0, SEEK_CUR), 0);
+}
+
 TEST(StreamingSearch, AnUnreadableFileGivesTheReason)
 {
     TTempDir Dir;
