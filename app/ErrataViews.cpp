@@ -24,6 +24,7 @@
 
 #include "app/ContentTreeViews.h"
 #include "app/RFCInfoBars.h"
+#include "controls/TextLinks.h"
 #include "controls/XRichEdits.h"
 #include "errata/ErrataFiles.h"
 #include "platform/QtText.h"
@@ -213,8 +214,8 @@ void TErrataPane::changeEvent(QEvent* Event)
 }
 
 TErrataView::TErrataView(QWidget& Parent, TCustomXRichEdit& Text, TContentTreeView& Tree,
-                         TRFCInformation& Information)
-    : QObject(&Parent), FText(Text), FTree(Tree), FInformation(Information)
+                         TRFCInformation& Information, const TTextLinks& Links)
+    : QObject(&Parent), FText(Text), FTree(Tree), FInformation(Information), FLinks(Links)
 {
     FPane = new TErrataPane(&Parent);
     FPane->setVisible(false);
@@ -233,12 +234,12 @@ TErrataView::TErrataView(QWidget& Parent, TCustomXRichEdit& Text, TContentTreeVi
     connect(FPane->List(), &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Item, int Column) {
         // The section is a link to its heading in the text; a click elsewhere goes to the erratum's place.
         const TLocatedErratum* Chosen = ChosenErratum();
-        if (Chosen == nullptr || Item == nullptr || !OnGoToLine)
+        if (Chosen == nullptr || Item == nullptr)
             return;
         if (Column == colSection && Chosen->Section != nullptr && Chosen->Section->GetLine() > 0)
-            OnGoToLine(Chosen->Section->GetLine(), Chosen->Section->GetLine());
+            emit GoToLineRequested(Chosen->Section->GetLine(), Chosen->Section->GetLine());
         else if (Chosen->Place)
-            OnGoToLine(Chosen->Place->First > CPlaceContextLines ? Chosen->Place->First - CPlaceContextLines : 0,
+            emit GoToLineRequested(Chosen->Place->First > CPlaceContextLines ? Chosen->Place->First - CPlaceContextLines : 0,
                        Chosen->Place->First);
     });
     // After every widget has taken the new palette.
@@ -296,8 +297,8 @@ void TErrataView::DocumentLoaded(const std::string& Path, const std::string& RFC
     FDocument = {};
     FDocument.Lines = &Lines;
     const TErrataFile Found = GetErrataCache().Find({FolderOf(Path), RFCDirectory});
-    if (Found.Fresh && !Found.Problem.empty() && OnStatusMessage)
-        OnStatusMessage(QStringLiteral("The errata file %1 is ignored: %2")
+    if (Found.Fresh && !Found.Problem.empty())
+        emit StatusMessage(QStringLiteral("The errata file %1 is ignored: %2")
                             .arg(PathToQString(Found.Path), QString::fromUtf8(Found.Problem.c_str())));
     const std::optional<uint32_t> Number = RFCNumberOfFileName(std::filesystem::path(Path).filename().string());
     if (Found.Errata && Number) {
@@ -569,7 +570,7 @@ bool TErrataView::eventFilter(QObject* Watched, QEvent* Event)
         FPressPos.reset();
         const QPoint Pos = Mouse->position().toPoint();
         if (Mouse->button() != Qt::LeftButton || !Press ||
-            (Pos - *Press).manhattanLength() >= QApplication::startDragDistance() || (IsLinkAt && IsLinkAt(Pos)))
+            (Pos - *Press).manhattanLength() >= QApplication::startDragDistance() || FLinks.LinkAtPoint(Pos).has_value())
             break;
         const std::optional<size_t> Line = LineAt(Pos);
         const std::vector<const TLocatedErratum*> Found =

@@ -37,6 +37,7 @@ class QTreeWidgetItem;
 class TContentTreeView;
 class TCustomXRichEdit;
 class TRFCInformation;
+class TTextLinks;
 
 // The errata of one open document: its lines, the file the errata came
 // from and the RFC's errata by id, each with its section and place.
@@ -101,10 +102,13 @@ private:
 
 // The errata of the open document in the pane, the bar, the tree and the text.
 class TErrataView final : public QObject {
+    Q_OBJECT
 public:
     // The pane (a child of Parent, hidden) and the View menu's item
-    // "&Errata"; Text, Tree and Information must outlive the view.
-    TErrataView(QWidget& Parent, TCustomXRichEdit& Text, TContentTreeView& Tree, TRFCInformation& Information);
+    // "&Errata"; Text, Tree, Information and Links (the text's links: a
+    // click on one follows it, never a mark) must outlive the view.
+    TErrataView(QWidget& Parent, TCustomXRichEdit& Text, TContentTreeView& Tree, TRFCInformation& Information,
+                const TTextLinks& Links);
     TErrataView(const TErrataView&) = delete;
     TErrataView& operator=(const TErrataView&) = delete;
 
@@ -119,7 +123,7 @@ public:
     // Looks up errata.json in Path's folder, then in RFCDirectory, and shows
     // the errata of Path's RFC (a file named "rfcN.txt"; none for any other
     // name) found in Lines and the tree as they are now. A file that cannot
-    // be read is told through OnStatusMessage once per change of the file.
+    // be read is told through StatusMessage once per change of the file.
     void DocumentLoaded(const std::string& Path, const std::string& RFCDirectory, const TDocumentLines& Lines);
     // The tree was built again (and the text set again): the errata are
     // placed in them anew.
@@ -141,13 +145,12 @@ public:
     TErrataPane* Pane() const { return FPane; }
     QAction* ViewErrata() const { return FViewErrata; }
 
-    // Shows a status message (the window's status bar).
-    std::function<void(const QString& Text)> OnStatusMessage;
-    // True over a link of the text (a click there follows the link, not a mark).
-    std::function<bool(QPoint ViewportPos)> IsLinkAt;
-    // Scrolls the text to put line Top at the top (a section link of the
-    // list), the contents tree following to the section of line Line.
-    std::function<void(size_t Top, size_t Line)> OnGoToLine;
+signals:
+    // A message for the window's status bar.
+    void StatusMessage(const QString& Text);
+    // The text is to put line Top at the top (a section link of the list),
+    // the contents tree following to the section of line Line.
+    void GoToLineRequested(size_t Top, size_t Line);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -167,6 +170,7 @@ private:
     TCustomXRichEdit& FText;
     TContentTreeView& FTree;
     TRFCInformation& FInformation;
+    const TTextLinks& FLinks;
     TErrataPane* FPane = nullptr;
     QAction* FViewErrata = nullptr;
     TDocumentErrata FDocument;

@@ -268,10 +268,9 @@ void TMainForm::CreateParts()
     FReadingCommands = new TReadingCommands(*this, *FTextRichEdit, ShowMessage);
     FContentsOption = std::make_unique<TContentsOption>(*this, [this] { Guarded([this] { ViewAllHeadingsExecute(); }); });
     FNavigation = new TReferenceNavigation(*this, *FTextRichEdit, *FContentTreeView, FLines, *FSettings, *this);
-    FErrata = new TErrataView(*this, *FTextRichEdit, *FContentTreeView, *FRFCInformation);
-    FErrata->OnStatusMessage = [this](const QString& Text) { ShowStatusMessage(Text); };
-    FErrata->IsLinkAt = [this](QPoint Pos) { return FNavigation->Links().LinkAtPoint(Pos).has_value(); };
-    FErrata->OnGoToLine = [this](size_t Top, size_t Line) {
+    FErrata = new TErrataView(*this, *FTextRichEdit, *FContentTreeView, *FRFCInformation, FNavigation->Links());
+    connect(FErrata, &TErrataView::StatusMessage, this, [this](const QString& Text) { ShowStatusMessage(Text); });
+    connect(FErrata, &TErrataView::GoToLineRequested, this, [this](size_t Top, size_t Line) {
         Guarded([&] {
             FTextRichEdit->ScrollRangeToTop(FTextRichEdit->LineRange(static_cast<int>(Top) + 1));
             // A scroll of the program's own is no scroll event: the tree
@@ -280,7 +279,7 @@ void TMainForm::CreateParts()
             if (TContentsNode* Section = FindSectionAtLine(*FContentTreeView, Line))
                 FContentTreeView->SelectNode(*Section);
         });
-    };
+    });
     FTabs = new TDocumentTabs(*this);
     setCentralWidget(FTabs->WithTabBarAbove(FRFCInformation->WithBarAbove(FErrata->WithPaneBeside(FMainFrame))));
 
