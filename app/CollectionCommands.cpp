@@ -14,22 +14,10 @@
 #include "platform/QtText.h"
 #include "selection/RFCDirCatalogue.h"
 #include "settings/MainFormConfigs.h"
+#include "settings/Settings.h"
 #include "sync/CollectionSyncs.h"
 #include "sync/RFCSyncForms.h"
 #include "sync/StartPages.h"
-
-namespace {
-
-std::string ConfiguredFolder(TMainFormConfig& Config)
-{
-    try {
-        return Config.ConfigRoot()->GetAttribute(CRFCDirectoryAttribute, "");
-    } catch (const Exception&) {
-        return {};
-    }
-}
-
-} // namespace
 
 TCollectionCommands::TCollectionCommands(TMainForm& Form) : QObject(&Form), FForm(Form)
 {
@@ -58,7 +46,7 @@ void TCollectionCommands::AddFileItems(QMenu& Menu)
 
 void TCollectionCommands::UpdateCaption()
 {
-    const bool Held = CountRfcFiles(ConfiguredFolder(FForm.Config())) > 0;
+    const bool Held = CountRfcFiles(FForm.Settings().RFCDirectory()) > 0;
     FFileGetCollection->setText(Held ? QStringLiteral("&Update RFC Collection...") : QStringLiteral("&Get RFC Collection..."));
 }
 
@@ -78,13 +66,13 @@ void TCollectionCommands::GetCollectionExecute()
 void TCollectionCommands::SyncFinished(const TSyncSummary& Summary, const std::string& Folder)
 {
     UpdateCaption();
-    if (Summary.New + Summary.Changed > 0 && Folder == ConfiguredFolder(FForm.Config())) {
+    if (Summary.New + Summary.Changed > 0 && Folder == FForm.Settings().RFCDirectory()) {
         // New files join the catalogue (a changed RFC keeps its title line).
         UpdateRFCDirCatalogue(Folder);
     }
     // The index (and the errata beside it) of the open document are looked up again.
     if (const std::optional<TPlace> Place = FForm.Navigation().CurrentPlace())
-        FForm.RFCInformation().DocumentLoaded(Place->File, ConfiguredFolder(FForm.Config()));
+        FForm.RFCInformation().DocumentLoaded(Place->File, FForm.Settings().RFCDirectory());
     if (Summary.Cancelled) {
         FForm.ShowStatusMessage(QStringLiteral("RFC collection: sync cancelled after %1 new files; the next sync goes on from there")
                                     .arg(Summary.New));
@@ -92,7 +80,7 @@ void TCollectionCommands::SyncFinished(const TSyncSummary& Summary, const std::s
     }
     FForm.ShowStatusMessage(ToQString("RFC collection: " + SummaryText(Summary)));
     // The start page has done its work once RFCs are there: pick one.
-    if (FStartPage->isVisible() && Folder == ConfiguredFolder(FForm.Config()) && CountRfcFiles(Folder) > 0) {
+    if (FStartPage->isVisible() && Folder == FForm.Settings().RFCDirectory() && CountRfcFiles(Folder) > 0) {
         FStartPage->hide();
         FForm.FileSelectExecute();
     }
@@ -100,7 +88,7 @@ void TCollectionCommands::SyncFinished(const TSyncSummary& Summary, const std::s
 
 void TCollectionCommands::ShowStartupView()
 {
-    if (CountRfcFiles(ConfiguredFolder(FForm.Config())) > 0) {
+    if (CountRfcFiles(FForm.Settings().RFCDirectory()) > 0) {
         // After the window is on the screen, so the dialog has its owner there.
         QTimer::singleShot(0, &FForm, [this] { RunGuarded(&FForm, FForm.ShowMessage, [this] { FForm.FileSelectExecute(); }); });
         return;
@@ -121,10 +109,10 @@ void TCollectionCommands::ChooseFolderExecute()
     TShellBrowseDialog Dialog(&FForm);
     Dialog.Title = "Folder that holds RFC files";
     Dialog.Flags = TShellBrowseFlag::sbFileSysDirs;
-    Dialog.SetFolder(ConfiguredFolder(FForm.Config()));
+    Dialog.SetFolder(FForm.Settings().RFCDirectory());
     if (!Dialog.Execute())
         return;
-    FForm.Config().ConfigRoot()->SetAttribute(CRFCDirectoryAttribute, Dialog.Folder());
+    FForm.Settings().SetRFCDirectory(Dialog.Folder());
     UpdateCaption();
     if (CountRfcFiles(Dialog.Folder()) == 0) {
         FForm.ShowStatusMessage(QStringLiteral("%1 holds no RFC files (rfcN.txt)").arg(PathToQString(Dialog.Folder())));
