@@ -303,8 +303,8 @@ TExcerptRange HitExcerpt(std::string_view Part, size_t PartStart, size_t LineSiz
 {
     if (LineSize <= CMaxExcerptBytes)
         return {0, LineSize};
-    size_t Start = std::min(Position > CExcerptLead ? Position - CExcerptLead : 0, LineSize - CMaxExcerptBytes);
-    size_t End = Start + CMaxExcerptBytes;
+    size_t Start = Position > CExcerptLead ? Position - CExcerptLead : 0;
+    size_t End = std::min(Start + CMaxExcerptBytes, LineSize);
     // A character is never cut in two: the excerpt starts after a partial
     // one and ends before one (but always holds the hit's first byte).
     if (Encoding == TTextEncoding::teUtf8) {

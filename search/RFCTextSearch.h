@@ -22,10 +22,11 @@
 
 // How much of a hit's line a result keeps: an excerpt of at most
 // CMaxExcerptBytes around the line's first hit, starting at most
-// CExcerptLead bytes before it (earlier when the line ends soon after), at
-// character boundaries. Lines as short as an RFC's are kept whole.
+// CExcerptLead bytes before it, at character boundaries. The lead is short
+// so that the hit stands within the first columns of a result row, however
+// far into a long line it lies. Lines as short as an RFC's are kept whole.
 constexpr size_t CMaxExcerptBytes = 320;
-constexpr size_t CExcerptLead = 100;
+constexpr size_t CExcerptLead = 32;
 
 // One line of a document holding at least one hit; the excerpt of it is
 // kept in the file's result.

@@ -16,8 +16,8 @@
 namespace {
 
 // The bytes of a line a hit's excerpt and the whole-word rule look at
-// before the hit: the excerpt's lead (CMaxExcerptBytes when the line ends
-// soon after the hit) and one character.
+// before the hit: the excerpt's lead (at most CExcerptLead, kept with room
+// to spare) and one character.
 constexpr size_t CBeforeHit = CMaxExcerptBytes + 8;
 
 bool IsLayoutByte(char C)

@@ -523,8 +523,9 @@ TEST(RFCTextSearch, HitsWhereverThePiecesOfAReadEnd)
 }
 
 // The excerpt of a line around its hit: the whole of a short line, else at
-// most CMaxExcerptBytes starting at most CExcerptLead before the hit (earlier
-// near the line's end), never inside a UTF-8 character.
+// most CMaxExcerptBytes starting at most CExcerptLead before the hit (also
+// near the line's end, so that the hit shows at the row's start), never
+// inside a UTF-8 character.
 TEST(RFCTextSearch, AHitsExcerptIsBoundedAroundTheHit)
 {
     const std::string Long(1000, 'x');
@@ -546,11 +547,11 @@ TEST(RFCTextSearch, AHitsExcerptIsBoundedAroundTheHit)
          {0, CMaxExcerptBytes}},
         {"hit near the start", Long, 30, TTextEncoding::teAnsi, {0, CMaxExcerptBytes}},
         {"hit in the middle", Long, 500, TTextEncoding::teAnsi, {500 - CExcerptLead, CMaxExcerptBytes}},
-        {"hit near the end", Long, 990, TTextEncoding::teAnsi, {1000 - CMaxExcerptBytes, CMaxExcerptBytes}},
-        // 401 would start in a character: the excerpt starts after it, and
-        // its end (721) would cut one too.
-        {"UTF-8 boundaries", Cyrillic, 501 - 0, TTextEncoding::teUtf8, {402, 318}},
-        {"the same bytes as Windows-1251", Cyrillic, 501, TTextEncoding::teAnsi, {401, CMaxExcerptBytes}},
+        {"hit near the end", Long, 990, TTextEncoding::teAnsi, {990 - CExcerptLead, 10 + CExcerptLead}},
+        // 469 would start in a character: the excerpt starts after it, and
+        // its end (789) would cut one too.
+        {"UTF-8 boundaries", Cyrillic, 501 - 0, TTextEncoding::teUtf8, {470, 318}},
+        {"the same bytes as Windows-1251", Cyrillic, 501, TTextEncoding::teAnsi, {469, CMaxExcerptBytes}},
     };
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);

@@ -151,7 +151,7 @@ TEST_F(RfcDumpSearch, AHitOnALongLinePrintsAnExcerpt)
                               "\nthe needle at the start " + std::string(1000, 'z') + "\n");
     const TRun Result = Run({"--search", Dir.Path(), "needle"});
     EXPECT_EQ(Result.Status, 0);
-    EXPECT_EQ(Result.Out, "long.txt:4:..." + std::string(99, 'x') + " needle " + std::string(213, 'y') +
+    EXPECT_EQ(Result.Out, "long.txt:4:..." + std::string(31, 'x') + " needle " + std::string(281, 'y') +
                               "...\n"
                               "long.txt:5:the needle at the start " + std::string(320 - 24, 'z') + "...\n"
                               "hits 2 in 1 files\n");
@@ -168,7 +168,7 @@ TEST_F(RfcDumpSearch, AHitBeyondAQuarterGigabyteIsPrinted)
     EXPECT_EQ(Result.Status, 0);
     EXPECT_EQ(Result.Err, "");
     EXPECT_EQ(Result.Out, "huge.txt:1:a needle at the start\n"
-                          "huge.txt:2:..." + std::string(313, 'x') + " needle\n"
+                          "huge.txt:2:..." + std::string(31, 'x') + " needle\n"
                           "hits 2 in 1 files\n");
 }
 

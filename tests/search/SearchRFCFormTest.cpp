@@ -293,7 +293,7 @@ TEST_F(SearchRFCFormTest, AHitOnAHugeLineShowsAnExcerptAndOpensAtItsPlace)
     const QModelIndex Text = Form.Model().index(0, 3);
     const QString Row = Text.data().toString();
     const QString Cut = QStringLiteral("\u2026");
-    EXPECT_EQ(Row, Cut + QString(99, QLatin1Char('x')) + QStringLiteral(" needle ") + QString(213, QLatin1Char('y')) + Cut);
+    EXPECT_EQ(Row, Cut + QString(31, QLatin1Char('x')) + QStringLiteral(" needle ") + QString(281, QLatin1Char('y')) + Cut);
     const QPoint Range = Text.data(TSearchHitListModel::CHitRangeRole).toPoint();
     EXPECT_EQ(Row.mid(Range.x(), Range.y()), QStringLiteral("needle"));
 
