@@ -53,7 +53,7 @@ void TCollectionCommands::UpdateCaption()
 void TCollectionCommands::GetCollectionExecute()
 {
     if (FSyncForm == nullptr) {
-        FSyncForm = new TRFCSyncForm(FForm.Config(), &FForm);
+        FSyncForm = new TRFCSyncForm(FForm.Settings(), &FForm);
         if (!RsyncProgram.empty())
             FSyncForm->RsyncProgram = RsyncProgram;
         FSyncForm->OnFinished = [this](const TSyncSummary& Summary, const std::string& Folder) {
@@ -139,7 +139,7 @@ void TCollectionCommands::Download(const TReferenceTarget& Target)
 {
     if (FFetch->Running())
         return;
-    const std::string Folder = UseCollectionFolder(FForm.Config());
+    const std::string Folder = UseCollectionFolder(FForm.Settings());
     const std::string Name = RfcFileName(Target.Number);
     FFetch->OnFinished = [this, Target, Name](const TDownloadResult& Result) {
         if (Result.Outcome == TDownloadOutcome::doFailed) {
@@ -151,6 +151,6 @@ void TCollectionCommands::Download(const TReferenceTarget& Target)
         if (OnDownloadDone)
             OnDownloadDone();
     };
-    FFetch->Start(Target.Number, CollectionSiteOf(FForm.Config()), Folder);
+    FFetch->Start(Target.Number, CollectionSiteOf(FForm.Settings()), Folder);
     FForm.ShowStatusMessage(ToQString("Downloading " + Name + " into " + PathToAnsi(Folder) + "..."));
 }

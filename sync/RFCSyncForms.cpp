@@ -14,7 +14,7 @@
 #include "controls/ShellBrowse.h"
 #include "platform/QtErrors.h"
 #include "platform/QtText.h"
-#include "settings/MainFormConfigs.h"
+#include "settings/Settings.h"
 #include "sync/RsyncRuns.h"
 #include "sync/SyncErrors.h"
 
@@ -38,35 +38,25 @@ bool AskToCancel(QWidget* Parent)
 
 } // namespace
 
-std::string CollectionFolderOf(TMainFormConfig& Config)
+std::string CollectionFolderOf(const TSettings& Settings)
 {
-    std::string Folder;
-    try {
-        Folder = Config.ConfigRoot()->GetAttribute(CRFCDirectoryAttribute, "");
-    } catch (const Exception&) {
-        // A configuration that cannot be read names no folder (and has been reported).
-    }
+    const std::string Folder = Settings.RFCDirectory();
     return Folder.empty() ? DefaultCollectionDirectory() : Folder;
 }
 
-std::string UseCollectionFolder(TMainFormConfig& Config)
+std::string UseCollectionFolder(TSettings& Settings)
 {
-    const std::string Folder = CollectionFolderOf(Config);
+    const std::string Folder = CollectionFolderOf(Settings);
     PrepareCollectionFolder(Folder);
-    if (Config.ConfigRoot()->GetAttribute(CRFCDirectoryAttribute, "") != Folder)
-        Config.ConfigRoot()->SetAttribute(CRFCDirectoryAttribute, Folder);
+    if (Settings.RFCDirectory() != Folder)
+        Settings.SetRFCDirectory(Folder);
     return Folder;
 }
 
-std::string CollectionSiteOf(TMainFormConfig& Config)
+std::string CollectionSiteOf(const TSettings& Settings)
 {
-    try {
-        const std::string Site = Config.ConfigRoot()->GetAttribute(CRFCSiteAttribute, "");
-        if (!Site.empty())
-            return Site;
-    } catch (const Exception&) {
-    }
-    return std::string(CDefaultSite);
+    const std::string Site = Settings.Text(CRFCSiteAttribute);
+    return Site.empty() ? std::string(CDefaultSite) : Site;
 }
 
 QString CollectionExpectation(size_t RfcFiles)
@@ -77,8 +67,8 @@ QString CollectionExpectation(size_t RfcFiles)
         .arg(QLocale::c().toString(static_cast<qulonglong>(RfcFiles)));
 }
 
-TRFCSyncForm::TRFCSyncForm(TMainFormConfig& Config, QWidget* Parent)
-    : QDialog(Parent), ConfirmCancel(AskToCancel), FConfig(Config), FSync(std::make_unique<TCollectionSync>())
+TRFCSyncForm::TRFCSyncForm(TSettings& Settings, QWidget* Parent)
+    : QDialog(Parent), ConfirmCancel(AskToCancel), FSettings(Settings), FSync(std::make_unique<TCollectionSync>())
 {
     setObjectName(QStringLiteral("RFCSyncForm"));
     setModal(false);
@@ -176,15 +166,11 @@ TRFCSyncForm::~TRFCSyncForm()
 
 void TRFCSyncForm::FillFields()
 {
-    const std::string Folder = CollectionFolderOf(FConfig);
+    const std::string Folder = CollectionFolderOf(FSettings);
     FFolderEdit->setText(PathToQString(Folder));
-    std::string Source;
-    try {
-        Source = FConfig.ConfigRoot()->GetAttribute(CRsyncSourceAttribute, "");
-    } catch (const Exception&) {
-    }
+    const std::string Source = FSettings.Text(CRsyncSourceAttribute);
     FSourceEdit->setText(PathToQString(Source.empty() ? std::string(CDefaultRsyncSource) : Source));
-    FSiteEdit->setText(PathToQString(CollectionSiteOf(FConfig)));
+    FSiteEdit->setText(PathToQString(CollectionSiteOf(FSettings)));
     const size_t Count = CountRfcFiles(Folder);
     setWindowTitle(Count == 0 ? QStringLiteral("Get RFC Collection") : QStringLiteral("Update RFC Collection"));
     FExpectationLabel->setText(CollectionExpectation(Count));
@@ -247,13 +233,12 @@ void TRFCSyncForm::Start()
         throw;
     }
     Options.Rsync.Directory = Folder;
-    const IXmlElement Root = FConfig.ConfigRoot();
-    if (Root->GetAttribute(CRFCDirectoryAttribute, "") != Folder)
-        Root->SetAttribute(CRFCDirectoryAttribute, Folder);
-    if (Options.Rsync.Source != CDefaultRsyncSource || !Root->GetAttribute(CRsyncSourceAttribute, "").empty())
-        Root->SetAttribute(CRsyncSourceAttribute, Options.Rsync.Source);
-    if (Options.Site != CDefaultSite || !Root->GetAttribute(CRFCSiteAttribute, "").empty())
-        Root->SetAttribute(CRFCSiteAttribute, Options.Site);
+    if (FSettings.RFCDirectory() != Folder)
+        FSettings.SetRFCDirectory(Folder);
+    if (Options.Rsync.Source != CDefaultRsyncSource || !FSettings.Text(CRsyncSourceAttribute).empty())
+        FSettings.SetText(CRsyncSourceAttribute, Options.Rsync.Source);
+    if (Options.Site != CDefaultSite || !FSettings.Text(CRFCSiteAttribute).empty())
+        FSettings.SetText(CRFCSiteAttribute, Options.Site);
     FFolder = Folder;
     FLogView->clear();
     FProgressBar->setValue(0);

@@ -21,15 +21,15 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class TMainFormConfig;
+class TSettings;
 
 // The configuration's folder of RFCs; else the default folder (not made).
-std::string CollectionFolderOf(TMainFormConfig& Config);
+std::string CollectionFolderOf(const TSettings& Settings);
 // The configuration's folder of RFCs; else the default one, made now and
 // stored in the configuration. Throws ESyncError when it cannot be made.
-std::string UseCollectionFolder(TMainFormConfig& Config);
+std::string UseCollectionFolder(TSettings& Settings);
 // The configuration's site (the default when none is kept).
-std::string CollectionSiteOf(TMainFormConfig& Config);
+std::string CollectionSiteOf(const TSettings& Settings);
 
 // "about 500 MB in about 9,800 files" for a folder without RFCs, else how many are there.
 QString CollectionExpectation(size_t RfcFiles);
@@ -38,7 +38,7 @@ class TRFCSyncForm final : public QDialog {
 public:
     // The window (not shown) with the configuration's folder, source and
     // site; the sync's choices are stored there when it starts.
-    explicit TRFCSyncForm(TMainFormConfig& Config, QWidget* Parent = nullptr);
+    explicit TRFCSyncForm(TSettings& Settings, QWidget* Parent = nullptr);
     // Cancels a running sync.
     ~TRFCSyncForm() override;
     TRFCSyncForm(const TRFCSyncForm&) = delete;
@@ -83,7 +83,7 @@ private:
     void BrowseExecute();
     void Finished(const TSyncSummary& Summary);
 
-    TMainFormConfig& FConfig;
+    TSettings& FSettings;
     std::unique_ptr<TCollectionSync> FSync;
     std::string FFolder;
     QLineEdit* FFolderEdit = nullptr;
