@@ -355,6 +355,8 @@ void WriteRFCDirCache(const std::string& CachePath, const TRFCDirCatalogue& Cata
     Head.WriteNodeBody(*Document);
     Head.Flush();
     const std::string& Start = Head.Result();
+    // A link another user plants at the folder's place after the check above
+    // is never written through.
     SaveFileReplacing(CachePath, [&](TStream& Stream) {
         TStmXmlWriter Writer(Stream, 0, CBinXmlBlockSize);
         // Without the header the constructor wrote, and without the root's
@@ -385,7 +387,7 @@ void WriteRFCDirCache(const std::string& CachePath, const TRFCDirCatalogue& Cata
             Writer.WritePacked(0);
         }
         Writer.Flush();
-    });
+    }, TSaveLinks::slRefuse);
 }
 
 // The cache file as a whole document would be saved; kept to show that the

@@ -182,16 +182,19 @@ private:
 
 } // namespace
 
-void SaveFileReplacing(const std::string& FileName, const std::function<void(TStream&)>& Write)
+void SaveFileReplacing(const std::string& FileName, const std::function<void(TStream&)>& Write, TSaveLinks Links)
 {
-    const std::string Target = ResolveTarget(FileName);
+    const bool Follow = Links == TSaveLinks::slFollow;
+    const std::string Target = Follow ? ResolveTarget(FileName) : FileName;
 
     // Only a regular file is replaced: renaming over a device, a FIFO or a
     // socket would put a plain file in its place. A character device is
-    // written through; a directory fails at the rename below.
+    // written through; a directory fails at the rename below. Without
+    // following links a link is one more thing that is not a regular file.
     struct stat Existing;
-    if (::stat(Target.c_str(), &Existing) == 0 && !S_ISREG(Existing.st_mode) && !S_ISDIR(Existing.st_mode)) {
-        if (S_ISCHR(Existing.st_mode))
+    const int Found = Follow ? ::stat(Target.c_str(), &Existing) : ::lstat(Target.c_str(), &Existing);
+    if (Found == 0 && !S_ISREG(Existing.st_mode) && !S_ISDIR(Existing.st_mode)) {
+        if (S_ISCHR(Existing.st_mode) && Follow)
             return WriteThroughDevice(FileName, Target, Write);
         throw EFCreateError("Cannot save \"" + PathToAnsi(FileName) + "\": not a regular file");
     }

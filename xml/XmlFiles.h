@@ -19,4 +19,9 @@ class TStream;
 // (a FIFO, a socket, a block device) gives "Cannot save \"%s\": not a regular
 // file" and is left alone. New files that an earlier save of the same target
 // left behind when its process was killed are removed first.
-void SaveFileReplacing(const std::string& FileName, const std::function<void(TStream&)>& Write);
+// With Links == slRefuse a symbolic link at FileName is not followed: it is
+// left alone and the save fails with "not a regular file" (for files in a
+// folder that other users may write, where a link may be planted at any time).
+enum class TSaveLinks { slFollow, slRefuse };
+void SaveFileReplacing(const std::string& FileName, const std::function<void(TStream&)>& Write,
+                       TSaveLinks Links = TSaveLinks::slFollow);

@@ -111,6 +111,34 @@ TEST(LoadSaveFilesTest, SymbolicLinkIsFollowed)
     EXPECT_EQ(EntryCount(Dir.Path()), 2u);
 }
 
+// A save that refuses links leaves a link and the file it names alone,
+// however the link got there (a dangling one too), and writes nothing beside.
+TEST(LoadSaveFilesTest, ASaveThatRefusesLinksLeavesThemAlone)
+{
+    TTempDir Dir;
+    const std::string Real = Dir.File("theirs.xml");
+    const std::string Link = Dir.File("cache.xml");
+    WriteWholeFile(Real, "theirs");
+    for (const std::string& To : {Real, Dir.File("missing.xml")}) {
+        SCOPED_TRACE(To);
+        fs::remove(Link);
+        fs::create_symlink(To, Link);
+        try {
+            SaveFileReplacing(Link, [](TStream& S) { WriteText(S, "ours"); }, TSaveLinks::slRefuse);
+            FAIL() << "no error";
+        } catch (const EFCreateError& E) {
+            EXPECT_EQ(E.Message(), "Cannot save \"" + Link + "\": not a regular file");
+        }
+        EXPECT_TRUE(fs::is_symlink(Link));
+        EXPECT_EQ(ReadWholeFile(Real), "theirs");
+        EXPECT_EQ(EntryCount(Dir.Path()), 2u);
+    }
+    // A regular file at the place is replaced as by any save.
+    fs::remove(Link);
+    SaveFileReplacing(Link, [](TStream& S) { WriteText(S, "ours"); }, TSaveLinks::slRefuse);
+    EXPECT_EQ(ReadWholeFile(Link), "ours");
+}
+
 // Targets that are neither regular files nor directories: nothing is renamed
 // over them; a character device is written through.
 TEST(LoadSaveFilesTest, NonRegularTargetsAreNeverReplaced)
