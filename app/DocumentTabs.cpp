@@ -8,7 +8,10 @@
 
 #include <filesystem>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
+#include "app/ContentsOption.h"
 #include "app/FindDialogs.h"
 #include "app/MainForms.h"
 #include "app/ReferenceNavigation.h"
@@ -29,6 +32,17 @@ QAction* NewAction(QObject* Parent, const char* Name, const char* Caption, QList
     Action->setObjectName(QString::fromUtf8(Name));
     Action->setShortcuts(Keys);
     return Action;
+}
+
+// The size and time of Path's file; zero and the epoch when it cannot be read.
+std::pair<std::uintmax_t, std::filesystem::file_time_type> FileStamp(const std::string& Path)
+{
+    std::error_code Error;
+    const std::uintmax_t Size = std::filesystem::file_size(Path, Error);
+    if (Error)
+        return {0, {}};
+    const std::filesystem::file_time_type Time = std::filesystem::last_write_time(Path, Error);
+    return {Size, Error ? std::filesystem::file_time_type() : Time};
 }
 
 bool FileExists(const std::string& Path)
@@ -146,13 +160,39 @@ void TDocumentTabs::SaveCurrent()
     Tab.FindText = FForm.FindDialog()->FindText();
 }
 
+void TDocumentTabs::KeepCurrentDocument()
+{
+    if (FCurrent < 0 || FCurrent >= Count())
+        return;
+    TTab& Tab = FTabs[static_cast<size_t>(FCurrent)];
+    if (!Tab.Loaded || Tab.FileSize == 0)
+        return;
+    Tab.Document = FForm.TakeDocument();
+    Tab.Mode = FForm.ContentsOption().Mode();
+}
+
+bool TDocumentTabs::KeptDocumentHolds(const TTab& Tab) const
+{
+    if (Tab.Document == nullptr || Tab.Mode != FForm.ContentsOption().Mode())
+        return false;
+    const auto [Size, Time] = FileStamp(Tab.Path);
+    return Size == Tab.FileSize && Time == Tab.FileTime;
+}
+
 void TDocumentTabs::ShowTab(int Index)
 {
     FCurrent = Index;
     {
         const TFlagGuard Showing(FShowing);
-        const std::string Path = FTabs[static_cast<size_t>(Index)].Path;
-        FForm.LoadDocument(Path);
+        TTab& Tab = FTabs[static_cast<size_t>(Index)];
+        const bool Holds = KeptDocumentHolds(Tab);
+        std::unique_ptr<QTextDocument> Kept = std::move(Tab.Document);
+        if (!Holds) {
+            Kept.reset();
+            std::tie(Tab.FileSize, Tab.FileTime) = FileStamp(Tab.Path);
+        }
+        const std::string Path = Tab.Path;
+        FForm.LoadDocument(Path, std::move(Kept));
     }
     TTab& Shown = FTabs[static_cast<size_t>(Index)];
     FForm.Navigation().SetHistory(Shown.History);
@@ -199,6 +239,8 @@ void TDocumentTabs::DocumentLoaded(const std::string& Path)
         FTabs[static_cast<size_t>(FCurrent)].Path = Path;
         FTabs[static_cast<size_t>(FCurrent)].Loaded = true;
     }
+    TTab& Current = FTabs[static_cast<size_t>(FCurrent)];
+    std::tie(Current.FileSize, Current.FileTime) = FileStamp(Path);
     UpdateBar();
 }
 
@@ -242,14 +284,20 @@ void TDocumentTabs::Switch(int Index)
     if (Index == FCurrent || Index < 0 || Index >= Count())
         return;
     SaveCurrent();
+    KeepCurrentDocument();
     const int Before = FCurrent;
     try {
         ShowTab(Index);
     } catch (...) {
-        // The tab's file cannot be opened: the tab goes, the document shown stays.
+        // The tab's file cannot be opened: the tab goes, the document shown before comes back.
         FTabs.erase(FTabs.begin() + Index);
         FCurrent = Before > Index ? Before - 1 : Before;
         UpdateBar();
+        try {
+            ShowTab(FCurrent);
+        } catch (...) {
+            // Its file went too: the error told is the first one.
+        }
         throw;
     }
 }

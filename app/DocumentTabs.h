@@ -1,7 +1,9 @@
 // Tabs of the main window: each open document is a tab with its own place,
 // selection, Back and Forward history and Find text. The window shows one
-// document at a time; switching tabs opens the tab's document again and puts
-// back its place, history and Find text. With one document the tab bar is
+// document at a time; a tab left keeps its document (text, formats, layout),
+// and switching back shows it again without building it, unless the file
+// changed on disk since (size or time); then it is opened again. The tab's
+// place, history and Find text are put back. With one document the tab bar is
 // hidden. A link opens in a new tab by a middle click, Ctrl+click or the
 // context menu; File > Close Tab (Ctrl+W) closes one (the last leaves the
 // window empty); Ctrl+Tab / Ctrl+Shift+Tab and Ctrl+PgDown / Ctrl+PgUp switch;
@@ -12,11 +14,16 @@
 #include <QObject>
 #include <QString>
 
+#include <QTextDocument>
+
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/XRichEdits.h"
+#include "document/Contents.h"
 #include "references/NavigationHistory.h"
 #include "references/References.h"
 #include "xml/XmlNodes.h"
@@ -49,6 +56,8 @@ public:
     // Closes tab Index; closing the last one leaves the window without a document.
     void Close(int Index);
 
+    // Whether tab Index keeps its document (it is not the current one).
+    bool KeepsDocument(int Index) const { return FTabs[static_cast<size_t>(Index)].Document != nullptr; }
     int Count() const { return static_cast<int>(FTabs.size()); }
     int Current() const { return FCurrent; }
     QTabBar* Bar() const { return FBar; }
@@ -71,7 +80,18 @@ private:
         TNavigationHistory History;
         QString FindText;
         bool Loaded = false; // shown since the start (a restored tab waits for its first showing)
+        // The document as the view showed it, while another tab is shown; the
+        // file's size and time when it was read, and the contents mode its
+        // headings were formatted for.
+        std::unique_ptr<QTextDocument> Document;
+        std::uintmax_t FileSize = 0;
+        std::filesystem::file_time_type FileTime;
+        TContentsMode Mode = TContentsMode::cmSections;
     };
+    // Keeps the shown document in the current tab (before another is shown).
+    void KeepCurrentDocument();
+    // Whether Tab's kept document still shows its file.
+    bool KeptDocumentHolds(const TTab& Tab) const;
     // Keeps the shown document's place, history and Find text in the current tab.
     void SaveCurrent();
     // Shows tab Index's document and puts back what SaveCurrent kept.

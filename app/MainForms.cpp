@@ -403,13 +403,29 @@ void TMainForm::CreateMenus()
 
 void TMainForm::LoadDocument(const std::string& Path)
 {
+    LoadDocument(Path, nullptr);
+}
+
+std::unique_ptr<QTextDocument> TMainForm::TakeDocument()
+{
+    return FTextRichEdit->TakeDocument();
+}
+
+void TMainForm::LoadDocument(const std::string& Path, std::unique_ptr<QTextDocument> Kept)
+{
     const TBusyCursor Cursor;
     std::optional<TPlace> Left = FNavigation->CurrentPlace();
     {
         const TCounterGuard Lock(FSyncLock);
         FLines.LoadFromFile(Path);
         NormaliseDocument(FLines);
-        FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
+        std::optional<TFlagGuard> KeptFormats;
+        if (Kept != nullptr) {
+            FTextRichEdit->PutDocument(std::move(Kept), FLines.GetEncoding());
+            KeptFormats.emplace(FFormatsKept);
+        } else {
+            FTextRichEdit->SetAllText(FLines.GetText(), FLines.GetEncoding());
+        }
         SetDocumentShown(true);
         ShowStatusMessage(FLines.LooksLikeText() ? QString() : QStringLiteral("This file does not look like text"));
         FContentTreeView->SetEncoding(FLines.GetEncoding());
@@ -526,6 +542,8 @@ void TMainForm::EndEdit() noexcept
 
 void TMainForm::EmphasiseLine(size_t Index)
 {
+    if (FFormatsKept)
+        return;
     FTextRichEdit->MergeRangeFormat(FTextRichEdit->LineRange(static_cast<int>(Index) + 1), FHeadingFormat);
 }
 

@@ -29,6 +29,7 @@
 #include "references/References.h"
 
 class QAction;
+class QTextDocument;
 class QLabel;
 class QMenu;
 class TCollectionCommands;
@@ -107,6 +108,11 @@ public:
     // previous document, tree and caption then stay) or the contents cannot be
     // built (the view and tree keep what was done, the caption stays).
     void LoadDocument(const std::string& Path) override;
+    // LoadDocument, but the view shows Kept (Path's document with its formats,
+    // taken by TakeDocument) instead of building the text and its formats again.
+    void LoadDocument(const std::string& Path, std::unique_ptr<QTextDocument> Kept);
+    // Takes the view's document out for a tab to keep; the view is left empty.
+    std::unique_ptr<QTextDocument> TakeDocument();
     // Shows no document: an empty tree and view, the caption "Lextant" (the
     // last tab closed).
     void CloseDocument();
@@ -278,6 +284,7 @@ private:
     std::unique_ptr<TMainFormConfig> FConfig;
     std::unique_ptr<TSettings> FSettings;
     int FSyncLock = 0;
+    bool FFormatsKept = false; // the shown document has its headings' formats already
     bool FShownBefore = false;
     // The Select RFC dialog's size when it last closed; invalid before.
     QSize FSelectRFCSize;

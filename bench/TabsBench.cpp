@@ -2,9 +2,9 @@
 // document opened again, its place, history and Find text put back, the
 // window repainted) against the anchor of opening the same document in a
 // one-document window (LoadDocument and a repaint), interleaved; and the
-// memory of the window with the two documents in tabs against the window
-// with one of them (resident set from /proc/self/statm, the largest of the
-// two documents open in both). A plain program on the offscreen platform.
+// memory of the window with the two documents in tabs (each shown once, so
+// each keeps its document) against the window with one of them (resident set
+// from /proc/self/statm, the largest of the two documents open in both). A plain program on the offscreen platform.
 #include <QApplication>
 
 #include <unistd.h>
@@ -48,6 +48,13 @@ int main(int argc, char** argv)
     const double OneDocument = ResidentMegabytes();
     Form.Tabs().OpenFileInNewTab(Other);
     QApplication::processEvents();
+    // Each tab shown once, so each keeps its document as a switch leaves it.
+    for (const int Tab : {0, 1}) {
+        Form.Tabs().Switch(Tab);
+        Form.repaint();
+        QApplication::processEvents();
+    }
+    const double TwoTabs = ResidentMegabytes();
 
     constexpr int CRounds = 11;
     std::vector<double> Switches;
@@ -62,7 +69,6 @@ int main(int argc, char** argv)
             Form.repaint();
         }));
     }
-    const double TwoTabs = ResidentMegabytes();
     const double Switch = Median(Switches);
     std::printf("tab switch rfc8881 <-> rfc9110: median %.1f ms (goal: at most 50 ms) %s\n", Switch,
                 Switch <= 50.0 ? "goal met" : "GOAL MISSED");

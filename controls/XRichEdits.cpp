@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -115,6 +116,43 @@ void TCustomXRichEdit::ReplaceText(const QString& Text)
     // so the new text takes the view's plain format.
     document()->clear();
     setPlainText(Text);
+}
+
+void TCustomXRichEdit::Adopt(QTextDocument* Document)
+{
+    // An open bracket's edit block moves with the documents.
+    if (FEditCount > 0)
+        FEditCursor.endEditBlock();
+    Document->setUndoRedoEnabled(false);
+    setDocument(Document);
+    FEditCursor = QTextCursor(document());
+    if (FEditCount > 0)
+        FEditCursor.beginEditBlock();
+    ApplyDefaultTabStop();
+}
+
+std::unique_ptr<QTextDocument> TCustomXRichEdit::TakeDocument()
+{
+    std::unique_ptr<QTextDocument> Taken(document());
+    // The view deletes a document it parents when another takes its place.
+    Taken->setParent(nullptr);
+    auto* Empty = new QTextDocument(this);
+    Empty->setDocumentLayout(new QPlainTextDocumentLayout(Empty));
+    Empty->setDefaultFont(font());
+    Adopt(Empty);
+    return Taken;
+}
+
+void TCustomXRichEdit::PutDocument(std::unique_ptr<QTextDocument> Kept, TTextEncoding Encoding)
+{
+    const QPointer<QTextDocument> Old = document();
+    Kept->setParent(this);
+    if (Kept->defaultFont() != font())
+        Kept->setDefaultFont(font());
+    Adopt(Kept.release());
+    if (Old != nullptr && Old->parent() == this)
+        delete Old;
+    FEncoding = Encoding;
 }
 
 std::string TCustomXRichEdit::GetAllText() const

@@ -7,6 +7,8 @@
 
 #include <QFont>
 #include <QPlainTextEdit>
+
+#include <memory>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -78,6 +80,12 @@ public:
     std::string GetAllText() const;
     // The encoding of the last SetAllText (Windows-1251 before the first).
     TTextEncoding TextEncoding() const { return FEncoding; }
+    // Takes the shown document (text, formats and the layout done) out of the
+    // view for its caller to keep, and gives the view a new empty one.
+    std::unique_ptr<QTextDocument> TakeDocument();
+    // Shows Kept (a document TakeDocument gave, its text of Encoding) instead
+    // of the current one, which goes; the view's font becomes its default font.
+    void PutDocument(std::unique_ptr<QTextDocument> Kept, TTextEncoding Encoding);
 
     // Text modes: stored and reported; a plain-text widget has no modes, so
     // changing them changes nothing visible.
@@ -163,6 +171,8 @@ private:
     void UpdateTextMode();
     void ApplyReadOnly(bool ReadOnly);
     void ApplyDefaultTabStop();
+    // Shows Document, set up as the view's own (no undo, its edit cursor, the tab stop).
+    void Adopt(QTextDocument* Document);
     void ScrollActionTriggered();
     void ScrollValueChanged();
     void SelectionMayHaveChanged();

@@ -8,12 +8,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
 #include <filesystem>
+#include <fstream>
 
 #include "app/DocumentTabs.h"
 #include "app/FindDialogs.h"
 #include "app/ReferenceNavigation.h"
 #include "controls/TextLinks.h"
+#include "platform/QtText.h"
 #include "settings/MainFormConfigs.h"
 #include "tests/app/MainWindowFixture.h"
 
@@ -121,6 +127,62 @@ TEST_F(DocumentTabsTest, EachTabKeepsItsPlaceHistoryAndFindText)
     EXPECT_EQ(Tabs().Path(0), File("rfc9112.txt"));
     EXPECT_EQ(Tabs().Path(1), File("rfc9110.txt"));
     EXPECT_EQ(Tabs().Current(), 0);
+    EXPECT_TRUE(Messages.empty());
+}
+
+// The weight of the text at the start of the first line that starts with Start and has no dot leaders.
+int HeadingWeight(const QTextDocument& Document, const QString& Start)
+{
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next())
+        if (Block.text().startsWith(Start) && !Block.text().contains(QStringLiteral("..."))) {
+            QTextCursor Cursor(Block);
+            Cursor.movePosition(QTextCursor::NextCharacter); // the format of the line's first character
+            return Cursor.charFormat().fontWeight();
+        }
+    ADD_FAILURE() << "no line starts with " << Start.toStdString();
+    return 0;
+}
+
+TEST_F(DocumentTabsTest, ATabLeftKeepsItsDocumentUntilItsFileChanges)
+{
+    Form->LoadDocument(File("rfc9110.txt"));
+    Tabs().OpenFileInNewTab(File("rfc9112.txt"));
+    View().ScrollRangeToTop(View().LineRange(300));
+    const QTextDocument* Shown = View().document();
+    const size_t Links = Form->Navigation().Links().Links().size();
+    ASSERT_GT(Links, 0u);
+
+    QTest::keyClick(Form.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+    EXPECT_TRUE(Tabs().KeepsDocument(1));
+    EXPECT_FALSE(Tabs().KeepsDocument(0));
+    EXPECT_NE(View().document(), Shown);
+
+    // Back: the same document, its headings still bold, its links and place back.
+    QTest::keyClick(Form.get(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(View().document(), Shown);
+    EXPECT_TRUE(Tabs().KeepsDocument(0));
+    EXPECT_FALSE(Tabs().KeepsDocument(1));
+    EXPECT_EQ(View().FirstVisibleLine(), 299);
+    EXPECT_TRUE(View().toPlainText().startsWith(ToQString(Form->Lines()[0])));
+    EXPECT_EQ(Form->Navigation().Links().Links().size(), Links);
+    EXPECT_EQ(HeadingWeight(*View().document(), QStringLiteral("2.  Message")), QFont::Bold);
+
+    // Another document loaded into a kept one is built and formatted as ever.
+    Form->LoadDocument(File("rfc791.txt"));
+    EXPECT_EQ(HeadingWeight(*View().document(), QStringLiteral("1.1.  Motivation")), QFont::Bold);
+
+    // A file changed on disk while its tab was left is read again.
+    QTest::keyClick(Form.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+    {
+        std::ofstream Out(File("rfc791.txt"), std::ios::app | std::ios::binary);
+        Out << "\r\nA line added while the tab was left\r\n";
+    }
+    QTest::keyClick(Form.get(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+    EXPECT_TRUE(View().toPlainText().contains(QStringLiteral("A line added while the tab was left")));
+    EXPECT_EQ(HeadingWeight(*View().document(), QStringLiteral("1.1.  Motivation")), QFont::Bold);
     EXPECT_TRUE(Messages.empty());
 }
 
