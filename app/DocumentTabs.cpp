@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@
 #include "references/RfcFiles.h"
 #include "rfcindex/RFCIndex.h"
 #include "rfcindex/RFCIndexFiles.h"
+#include "settings/MainFormConfigs.h"
 #include "settings/SettingKeys.h"
 
 namespace {
@@ -85,6 +87,13 @@ TDocumentTabs::TDocumentTabs(TMainForm& Form) : QObject(&Form), FForm(Form)
     FPreviousTab = NewAction(this, "GoPreviousTab", "Pre&vious Tab",
                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
                               QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+    FRestoreTabs = NewAction(this, "ViewRestoreTabs", "Restore &Tabs at Next Start", {});
+    FRestoreTabs->setCheckable(true);
+    FRestoreTabs->setChecked(true);
+    // The choice goes into the configuration at once; the tabs themselves are stored with the settings.
+    connect(FRestoreTabs, &QAction::toggled, this, [this](bool Checked) {
+        FForm.Config().ConfigRoot()->SetAttribute(CRestoreTabsAttribute, Checked ? "true" : "false");
+    });
     for (QAction* Action : {FCloseTab, FNextTab, FPreviousTab})
         Action->setShortcutContext(Qt::WindowShortcut);
     connect(FCloseTab, &QAction::triggered, this, [this] {
@@ -108,8 +117,9 @@ QWidget* TDocumentTabs::WithTabBarAbove(QWidget* Content)
     return Holder;
 }
 
-void TDocumentTabs::AddItems(QMenu& FileMenu, QAction* Before, QMenu& GoMenu) const
+void TDocumentTabs::AddItems(QMenu& FileMenu, QAction* Before, QMenu& GoMenu, QMenu& ViewMenu) const
 {
+    ViewMenu.addAction(FRestoreTabs);
     FileMenu.insertAction(Before, FCloseTab);
     GoMenu.addSeparator();
     GoMenu.addAction(FNextTab);
@@ -342,6 +352,12 @@ void TDocumentTabs::Store(const IXmlElement& Root)
     }
     Root->SetAttribute(CTabsAttribute, Text);
     Root->SetAttribute(CCurrentTabAttribute, std::to_string(std::max(FCurrent, 0)));
+}
+
+void TDocumentTabs::Restore(const IXmlElement& Root)
+{
+    const QSignalBlocker Quiet(FRestoreTabs);
+    FRestoreTabs->setChecked(Root->GetAttribute(CRestoreTabsAttribute, "true") != "false");
 }
 
 bool TDocumentTabs::RestoreStored(const IXmlElement& Root)

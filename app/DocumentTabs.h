@@ -41,8 +41,11 @@ public:
 
     // A widget holding the tab bar above Content (which it takes as its child).
     QWidget* WithTabBarAbove(QWidget* Content);
-    // Adds Close Tab to the File menu before Before, and the switching items to Go.
-    void AddItems(QMenu& FileMenu, QAction* Before, QMenu& GoMenu) const;
+    // Adds Close Tab to the File menu before Before, the switching items to
+    // Go and "Restore Tabs at Next Start" to View.
+    void AddItems(QMenu& FileMenu, QAction* Before, QMenu& GoMenu, QMenu& ViewMenu) const;
+    // Checks Restore Tabs at Next Start as the configuration says (on unless "false").
+    void Restore(const IXmlElement& Root);
 
     // Called by the window once a document is shown: it is the current tab's
     // (the first tab's when there is none).
@@ -110,4 +113,5 @@ private:
     QAction* FCloseTab = nullptr;
     QAction* FNextTab = nullptr;
     QAction* FPreviousTab = nullptr;
+    QAction* FRestoreTabs = nullptr;
 };

@@ -182,6 +182,7 @@ void TMainForm::RestoreSettings()
     FContentsOption->Restore(Settings);
     FRFCInformation->Restore(Settings);
     FErrata->Restore(Settings);
+    FTabs->Restore(Settings.Element());
     if (Settings.Element()->HasAttribute(CSelectRFCWidthAttribute))
         FSelectRFCSize = QSize(Settings.GetInt(CSelectRFCWidthAttribute, 0), Settings.GetInt(CSelectRFCHeightAttribute, 0));
     Problems.insert(Problems.end(), Settings.Warnings().begin(), Settings.Warnings().end());
@@ -394,7 +395,7 @@ void TMainForm::CreateMenus()
     FNavigation->AddGoItems(*GoMenu);
     FGoToRFC->AddGoItem(*GoMenu);
     FLinkPreviews->AddGoItem(*GoMenu);
-    FTabs->AddItems(*FFileMenu, FExitDelimiter, *GoMenu);
+    FTabs->AddItems(*FFileMenu, FExitDelimiter, *GoMenu, *FViewMenu);
 
     FHelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     FHelpMenu->setObjectName(QStringLiteral("Help1"));

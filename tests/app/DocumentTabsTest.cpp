@@ -238,4 +238,36 @@ TEST_F(DocumentTabsTest, TheTabsComeBackAtTheNextStartAndAGoneFileIsLeftOut)
     EXPECT_EQ(Tabs().Count(), 0);
 }
 
+TEST_F(DocumentTabsTest, TheViewMenuItemTurnsRestoringTheTabsOnAndOff)
+{
+    const auto Item = [this] { return Form->findChild<QAction*>(QStringLiteral("ViewRestoreTabs")); };
+    ASSERT_NE(Item(), nullptr);
+    EXPECT_TRUE(Item()->isChecked());
+    Form->LoadDocument(File("rfc9110.txt"));
+    Tabs().OpenFileInNewTab(File("rfc9112.txt"));
+    Item()->trigger();
+    EXPECT_FALSE(Item()->isChecked());
+
+    // Off: the next start shows the item off and brings nothing back.
+    Form.reset();
+    Form = Start();
+    EXPECT_FALSE(Item()->isChecked());
+    EXPECT_FALSE(Form->Tabs().RestoreStored(Form->Config().ConfigRoot()));
+    EXPECT_EQ(Tabs().Count(), 0);
+
+    // On again: the tabs of that run come back at the one after.
+    Item()->trigger();
+    EXPECT_TRUE(Item()->isChecked());
+    Form->LoadDocument(File("rfc791.txt"));
+    Tabs().OpenFileInNewTab(File("rfc9112.txt"));
+    Form.reset();
+    Form = Start();
+    EXPECT_TRUE(Item()->isChecked());
+    ASSERT_TRUE(Form->Tabs().RestoreStored(Form->Config().ConfigRoot()));
+    ASSERT_EQ(Tabs().Count(), 2);
+    EXPECT_EQ(Tabs().Path(0), File("rfc791.txt"));
+    EXPECT_EQ(Tabs().Path(1), File("rfc9112.txt"));
+    EXPECT_TRUE(Messages.empty());
+}
+
 } // namespace

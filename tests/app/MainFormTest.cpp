@@ -239,7 +239,7 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(Menus[1]->menu()->actions(), (QList<QAction*>{Action("EditFind"), Action("EditFindNext"),
                                                             Action("EditFindPrevious"), Action("EditSearchRFCs")}));
     const QList<QAction*> View = Menus[2]->menu()->actions();
-    ASSERT_EQ(View.size(), 10);
+    ASSERT_EQ(View.size(), 11);
     EXPECT_EQ(View[0], Action("ViewZoomIn"));
     EXPECT_EQ(View[1], Action("ViewZoomOut"));
     EXPECT_EQ(View[2], Action("ViewActualSize"));
@@ -258,6 +258,9 @@ TEST_F(MainFormTest, MenusAndActionsCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(View[9], Action("ViewErrata"));
     EXPECT_EQ(View[9]->text(), QStringLiteral("&Errata"));
     EXPECT_TRUE(View[9]->isCheckable());
+    EXPECT_EQ(View[10], Action("ViewRestoreTabs"));
+    EXPECT_TRUE(View[10]->isCheckable());
+    EXPECT_TRUE(View[10]->isChecked());
     EXPECT_FALSE(View[9]->isChecked());
     const QList<QAction*> Go = Menus[3]->menu()->actions();
     ASSERT_EQ(Go.size(), 8);
