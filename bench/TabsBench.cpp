@@ -43,6 +43,8 @@ int main(int argc, char** argv)
     Form.ShowMessage = [](QWidget*, const QString&) {};
     Form.resize(1200, 900);
     Form.show();
+    QApplication::processEvents();
+    const double Empty = ResidentMegabytes();
     Form.LoadDocument(Big);
     QApplication::processEvents();
     const double OneDocument = ResidentMegabytes();
@@ -69,6 +71,7 @@ int main(int argc, char** argv)
             Form.repaint();
         }));
     }
+    const double AfterRounds = ResidentMegabytes();
     const double Switch = Median(Switches);
     std::printf("tab switch rfc8881 <-> rfc9110: median %.1f ms (goal: at most 50 ms) %s\n", Switch,
                 Switch <= 50.0 ? "goal met" : "GOAL MISSED");
@@ -77,5 +80,8 @@ int main(int argc, char** argv)
     std::printf("resident set: one document %.1f MB, two tabs %.1f MB; the extra tab costs %.1f MB (%.2fx of one "
                 "document's window; goal: at most 1.2x)\n",
                 OneDocument, TwoTabs, TwoTabs - OneDocument, TwoTabs / OneDocument);
+    std::printf("resident set after the rounds (each an open and a switch): %.1f MB (%.2fx of one document's window)\n",
+                AfterRounds, AfterRounds / OneDocument);
+    std::printf("the window without a document: %.1f MB; rfc8881 in it costs %.1f MB\n", Empty, OneDocument - Empty);
     return 0;
 }
