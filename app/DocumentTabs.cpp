@@ -274,6 +274,7 @@ void TDocumentTabs::OpenFileInNewTab(const std::string& Path)
         return;
     }
     SaveCurrent();
+    KeepCurrentDocument();
     const int Before = FCurrent;
     InsertTab(Path);
     try {
@@ -281,10 +282,15 @@ void TDocumentTabs::OpenFileInNewTab(const std::string& Path)
         // A file opened in a new tab has nothing behind it.
         FForm.Navigation().SetHistory({});
     } catch (...) {
+        // The tab goes; the one before comes back as it was.
         FTabs.erase(FTabs.begin() + FCurrent);
         FCurrent = Before;
-        FForm.Navigation().SetHistory(FTabs[static_cast<size_t>(Before)].History);
         UpdateBar();
+        try {
+            ShowTab(Before);
+        } catch (...) {
+            // Its file went too: the error told is the first one.
+        }
         throw;
     }
 }

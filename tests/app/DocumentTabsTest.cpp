@@ -147,6 +147,7 @@ TEST_F(DocumentTabsTest, ATabLeftKeepsItsDocumentUntilItsFileChanges)
 {
     Form->LoadDocument(File("rfc9110.txt"));
     Tabs().OpenFileInNewTab(File("rfc9112.txt"));
+    EXPECT_TRUE(Tabs().KeepsDocument(0));
     View().ScrollRangeToTop(View().LineRange(300));
     const QTextDocument* Shown = View().document();
     const size_t Links = Form->Navigation().Links().Links().size();
@@ -184,6 +185,20 @@ TEST_F(DocumentTabsTest, ATabLeftKeepsItsDocumentUntilItsFileChanges)
     EXPECT_TRUE(View().toPlainText().contains(QStringLiteral("A line added while the tab was left")));
     EXPECT_EQ(HeadingWeight(*View().document(), QStringLiteral("1.1.  Motivation")), QFont::Bold);
     EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(DocumentTabsTest, AFileThatCannotBeOpenedInANewTabLeavesTheTabBeforeAsItWas)
+{
+    Form->LoadDocument(File("rfc9110.txt"));
+    View().ScrollRangeToTop(View().LineRange(500));
+    const QTextDocument* Shown = View().document();
+    EXPECT_ANY_THROW(Tabs().OpenFileInNewTab(File("rfc9999.txt")));
+    EXPECT_EQ(Tabs().Count(), 1);
+    EXPECT_EQ(Tabs().Current(), 0);
+    EXPECT_EQ(View().document(), Shown);
+    EXPECT_EQ(View().FirstVisibleLine(), 499);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+    EXPECT_FALSE(Form->Lines().IsEmpty());
 }
 
 TEST_F(DocumentTabsTest, ClosingTabsAndTheLastLeavesTheWindowEmpty)
