@@ -44,7 +44,8 @@ enum : unsigned char { ddNotYet, ddNone, ddResult };
 size_t ResultBytes(const TSearchFileResult& Result)
 {
     return sizeof Result + Result.HitText.capacity() + Result.Hits.capacity() * sizeof(TSearchHit) +
-           Result.FileName.capacity() + Result.Error.capacity() + Result.Title.capacity();
+           Result.FileName.capacity() + Result.Error.capacity() + Result.Title.capacity() +
+           Result.Formatted.capacity();
 }
 
 std::string ReadError(const std::string& Path, const std::string& Reason)
@@ -385,6 +386,7 @@ struct TRFCTextSearch::TRun {
     const std::vector<std::string> FileNames;
     const TQueryMatcher Matcher;
     const TBatchFunc OnBatch;
+    TFinishFunc Finish;
     std::atomic<size_t> Next{0};
     std::atomic<bool> Stopped{false};
     std::atomic<bool> Finished{false};
@@ -428,6 +430,7 @@ void TRFCTextSearch::Start(std::string Directory, std::vector<std::string> FileN
     FRun = std::make_shared<TRun>(std::move(Directory), std::move(FileNames), std::move(Query), std::move(OnBatch));
     FRun->WholeFileBytes = FWholeFileBytes;
     FRun->BlockBytes = FBlockBytes == 0 ? CSearchBlockBytes : FBlockBytes;
+    FRun->Finish = FFinish;
     if (Threads == 0)
         Threads = std::max(1u, std::thread::hardware_concurrency());
     Threads = static_cast<unsigned>(std::min<size_t>(Threads, FRun->FileNames.size()));
@@ -535,6 +538,8 @@ void TRFCTextSearch::Work(TRun& Run)
         if (Found) {
             Result.Index = Index;
             Result.FileName = Run.FileNames[Index];
+            if (Run.Finish && !Result.IsError())
+                Run.Finish(Result);
         }
         Deliver(Run, Index, Found ? &Result : nullptr);
     }
@@ -605,9 +610,11 @@ void TRFCTextSearch::HandOver(TRun& Run)
 }
 
 void SearchRFCFiles(const std::string& Directory, std::vector<std::string> FileNames, const TTextQuery& Query,
-                    const TRFCTextSearch::TBatchFunc& Sink, unsigned Threads)
+                    const TRFCTextSearch::TBatchFunc& Sink, unsigned Threads,
+                    const TRFCTextSearch::TFinishFunc& Finish)
 {
     TRFCTextSearch Search;
+    Search.SetFinisher(Finish);
     Search.Start(Directory, std::move(FileNames), Query, Sink, Threads);
     Search.Wait();
 }

@@ -92,6 +92,11 @@ struct TSearchFileResult {
     std::string Error;     // empty, or "Cannot read file ..." (no hits then)
     // The document's title line (DocumentTitleLine) when it has hits.
     std::string Title;
+    // What the search's finisher (TRFCTextSearch::TFinishFunc) made of the
+    // hits on the worker that found them, and how many hits it took in (the
+    // finisher may drop Hits and HitText then); empty and 0 without one.
+    std::string Formatted;
+    size_t FormattedHits = 0;
 
     bool IsError() const { return !Error.empty(); }
     // The bytes of a hit's excerpt (the whole line when it is short).
@@ -140,6 +145,11 @@ public:
     // hits and without error give none), and how many files of the list are
     // done (all of them on the last call).
     using TBatchFunc = std::function<void(std::vector<TSearchFileResult>&& Results, size_t FilesDone)>;
+    // Called on the worker thread for each result with hits before it is
+    // handed over, several at a time: a receiver that only writes the hits
+    // out turns them into its text there, in parallel, and drops the rest
+    // (it must not throw).
+    using TFinishFunc = std::function<void(TSearchFileResult& Result)>;
 
     TRFCTextSearch() = default;
     // Stops a running search.
@@ -168,6 +178,8 @@ public:
     // Files larger than WholeFileBytes (CMaxSearchFileBytes unless set) are
     // searched in blocks of BlockBytes; for the searches started after.
     void SetLargeFiles(uint64_t WholeFileBytes, size_t BlockBytes);
+    // The finisher of the results of the searches started after (none: empty).
+    void SetFinisher(TFinishFunc Finish) { FFinish = std::move(Finish); }
 
 private:
     struct TRun;
@@ -180,9 +192,12 @@ private:
     size_t FPeakHeldBytes = 0;
     uint64_t FWholeFileBytes = CMaxSearchFileBytes;
     size_t FBlockBytes = 0; // 0: CSearchBlockBytes
+    TFinishFunc FFinish;
 };
 
 // Searches every file of FileNames in Directory on all processors and
-// returns when done; Sink receives each batch as TRFCTextSearch gives it.
+// returns when done; Sink receives each batch as TRFCTextSearch gives it
+// (each result with hits given to Finish first, on its worker, if set).
 void SearchRFCFiles(const std::string& Directory, std::vector<std::string> FileNames, const TTextQuery& Query,
-                    const TRFCTextSearch::TBatchFunc& Sink, unsigned Threads = 0);
+                    const TRFCTextSearch::TBatchFunc& Sink, unsigned Threads = 0,
+                    const TRFCTextSearch::TFinishFunc& Finish = {});

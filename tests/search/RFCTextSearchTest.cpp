@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -142,6 +143,54 @@ TEST(RFCTextSearch, UnreadableFilesAreErrorsAndTheSearchGoesOn)
     EXPECT_EQ(All[4].Hits.size(), 1u);
     for (const TSearchFileResult& Result : All)
         EXPECT_TRUE(Result.Hits.empty() || Result.Error.empty());
+}
+
+// A finisher sees each result with hits on its worker, before it is handed
+// over, with all its hits; errors and files without hits never reach it,
+// and what it leaves in the result is what the batches receive.
+TEST(RFCTextSearch, FinisherTurnsEachResultWithHitsBeforeItIsHandedOver)
+{
+    TTempDir Dir;
+    std::vector<std::string> Files;
+    for (int I = 0; I < 400; ++I) {
+        const std::string Name = "f" + std::to_string(I) + ".txt";
+        std::string Text;
+        for (int L = 0; L < I % 5; ++L)
+            Text += "gadgets " + std::to_string(L) + "\n";
+        Dir.Write(Name, Text + "end\n");
+        Files.push_back(Name);
+    }
+    fs::create_directory(Dir / "missing.txt");
+    Files.insert(Files.begin() + 7, "missing.txt");
+    std::atomic<int> Finished{0};
+    const auto Finish = [&](TSearchFileResult& Result) {
+        ++Finished;
+        EXPECT_TRUE(Result.Error.empty());
+        Result.Formatted = Result.FileName + ":" + std::to_string(Result.Hits.size()) + ":" +
+                           std::string(Result.LineText(Result.Hits.back()));
+        Result.FormattedHits = Result.Hits.size();
+        Result.Hits.clear();
+    };
+    std::vector<std::string> Rows;
+    SearchRFCFiles(
+        Dir.Path(), Files, {u"gadgets", false, false},
+        [&](std::vector<TSearchFileResult>&& Results, size_t) {
+            for (const TSearchFileResult& Result : Results) {
+                EXPECT_TRUE(Result.Hits.empty());
+                Rows.push_back(Result.IsError() ? Result.FileName + ":error" : Result.Formatted);
+            }
+        },
+        4, Finish);
+    std::vector<std::string> Expected;
+    for (int I = 0; I < 400; ++I) {
+        if (I == 7)
+            Expected.push_back("missing.txt:error");
+        if (I % 5 != 0)
+            Expected.push_back("f" + std::to_string(I) + ".txt:" + std::to_string(I % 5) + ":gadgets " +
+                               std::to_string(I % 5 - 1));
+    }
+    EXPECT_EQ(Finished.load(), 320);
+    EXPECT_EQ(Rows, Expected);
 }
 
 // Files are opened in the directory opened once; a directory that cannot be

@@ -90,23 +90,30 @@ int RunSearchDump(std::span<const std::string> Args)
     size_t HitLines = 0;
     size_t HitFiles = 0;
     bool Failed = false;
-    std::string Out;
-    SearchRFCFiles(Directory, std::move(FileNames), Query,
-                   [&](std::vector<TSearchFileResult>&& Results, size_t) {
-                       for (const TSearchFileResult& Result : Results) {
-                           if (Result.IsError()) {
-                               std::fflush(stdout);
-                               PrintError(Result.Error);
-                               Failed = true;
-                               continue;
-                           }
-                           ++HitFiles;
-                           HitLines += Result.Hits.size();
-                           AppendHitLines(Result, FileLines, Out);
-                           std::fwrite(Out.data(), 1, Out.size(), stdout);
-                           Out.clear();
-                       }
-                   });
+    // Each file's lines are made on the worker that found them (in
+    // parallel); the batches only write them out, in order.
+    const auto Format = [FileLines](TSearchFileResult& Result) {
+        AppendHitLines(Result, FileLines, Result.Formatted);
+        Result.FormattedHits = Result.Hits.size();
+        std::vector<TSearchHit>().swap(Result.Hits);
+        std::string().swap(Result.HitText);
+    };
+    SearchRFCFiles(
+        Directory, std::move(FileNames), Query,
+        [&](std::vector<TSearchFileResult>&& Results, size_t) {
+            for (const TSearchFileResult& Result : Results) {
+                if (Result.IsError()) {
+                    std::fflush(stdout);
+                    PrintError(Result.Error);
+                    Failed = true;
+                    continue;
+                }
+                ++HitFiles;
+                HitLines += Result.FormattedHits;
+                std::fwrite(Result.Formatted.data(), 1, Result.Formatted.size(), stdout);
+            }
+        },
+        0, Format);
     std::printf("hits %zu in %zu files\n", HitLines, HitFiles);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw Exception("cannot write to standard output");
