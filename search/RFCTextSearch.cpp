@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "document/DocumentLines.h"
 #include "document/Normalisation.h"
 #include "platform/Exceptions.h"
@@ -183,15 +187,31 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
 
 namespace {
 
-// How many LF bytes Text holds: eight bytes at a time, each word's LF bytes
-// turned into its zero bytes, and those marked by a 1 in their byte and
-// summed into the top byte by a multiplication.
+// How many LF bytes Text holds: sixteen bytes at a time where the vector
+// unit is SSE2 (each block's LF bytes counted down in bytes, up to 255
+// blocks, then summed), then eight at a time, each word's LF bytes turned
+// into its zero bytes, and those marked by a 1 in their byte and summed
+// into the top byte by a multiplication.
 size_t CountLineFeeds(std::string_view Text)
 {
     constexpr uint64_t CLow7 = 0x7F7F7F7F7F7F7F7Full;
     constexpr uint64_t CLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
     size_t Count = 0;
     size_t I = 0;
+#if defined(__SSE2__)
+    const __m128i LineFeeds = _mm_set1_epi8('\n');
+    while (I + 16 <= Text.size()) {
+        const size_t Blocks = std::min<size_t>((Text.size() - I) / 16, 255);
+        __m128i Counts = _mm_setzero_si128();
+        for (size_t B = 0; B < Blocks; ++B, I += 16) {
+            const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + I));
+            Counts = _mm_sub_epi8(Counts, _mm_cmpeq_epi8(X, LineFeeds));
+        }
+        const __m128i Sums = _mm_sad_epu8(Counts, _mm_setzero_si128());
+        Count += static_cast<size_t>(_mm_cvtsi128_si64(Sums)) +
+                 static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(Sums, Sums)));
+    }
+#endif
     for (; I + 8 <= Text.size(); I += 8) {
         uint64_t Word;
         std::memcpy(&Word, Text.data() + I, sizeof Word);

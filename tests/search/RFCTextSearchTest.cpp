@@ -669,6 +669,9 @@ TEST(RFCTextSearch, FileLinesCountTheLineEndsOfLongRuns)
             Bytes += std::string(static_cast<size_t>(Line % 23), 'x') + (Hit ? " needle" : "");
             // Mostly the kind's ends, now and then another one.
             Bytes += Line % 11 == 3 ? Ends[(Kind + 1) % std::size(Ends)] : Ends[Kind];
+            // Once a run of line ends longer than 4,080 bytes between two hits.
+            if (Line == 200)
+                Bytes += std::string(5000, '\n') + std::string(4100, 'y') + Ends[Kind];
         }
         std::vector<size_t> Expected;
         for (const size_t Start : HitStarts) {
