@@ -1,11 +1,9 @@
 #include "app/CollectionCommands.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 
-#include "app/MainForms.h"
 #include "app/RFCInfoBars.h"
 #include "app/ReferenceNavigation.h"
 #include "controls/ShellBrowse.h"
@@ -19,23 +17,32 @@
 #include "sync/RFCSyncForms.h"
 #include "sync/StartPages.h"
 
-TCollectionCommands::TCollectionCommands(TMainForm& Form) : QObject(&Form), FForm(Form)
+TCollectionCommands::TCollectionCommands(QWidget& Window, TXRichEdit& View, TSettings& Settings,
+                                         TReferenceNavigation& Navigation, TRFCInformation& Information,
+                                         ICollectionHost& Host)
+    : QObject(&Window), FWindow(Window), FView(View), FSettings(Settings), FNavigation(Navigation),
+      FInformation(Information), FHost(Host)
 {
     FFileGetCollection = new QAction(QStringLiteral("&Get RFC Collection..."), this);
     FFileGetCollection->setObjectName(QStringLiteral("FileGetCollection"));
     FFileGetCollection->setProperty("Category", QStringLiteral("File"));
     connect(FFileGetCollection, &QAction::triggered, this, [this] {
-        RunGuarded(&FForm, FForm.ShowMessage, [this] { GetCollectionExecute(); });
+        Guarded([this] { GetCollectionExecute(); });
     });
 
-    FStartPage = new TStartPage(*FForm.TextRichEdit());
+    FStartPage = new TStartPage(FView);
     FStartPage->OnGetCollection = [this] { GetCollectionExecute(); };
     FStartPage->OnChooseFolder = [this] { ChooseFolderExecute(); };
-    FStartPage->OnOpenFile = [this] { FForm.FileOpenExecute(); };
+    FStartPage->OnOpenFile = [this] { FHost.FileOpenRequested(); };
     FFetch = new TRfcFetch(this);
 }
 
 TCollectionCommands::~TCollectionCommands() = default;
+
+void TCollectionCommands::Guarded(const std::function<void()>& Fn)
+{
+    RunGuarded(&FWindow, [this](QWidget* Parent, const QString& Text) { FHost.ShowError(Parent, Text); }, Fn);
+}
 
 void TCollectionCommands::AddFileItems(QMenu& Menu)
 {
@@ -46,18 +53,18 @@ void TCollectionCommands::AddFileItems(QMenu& Menu)
 
 void TCollectionCommands::UpdateCaption()
 {
-    const bool Held = CountRfcFiles(FForm.Settings().RFCDirectory()) > 0;
+    const bool Held = CountRfcFiles(FSettings.RFCDirectory()) > 0;
     FFileGetCollection->setText(Held ? QStringLiteral("&Update RFC Collection...") : QStringLiteral("&Get RFC Collection..."));
 }
 
 void TCollectionCommands::GetCollectionExecute()
 {
     if (FSyncForm == nullptr) {
-        FSyncForm = new TRFCSyncForm(FForm.Settings(), &FForm);
+        FSyncForm = new TRFCSyncForm(FSettings, &FWindow);
         if (!RsyncProgram.empty())
             FSyncForm->RsyncProgram = RsyncProgram;
         FSyncForm->OnFinished = [this](const TSyncSummary& Summary, const std::string& Folder) {
-            RunGuarded(&FForm, FForm.ShowMessage, [&] { SyncFinished(Summary, Folder); });
+            Guarded([&] { SyncFinished(Summary, Folder); });
         };
     }
     FSyncForm->Execute();
@@ -66,31 +73,31 @@ void TCollectionCommands::GetCollectionExecute()
 void TCollectionCommands::SyncFinished(const TSyncSummary& Summary, const std::string& Folder)
 {
     UpdateCaption();
-    if (Summary.New + Summary.Changed > 0 && Folder == FForm.Settings().RFCDirectory()) {
+    if (Summary.New + Summary.Changed > 0 && Folder == FSettings.RFCDirectory()) {
         // New files join the catalogue (a changed RFC keeps its title line).
         UpdateRFCDirCatalogue(Folder);
     }
     // The index (and the errata beside it) of the open document are looked up again.
-    if (const std::optional<TPlace> Place = FForm.Navigation().CurrentPlace())
-        FForm.RFCInformation().DocumentLoaded(Place->File, FForm.Settings().RFCDirectory());
+    if (const std::optional<TPlace> Place = FNavigation.CurrentPlace())
+        FInformation.DocumentLoaded(Place->File, FSettings.RFCDirectory());
     if (Summary.Cancelled) {
-        FForm.ShowStatusMessage(QStringLiteral("RFC collection: sync cancelled after %1 new files; the next sync goes on from there")
+        FHost.ShowStatusMessage(QStringLiteral("RFC collection: sync cancelled after %1 new files; the next sync goes on from there")
                                     .arg(Summary.New));
         return;
     }
-    FForm.ShowStatusMessage(ToQString("RFC collection: " + SummaryText(Summary)));
+    FHost.ShowStatusMessage(ToQString("RFC collection: " + SummaryText(Summary)));
     // The start page has done its work once RFCs are there: pick one.
-    if (FStartPage->isVisible() && Folder == FForm.Settings().RFCDirectory() && CountRfcFiles(Folder) > 0) {
+    if (FStartPage->isVisible() && Folder == FSettings.RFCDirectory() && CountRfcFiles(Folder) > 0) {
         FStartPage->hide();
-        FForm.FileSelectExecute();
+        FHost.FileSelectRequested();
     }
 }
 
 void TCollectionCommands::ShowStartupView()
 {
-    if (CountRfcFiles(FForm.Settings().RFCDirectory()) > 0) {
+    if (CountRfcFiles(FSettings.RFCDirectory()) > 0) {
         // After the window is on the screen, so the dialog has its owner there.
-        QTimer::singleShot(0, &FForm, [this] { RunGuarded(&FForm, FForm.ShowMessage, [this] { FForm.FileSelectExecute(); }); });
+        QTimer::singleShot(0, &FWindow, [this] { Guarded([this] { FHost.FileSelectRequested(); }); });
         return;
     }
     FStartPage->ShowPage();
@@ -100,26 +107,26 @@ void TCollectionCommands::DocumentLoaded()
 {
     if (FStartPage->isVisible()) {
         FStartPage->hide();
-        FForm.TextRichEdit()->setFocus(Qt::OtherFocusReason);
+        FView.setFocus(Qt::OtherFocusReason);
     }
 }
 
 void TCollectionCommands::ChooseFolderExecute()
 {
-    TShellBrowseDialog Dialog(&FForm);
+    TShellBrowseDialog Dialog(&FWindow);
     Dialog.Title = "Folder that holds RFC files";
     Dialog.Flags = TShellBrowseFlag::sbFileSysDirs;
-    Dialog.SetFolder(FForm.Settings().RFCDirectory());
+    Dialog.SetFolder(FSettings.RFCDirectory());
     if (!Dialog.Execute())
         return;
-    FForm.Settings().SetRFCDirectory(Dialog.Folder());
+    FSettings.SetRFCDirectory(Dialog.Folder());
     UpdateCaption();
     if (CountRfcFiles(Dialog.Folder()) == 0) {
-        FForm.ShowStatusMessage(QStringLiteral("%1 holds no RFC files (rfcN.txt)").arg(PathToQString(Dialog.Folder())));
+        FHost.ShowStatusMessage(QStringLiteral("%1 holds no RFC files (rfcN.txt)").arg(PathToQString(Dialog.Folder())));
         return;
     }
     FStartPage->hide();
-    FForm.FileSelectExecute();
+    FHost.FileSelectRequested();
 }
 
 bool TCollectionCommands::Downloading() const
@@ -130,27 +137,26 @@ bool TCollectionCommands::Downloading() const
 void TCollectionCommands::OfferDownload(const TReferenceTarget& Target, const QString& Where)
 {
     const QString Name = ToQString(RfcFileName(Target.Number));
-    FForm.ShowStatusLink(QStringLiteral("%1 is not here").arg(Name), QStringLiteral("Download"),
-                         [this, Target] { Download(Target); });
-    FForm.StatusLinkLabel()->setToolTip(Where);
+    FHost.ShowStatusOffer(QStringLiteral("%1 is not here").arg(Name), QStringLiteral("Download"), Where,
+                          [this, Target] { Download(Target); });
 }
 
 void TCollectionCommands::Download(const TReferenceTarget& Target)
 {
     if (FFetch->Running())
         return;
-    const std::string Folder = UseCollectionFolder(FForm.Settings());
+    const std::string Folder = UseCollectionFolder(FSettings);
     const std::string Name = RfcFileName(Target.Number);
     FFetch->OnFinished = [this, Target, Name](const TDownloadResult& Result) {
         if (Result.Outcome == TDownloadOutcome::doFailed) {
-            FForm.ShowStatusMessage(ToQString(Result.Error));
+            FHost.ShowStatusMessage(ToQString(Result.Error));
         } else {
             UpdateCaption();
-            RunGuarded(&FForm, FForm.ShowMessage, [&] { FForm.Navigation().Follow(Target); });
+            Guarded([&] { FNavigation.Follow(Target); });
         }
         if (OnDownloadDone)
             OnDownloadDone();
     };
-    FFetch->Start(Target.Number, CollectionSiteOf(FForm.Settings()), Folder);
-    FForm.ShowStatusMessage(ToQString("Downloading " + Name + " into " + PathToAnsi(Folder) + "..."));
+    FFetch->Start(Target.Number, CollectionSiteOf(FSettings), Folder);
+    FHost.ShowStatusMessage(ToQString("Downloading " + Name + " into " + PathToAnsi(Folder) + "..."));
 }

@@ -18,16 +18,41 @@
 class QAction;
 class QMenu;
 class QWidget;
-class TMainForm;
+class TRFCInformation;
 class TRFCSyncForm;
+class TReferenceNavigation;
 class TRfcFetch;
+class TSettings;
 class TStartPage;
+class TXRichEdit;
 struct TSyncSummary;
+
+// What the commands ask of the window they serve.
+class ICollectionHost {
+public:
+    // File > Open... and File > Select RFC...; throw what those throw.
+    virtual void FileOpenRequested() = 0;
+    virtual void FileSelectRequested() = 0;
+    virtual void ShowStatusMessage(const QString& Text) = 0;
+    // The status bar shows Text with a link LinkText (ToolTip over the link)
+    // that runs OnLink when followed.
+    virtual void ShowStatusOffer(const QString& Text, const QString& LinkText, const QString& ToolTip,
+                                 std::function<void()> OnLink) = 0;
+    // Shows an error message Text over Parent.
+    virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
+
+protected:
+    ~ICollectionHost() = default;
+};
 
 class TCollectionCommands final : public QObject {
 public:
-    // The commands of Form, whose view exists already (the start page lies over it).
-    explicit TCollectionCommands(TMainForm& Form);
+    // The commands of Window, whose View exists already (the start page lies
+    // over it); the folder comes from Settings, a synced collection looks the
+    // open document up again in Information, a downloaded RFC is followed by
+    // Navigation, and Host does the rest.
+    TCollectionCommands(QWidget& Window, TXRichEdit& View, TSettings& Settings, TReferenceNavigation& Navigation,
+                        TRFCInformation& Information, ICollectionHost& Host);
     ~TCollectionCommands() override;
     TCollectionCommands(const TCollectionCommands&) = delete;
     TCollectionCommands& operator=(const TCollectionCommands&) = delete;
@@ -67,8 +92,15 @@ private:
     void UpdateCaption();
     void ChooseFolderExecute();
     void SyncFinished(const TSyncSummary& Summary, const std::string& Folder);
+    // Runs Fn, reporting an exception it throws through the host.
+    void Guarded(const std::function<void()>& Fn);
 
-    TMainForm& FForm;
+    QWidget& FWindow;
+    TXRichEdit& FView;
+    TSettings& FSettings;
+    TReferenceNavigation& FNavigation;
+    TRFCInformation& FInformation;
+    ICollectionHost& FHost;
     QAction* FFileGetCollection = nullptr;
     TRFCSyncForm* FSyncForm = nullptr;
     TStartPage* FStartPage = nullptr;

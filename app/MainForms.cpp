@@ -302,7 +302,7 @@ void TMainForm::CreateParts()
         if (const std::function<void()> Link = FStatusLink)
             Guarded([&] { Link(); });
     });
-    FCollection = new TCollectionCommands(*this);
+    FCollection = new TCollectionCommands(*this, *FTextRichEdit, *FSettings, *FNavigation, *FRFCInformation, *this);
     FRFCInformation->Bar()->OnUpdateCollection = [this] { Guarded([this] { FCollection->GetCollectionExecute(); }); };
     connect(FNavigation, &TReferenceNavigation::MissingRfc, this, [this](const TReferenceTarget& Target, const QString& Where) {
         Guarded([&] { FCollection->OfferDownload(Target, Where); });
@@ -524,6 +524,13 @@ void TMainForm::ShowStatusLink(const QString& Text, const QString& LinkText, std
     FStatusLinkText = Text;
     FStatusLinkLabel->setText(QStringLiteral("<a href=\"link\">%1</a>").arg(LinkText.toHtmlEscaped()));
     ShowStatusMessage(Text);
+}
+
+void TMainForm::ShowStatusOffer(const QString& Text, const QString& LinkText, const QString& ToolTip,
+                                std::function<void()> OnLink)
+{
+    ShowStatusLink(Text, LinkText, std::move(OnLink));
+    FStatusLinkLabel->setToolTip(ToolTip);
 }
 
 QString TMainForm::StatusMessage() const

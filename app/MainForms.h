@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/CollectionCommands.h"
 #include "app/ReferenceNavigation.h"
 #include "document/Contents.h"
 #include "document/DocumentLines.h"
@@ -32,7 +33,6 @@ class QAction;
 class QTextDocument;
 class QLabel;
 class QMenu;
-class TCollectionCommands;
 class TContentTreeView;
 class TContentsOption;
 class TErrataView;
@@ -83,7 +83,7 @@ QStringList OpenRFCDialogFilters();
 // starting in Folder (the working folder when empty).
 QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters, const QString& Folder = {});
 
-class TMainForm final : public QMainWindow, private IContentsView, private INavigationHost {
+class TMainForm final : public QMainWindow, private IContentsView, private INavigationHost, private ICollectionHost {
     Q_OBJECT
 public:
     // The window "Lextant" with an empty tree and view, of FirstSize, centred
@@ -271,8 +271,13 @@ private:
     // Where other RFCs and the RFC index are looked for: the open document's
     // folder (empty without one) and the RFC directory.
     std::vector<std::string> DocumentFolders() const;
-    // Navigation's errors go through ShowMessage.
+    // Navigation's and the collection commands' errors go through ShowMessage.
     void ShowError(QWidget* Parent, const QString& Text) override { ShowMessage(Parent, Text); }
+    // What the collection commands ask for.
+    void FileOpenRequested() override { FileOpenExecute(); }
+    void FileSelectRequested() override { FileSelectExecute(); }
+    void ShowStatusOffer(const QString& Text, const QString& LinkText, const QString& ToolTip,
+                         std::function<void()> OnLink) override;
     // Runs Fn, reporting an exception it throws through ShowMessage.
     template <class F>
     void Guarded(F&& Fn) noexcept
