@@ -95,9 +95,8 @@ void TGoToRFCDialog::TryGo()
         OnGo(*Target);
 }
 
-TGoToRFC::TGoToRFC(QWidget& Window, std::function<std::vector<std::string>()> IndexFolders,
-                   std::function<void(const TReferenceTarget& Target)> Open)
-    : QObject(&Window), FWindow(Window), FIndexFolders(std::move(IndexFolders)), FOpen(std::move(Open))
+TGoToRFC::TGoToRFC(QWidget& Window, std::function<std::vector<std::string>()> IndexFolders)
+    : QObject(&Window), FWindow(Window), FIndexFolders(std::move(IndexFolders))
 {
     FAction = new QAction(QStringLiteral("Go to &RFC..."), this);
     FAction->setObjectName(QStringLiteral("GoGoToRFC"));
@@ -115,9 +114,7 @@ void TGoToRFC::Execute()
 {
     if (FDialog == nullptr) {
         FDialog = new TGoToRFCDialog(&FWindow);
-        FDialog->OnGo = [this](const TReferenceTarget& Target) {
-            RunGuarded(&FWindow, TMessageBoxFunc(), [&] { FOpen(Target); });
-        };
+        FDialog->OnGo = [this](const TReferenceTarget& Target) { emit OpenRequested(Target); };
     }
     // The titles of the index of the folders now, made again only when the index is another.
     const std::shared_ptr<const TRFCIndex> Index = GetRFCIndexCache().Find(FIndexFolders());

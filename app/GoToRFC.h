@@ -52,10 +52,10 @@ class TGoToRFC final : public QObject {
     Q_OBJECT
 public:
     // The command of Window; IndexFolders gives the folders whose RFC index
-    // completes the field (the document's, the RFC directory), Open opens a
-    // document typed.
-    TGoToRFC(QWidget& Window, std::function<std::vector<std::string>()> IndexFolders,
-             std::function<void(const TReferenceTarget& Target)> Open);
+    // completes the field (the document's, the RFC directory). A document
+    // typed is announced by OpenRequested, which the window connects (its
+    // slot must let no exception out).
+    TGoToRFC(QWidget& Window, std::function<std::vector<std::string>()> IndexFolders);
 
     QAction* Action() const { return FAction; }
     void AddGoItem(QMenu& Menu) const;
@@ -64,10 +64,13 @@ public:
     // The dialog; none before the first Execute.
     TGoToRFCDialog* Dialog() const { return FDialog; }
 
+signals:
+    // The user asks to open Target.
+    void OpenRequested(const TReferenceTarget& Target);
+
 private:
     QWidget& FWindow;
     std::function<std::vector<std::string>()> FIndexFolders;
-    std::function<void(const TReferenceTarget& Target)> FOpen;
     QAction* FAction = nullptr;
     TGoToRFCDialog* FDialog = nullptr;
     // The index whose titles the completions hold.

@@ -310,12 +310,11 @@ void TMainForm::CreateParts()
 
     FFindDialog = new TFindDialog(this);
     FFindDialog->OnFind = [this](TFindDialog*) { Guarded([this] { FindDialogFind(); }); };
-    FGoToRFC = new TGoToRFC(
-        *this, [this] { return DocumentFolders(); },
-        [this](const TReferenceTarget& Target) {
-            Guarded([&] { FNavigation->Follow(Target); });
-            FTextRichEdit->setFocus(Qt::OtherFocusReason);
-        });
+    FGoToRFC = new TGoToRFC(*this, [this] { return DocumentFolders(); });
+    connect(FGoToRFC, &TGoToRFC::OpenRequested, this, [this](const TReferenceTarget& Target) {
+        Guarded([&] { FNavigation->Follow(Target); });
+        FTextRichEdit->setFocus(Qt::OtherFocusReason);
+    });
     FTextOverlay = new TTextOverlay(*FTextRichEdit);
     FTargetMark = new TTargetMark(*FTextOverlay);
     connect(FNavigation, &TReferenceNavigation::TargetShown, this, [this](size_t Line) { Guarded([&] { FTargetMark->Mark(Line); }); });
