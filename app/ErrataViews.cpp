@@ -244,11 +244,11 @@ TErrataView::TErrataView(QWidget& Parent, TCustomXRichEdit& Text, TContentTreeVi
     });
     // After every widget has taken the new palette.
     FPane->OnPaletteChange = [this] { QTimer::singleShot(0, this, [this] { Refill(); }); };
-    FInformation.Bar()->OnOpenErrata = [this] {
+    connect(FInformation.Bar(), &TRFCInfoBar::OpenErrataRequested, this, [this] {
         ShowPane();
         if (FPane->List()->currentItem() == nullptr && FPane->List()->topLevelItemCount() > 0)
             FPane->List()->setCurrentItem(FPane->List()->topLevelItem(0));
-    };
+    });
     FText.viewport()->installEventFilter(this);
 }
 

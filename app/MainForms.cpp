@@ -226,7 +226,9 @@ void TMainForm::CreateParts()
     FMainFrame = new TPaneFrame(this);
     FMainFrame->setObjectName(QStringLiteral("MainFrame"));
     FMainFrame->setCursor(Qt::SplitHCursor);
-    FRFCInformation = new TRFCInformation(*this, [this](uint32_t Number) { Guarded([&] { OpenIndexedRFC(Number); }); });
+    FRFCInformation = new TRFCInformation(*this);
+    connect(FRFCInformation->Bar(), &TRFCInfoBar::OpenRFCRequested, this,
+            [this](uint32_t Number) { Guarded([&] { OpenIndexedRFC(Number); }); });
 
     FContentTreeView = new TContentTreeView(FMainFrame);
     FContentTreeView->setObjectName(QStringLiteral("ContentTreeView"));
@@ -303,7 +305,8 @@ void TMainForm::CreateParts()
             Guarded([&] { Link(); });
     });
     FCollection = new TCollectionCommands(*this, *FTextRichEdit, *FSettings, *FNavigation, *FRFCInformation, *this);
-    FRFCInformation->Bar()->OnUpdateCollection = [this] { Guarded([this] { FCollection->GetCollectionExecute(); }); };
+    connect(FRFCInformation->Bar(), &TRFCInfoBar::UpdateCollectionRequested, this,
+            [this] { Guarded([this] { FCollection->GetCollectionExecute(); }); });
     connect(FNavigation, &TReferenceNavigation::MissingRfc, this, [this](const TReferenceTarget& Target, const QString& Where) {
         Guarded([&] { FCollection->OfferDownload(Target, Where); });
     });

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStringList>
@@ -227,17 +228,15 @@ QLabel* TRFCInfoBar::AddLine(const char* Name)
     Label->setVisible(false);
     connect(Label, &QLabel::linkActivated, this, [this](const QString& Target) {
         if (Target == QStringLiteral("update:")) {
-            if (OnUpdateCollection)
-                OnUpdateCollection();
+            emit UpdateCollectionRequested();
             return;
         }
         if (Target == QStringLiteral("errata:")) {
-            if (OnOpenErrata)
-                OnOpenErrata();
+            emit OpenErrataRequested();
             return;
         }
-        if (const std::optional<uint32_t> Number = RFCOfLinkTarget(Target); Number && OnOpenRFC)
-            OnOpenRFC(*Number);
+        if (const std::optional<uint32_t> Number = RFCOfLinkTarget(Target))
+            emit OpenRFCRequested(*Number);
     });
     // Before the stretch that keeps the lines at the top.
     FListLayout->insertWidget(FListLayout->count() - 1, Label);
@@ -278,7 +277,7 @@ void TRFCInfoBar::SetNotInIndex(uint32_t Number, const TIndexDate& IndexDate)
 
 void TRFCInfoBar::OfferIndexUpdate()
 {
-    if (!OnUpdateCollection)
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TRFCInfoBar::UpdateCollectionRequested)))
         return;
     FUpdateLabel->setText(QStringLiteral("The index is older than this RFC: <a href=\"update:\" style=\"color:%1\">Update RFC Collection</a>")
                               .arg(palette().color(QPalette::Link).name()));
@@ -346,10 +345,9 @@ void TRFCInfoBar::ApplyWarningColours()
     FHeadLabel->setPalette(FHistoric ? Warning : QPalette());
 }
 
-TRFCInformation::TRFCInformation(QWidget& Parent, std::function<void(uint32_t Number)> OpenRFC) : QObject(&Parent)
+TRFCInformation::TRFCInformation(QWidget& Parent) : QObject(&Parent)
 {
     FBar = new TRFCInfoBar(&Parent);
-    FBar->OnOpenRFC = std::move(OpenRFC);
     FBar->setVisible(false);
     FViewRFCInformation = new QAction(QStringLiteral("RFC &Information"), this);
     FViewRFCInformation->setObjectName(QStringLiteral("ViewRFCInformation"));

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,10 +64,10 @@ public:
     // IndexDate ("RFC 9110 is not in the RFC index of May 2020").
     void SetNotInIndex(uint32_t Number, const TIndexDate& IndexDate);
     // Shows below the head line of SetNotInIndex the offer "Update RFC
-    // Collection" (a link, OnUpdateCollection), for an RFC newer than the
+    // Collection" (a link, UpdateCollectionRequested), for an RFC newer than the
     // index; the next entry or clearing takes it away.
     void OfferIndexUpdate();
-    // Shows Text as the errata line, a link (OnOpenErrata); empty hides it.
+    // Shows Text as the errata line, a link (OpenErrataRequested); empty hides it.
     void SetErrataLine(const QString& Text);
 
     QLabel* HeadLabel() const { return FHeadLabel; }
@@ -81,12 +80,14 @@ public:
     // The line of OfferIndexUpdate (hidden when there is no offer).
     QLabel* UpdateLabel() const { return FUpdateLabel; }
 
-    // Called with the number of an RFC link the user activates; may be unset.
-    std::function<void(uint32_t Number)> OnOpenRFC;
-    // Called when the user activates the errata line; may be unset.
-    std::function<void()> OnOpenErrata;
-    // Called when the user follows the offer to update the collection; unset, no offer is made.
-    std::function<void()> OnUpdateCollection;
+signals:
+    // The user activates the link to RFC Number.
+    void OpenRFCRequested(uint32_t Number);
+    // The user activates the errata line.
+    void OpenErrataRequested();
+    // The user follows the offer to update the collection; with nothing
+    // connected, no offer is made.
+    void UpdateCollectionRequested();
 
 protected:
     void changeEvent(QEvent* Event) override;
@@ -122,8 +123,8 @@ private:
 class TRFCInformation final : public QObject {
 public:
     // The bar (a child of Parent) and the View menu's item "RFC &Information",
-    // checked; OpenRFC is called with the number of a link the user follows.
-    TRFCInformation(QWidget& Parent, std::function<void(uint32_t Number)> OpenRFC);
+    // checked; the window connects the bar's signals.
+    explicit TRFCInformation(QWidget& Parent);
     TRFCInformation(const TRFCInformation&) = delete;
     TRFCInformation& operator=(const TRFCInformation&) = delete;
 
