@@ -43,20 +43,13 @@ TFindDialog::TFindDialog(QWidget* Parent) : QDialog(Parent)
     Buttons->addStretch();
     Layout->addLayout(Buttons, 0, 2, 4, 1);
 
-    const auto QueryChanged = [this] {
-        if (OnQueryChange)
-            OnQueryChange(this);
-    };
-    connect(FFindWhatEdit, &QLineEdit::textChanged, this, [this, QueryChanged](const QString& Text) {
+    connect(FFindWhatEdit, &QLineEdit::textChanged, this, [this](const QString& Text) {
         FFindNextButton->setEnabled(!Text.isEmpty());
-        QueryChanged();
+        emit QueryChanged();
     });
-    connect(FMatchCaseCheckBox, &QCheckBox::toggled, this, QueryChanged);
-    connect(FWholeWordCheckBox, &QCheckBox::toggled, this, QueryChanged);
-    connect(FFindNextButton, &QPushButton::clicked, this, [this] {
-        if (OnFind)
-            OnFind(this);
-    });
+    connect(FMatchCaseCheckBox, &QCheckBox::toggled, this, &TFindDialog::QueryChanged);
+    connect(FWholeWordCheckBox, &QCheckBox::toggled, this, &TFindDialog::QueryChanged);
+    connect(FFindNextButton, &QPushButton::clicked, this, &TFindDialog::FindNextRequested);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 
@@ -103,8 +96,8 @@ void TFindDialog::SetCountText(const QString& Text)
 void TFindDialog::hideEvent(QHideEvent* Event)
 {
     QDialog::hideEvent(Event);
-    if (!Event->spontaneous() && OnClose)
-        OnClose(this);
+    if (!Event->spontaneous())
+        emit Closed();
 }
 
 void TFindDialog::Execute()

@@ -35,12 +35,13 @@ public:
     QString CountText() const;
     void SetCountText(const QString& Text);
 
+signals:
     // The user pressed Find Next.
-    std::function<void(TFindDialog* Sender)> OnFind;
+    void FindNextRequested();
     // The text or an option changed (by the user or the program).
-    std::function<void(TFindDialog* Sender)> OnQueryChange;
+    void QueryChanged();
     // The dialog was closed (Esc, Cancel or its window's close button).
-    std::function<void(TFindDialog* Sender)> OnClose;
+    void Closed();
 
 protected:
     void hideEvent(QHideEvent* Event) override;

@@ -30,12 +30,13 @@ TViewFind::TViewFind(TFindDialog& Dialog, TCustomXRichEdit& View, TTextOverlay& 
       FShowStatus(std::move(ShowStatus))
 {
     FOverlay.AddLayer([this](QPainter& Painter, int FirstLine, int LastLine) { Paint(Painter, FirstLine, LastLine); });
-    FDialog.OnQueryChange = [this](TFindDialog*) { RunGuarded(&FDialog, FShowMessage, [this] { QueryChanged(); }); };
-    FDialog.OnClose = [this](TFindDialog*) {
+    connect(&FDialog, &TFindDialog::QueryChanged, this,
+            [this] { RunGuarded(&FDialog, FShowMessage, [this] { QueryChanged(); }); });
+    connect(&FDialog, &TFindDialog::Closed, this, [this] {
         FHighlighted = false;
         FDialog.SetCountText({});
         FOverlay.update();
-    };
+    });
     connect(&FView, &QPlainTextEdit::selectionChanged, this, [this] {
         if (FHighlighted) {
             ShowCount();

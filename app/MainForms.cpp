@@ -312,7 +312,7 @@ void TMainForm::CreateParts()
     });
 
     FFindDialog = new TFindDialog(this);
-    FFindDialog->OnFind = [this](TFindDialog*) { Guarded([this] { FindDialogFind(); }); };
+    connect(FFindDialog, &TFindDialog::FindNextRequested, this, [this] { Guarded([this] { FindDialogFind(); }); });
     FGoToRFC = new TGoToRFC(*this, [this] { return DocumentFolders(); });
     connect(FGoToRFC, &TGoToRFC::OpenRequested, this, [this](const TReferenceTarget& Target) {
         Guarded([&] { FNavigation->Follow(Target); });
@@ -649,7 +649,8 @@ void TMainForm::EditSearchRFCsExecute()
     if (FSearchRFCForm == nullptr) {
         FSearchRFCForm = new TSearchRFCForm(*FSettings, this);
         FSearchRFCForm->ShowMessage = [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); };
-        FSearchRFCForm->OnOpenHit = [this](const TSearchHitPlace& Hit) { OpenSearchHit(Hit); };
+        connect(FSearchRFCForm, &TSearchRFCForm::OpenHitRequested, this,
+                [this](const TSearchHitPlace& Hit) { RunGuarded(FSearchRFCForm, ShowMessage, [&] { OpenSearchHit(Hit); }); });
     }
     FSearchRFCForm->Execute();
 }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPoint>
 #include <QProgressBar>
@@ -496,7 +497,7 @@ void TSearchRFCForm::UpdateCount()
 
 void TSearchRFCForm::OpenRow(int Row, bool InNewTab)
 {
-    if (Row < 0 || Row >= FModel->rowCount() || !OnOpenHit)
+    if (Row < 0 || Row >= FModel->rowCount() || !isSignalConnected(QMetaMethod::fromSignal(&TSearchRFCForm::OpenHitRequested)))
         return;
     const TSearchHitListModel::TRow& R = FModel->Row(Row);
     if (R.Error)
@@ -511,7 +512,7 @@ void TSearchRFCForm::OpenRow(int Row, bool InNewTab)
     Hit.MatchCase = FQuery.MatchCase;
     Hit.WholeWord = FQuery.WholeWord;
     Hit.InNewTab = InNewTab;
-    OnOpenHit(Hit);
+    emit OpenHitRequested(Hit);
 }
 
 void TSearchRFCForm::RFCDirButtonClick()

@@ -125,8 +125,8 @@ public:
     bool IsSearching() const { return FSearching; }
     // The directory field's text as the file system names it.
     std::string RFCDirectory() const;
-    // Opens the hit of list row Row through OnOpenHit (nothing for an error
-    // row), in a new tab with InNewTab (Ctrl+Enter).
+    // Opens the hit of list row Row through OpenHitRequested (nothing for an
+    // error row, or with nothing connected), in a new tab with InNewTab (Ctrl+Enter).
     void OpenRow(int Row, bool InNewTab = false);
 
     TSearchHitListModel& Model() const { return *FModel; }
@@ -144,13 +144,16 @@ public:
     QProgressBar* SearchProgressBar;
     TShellBrowseDialog* RFCDirBrowseDialog;
 
-    // Opens a chosen hit; set by the owner.
-    std::function<void(const TSearchHitPlace& Hit)> OnOpenHit;
     // Shows an error of one of the window's actions (the program's reporter when empty).
     TMessageBoxFunc ShowMessage;
 
     // The most rows the list holds; hits beyond it are counted, not listed.
     static constexpr size_t CMaxRows = 100000;
+
+signals:
+    // The user chose Hit to open; the owner connects it (its slot must let
+    // no exception out).
+    void OpenHitRequested(const TSearchHitPlace& Hit);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
