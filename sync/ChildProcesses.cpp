@@ -124,8 +124,8 @@ TChildExit TChildProcess::Wait(const std::function<void(TChildStream Stream, std
     bool Terminating = false;
     bool Killed = false;
     std::chrono::steady_clock::time_point KillAt;
-    char Buffer[16384];
-    while (FOutput >= 0 || FError >= 0) {
+    // A raised Cancel ends the child: SIGTERM first, SIGKILL after the grace.
+    const auto EndWhenCancelled = [&] {
         if (!Terminating && Cancel.load()) {
             Terminating = true;
             Exit.Cancelled = true;
@@ -136,6 +136,10 @@ TChildExit TChildProcess::Wait(const std::function<void(TChildStream Stream, std
             ::kill(FPid, SIGKILL);
             Killed = true;
         }
+    };
+    char Buffer[16384];
+    while (FOutput >= 0 || FError >= 0) {
+        EndWhenCancelled();
         pollfd Handles[2];
         nfds_t Count = 0;
         for (const int Handle : {FOutput, FError})
@@ -165,16 +169,7 @@ TChildExit TChildProcess::Wait(const std::function<void(TChildStream Stream, std
         Reap(WNOHANG);
         if (FReaped)
             break;
-        if (!Terminating && Cancel.load()) {
-            Terminating = true;
-            Exit.Cancelled = true;
-            ::kill(FPid, SIGTERM);
-            KillAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(CTerminateGraceMs);
-        }
-        if (Terminating && !Killed && std::chrono::steady_clock::now() >= KillAt) {
-            ::kill(FPid, SIGKILL);
-            Killed = true;
-        }
+        EndWhenCancelled();
         ::usleep(10000);
     }
     if (WIFEXITED(FWaitStatus))
