@@ -250,6 +250,22 @@ bool HoldsForeignFile(const std::string& Path)
     }
 }
 
+// The head lines of entry I as the cache file holds them, in Text: the
+// catalogue's lines end in LF, the file's in CR LF.
+void HeadTextOfFile(const TRFCDirCatalogue& Catalogue, size_t I, std::string& Text)
+{
+    const std::string_view Lines = Catalogue.GetHeadText(I);
+    Text.clear();
+    Text.reserve(Lines.size() + Catalogue.GetHeadLineCount(I));
+    size_t Start = 0;
+    while (Start < Lines.size()) {
+        const size_t End = Lines.find('\n', Start);
+        Text.append(Lines, Start, End - Start);
+        Text.append("\r\n", 2);
+        Start = End + 1;
+    }
+}
+
 } // namespace
 
 std::string SaveRFCDirCache(const std::string& Directory, const TRFCDirCatalogue& Catalogue, bool UseFolder)
@@ -365,17 +381,7 @@ void WriteRFCDirCache(const std::string& CachePath, const TRFCDirCatalogue& Cata
         Writer.WriteCount(Catalogue.GetCount());
         std::string Text;
         for (size_t I = 0; I < Catalogue.GetCount(); ++I) {
-            // The entry's lines each end in LF; the file has CR LF.
-            const std::string_view Lines = Catalogue.GetHeadText(I);
-            Text.clear();
-            Text.reserve(Lines.size() + Catalogue.GetHeadLineCount(I));
-            size_t From = 0;
-            while (From < Lines.size()) {
-                const size_t End = Lines.find('\n', From);
-                Text.append(Lines, From, End - From);
-                Text.append("\r\n", 2);
-                From = End + 1;
-            }
+            HeadTextOfFile(Catalogue, I, Text);
             Writer.WriteByte(ntElement);
             Writer.WritePacked(FileID);
             Writer.WritePacked(varString);
@@ -400,17 +406,7 @@ void WriteRFCDirCacheAsDocument(const std::string& CachePath, const TRFCDirCatal
     for (size_t I = 0; I < Catalogue.GetCount(); ++I) {
         const IXmlElement File = Root->AppendElement("file");
         File->SetAttribute("name", Catalogue.GetFileName(I));
-        // The entry's lines each end in LF; the file has CR LF.
-        const std::string_view Lines = Catalogue.GetHeadText(I);
-        Text.clear();
-        Text.reserve(Lines.size() + Catalogue.GetHeadLineCount(I));
-        size_t Start = 0;
-        while (Start < Lines.size()) {
-            const size_t End = Lines.find('\n', Start);
-            Text.append(Lines, Start, End - Start);
-            Text.append("\r\n", 2);
-            Start = End + 1;
-        }
+        HeadTextOfFile(Catalogue, I, Text);
         File->SetText(Text);
     }
     Document->SaveBinary(CachePath, 0);

@@ -46,18 +46,6 @@ protected:
         return Target;
     }
 
-    // The first reference whose target satisfies Pick.
-    template <class F>
-    size_t ReferenceWhere(F&& Pick) const
-    {
-        const std::vector<TReference>& References = Form->Navigation().References();
-        for (size_t I = 0; I < References.size(); ++I)
-            if (Pick(References[I].Target))
-                return I;
-        ADD_FAILURE() << "no such reference";
-        return 0;
-    }
-
     QPoint PointOf(size_t Index) const
     {
         QTextCursor Cursor(View->document());

@@ -15,6 +15,7 @@
 
 #include "app/ContentTreeViews.h"
 #include "app/MainForms.h"
+#include "app/ReferenceNavigation.h"
 #include "controls/XRichEdits.h"
 
 // The path of a real RFC file of the test data.
@@ -41,6 +42,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         View = Form->TextRichEdit();
         Tree = Form->ContentTreeView();
+    }
+
+    // The index of the first reference of the open document whose target satisfies Pick.
+    template <class F>
+    size_t ReferenceWhere(F&& Pick) const
+    {
+        const std::vector<TReference>& References = Form->Navigation().References();
+        for (size_t I = 0; I < References.size(); ++I)
+            if (Pick(References[I].Target))
+                return I;
+        ADD_FAILURE() << "no such reference";
+        return 0;
     }
 
     QTemporaryDir Folder;

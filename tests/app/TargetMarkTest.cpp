@@ -17,18 +17,6 @@ namespace fs = std::filesystem;
 
 class TargetMarkTest : public TMainWindowFixture {
 protected:
-    // The index of the first reference of the open document whose target satisfies Pick.
-    template <class F>
-    size_t ReferenceWhere(F&& Pick) const
-    {
-        const std::vector<TReference>& References = Form->Navigation().References();
-        for (size_t I = 0; I < References.size(); ++I)
-            if (Pick(References[I].Target))
-                return I;
-        ADD_FAILURE() << "no such reference";
-        return 0;
-    }
-
     // The colour near the right end of Line in the view as drawn.
     QColor LineEndPixel(int Line) const
     {
