@@ -14,7 +14,6 @@
 
 #include "app/ContentsOption.h"
 #include "app/FindDialogs.h"
-#include "app/MainForms.h"
 #include "app/ReferenceNavigation.h"
 #include "platform/Guards.h"
 #include "platform/QtErrors.h"
@@ -23,8 +22,8 @@
 #include "references/RfcFiles.h"
 #include "rfcindex/RFCIndex.h"
 #include "rfcindex/RFCIndexFiles.h"
-#include "settings/MainFormConfigs.h"
 #include "settings/SettingKeys.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -55,9 +54,18 @@ bool FileExists(const std::string& Path)
 
 } // namespace
 
-TDocumentTabs::TDocumentTabs(TMainForm& Form) : QObject(&Form), FForm(Form)
+template <class F>
+void TDocumentTabs::Guarded(F&& Fn) noexcept
 {
-    FBar = new QTabBar(&Form);
+    RunGuarded(&FWindow, [this](QWidget* Parent, const QString& Text) { FHost.ShowError(Parent, Text); }, std::forward<F>(Fn));
+}
+
+TDocumentTabs::TDocumentTabs(QWidget& Window, TXRichEdit& View, TReferenceNavigation& Navigation, TFindDialog& Find,
+                             const TContentsOption& Contents, TSettings& Settings, IDocumentTabsHost& Host)
+    : QObject(&Window), FWindow(Window), FView(View), FNavigation(Navigation), FFind(Find), FContents(Contents),
+      FSettings(Settings), FHost(Host)
+{
+    FBar = new QTabBar(&Window);
     FBar->setObjectName(QStringLiteral("DocumentTabBar"));
     FBar->setMovable(true);
     FBar->setTabsClosable(true);
@@ -67,7 +75,7 @@ TDocumentTabs::TDocumentTabs(TMainForm& Form) : QObject(&Form), FForm(Form)
     FBar->hide();
     connect(FBar, &QTabBar::currentChanged, this, [this](int Index) {
         if (FBarUpdates == 0 && Index >= 0)
-            RunGuarded(&FForm, FForm.ShowMessage, [&] { Switch(Index); });
+            Guarded([&] { Switch(Index); });
     });
     connect(FBar, &QTabBar::tabMoved, this, [this](int From, int To) {
         if (From < 0 || To < 0 || From >= Count() || To >= Count())
@@ -78,7 +86,7 @@ TDocumentTabs::TDocumentTabs(TMainForm& Form) : QObject(&Form), FForm(Form)
         FCurrent = FBar->currentIndex();
     });
     connect(FBar, &QTabBar::tabCloseRequested, this, [this](int Index) {
-        RunGuarded(&FForm, FForm.ShowMessage, [&] { Close(Index); });
+        Guarded([&] { Close(Index); });
     });
 
     FCloseTab = NewAction(this, "FileCloseTab", "&Close Tab", {QKeySequence(Qt::CTRL | Qt::Key_W)});
@@ -92,21 +100,21 @@ TDocumentTabs::TDocumentTabs(TMainForm& Form) : QObject(&Form), FForm(Form)
     FRestoreTabs->setChecked(true);
     // The choice goes into the configuration at once; the tabs themselves are stored with the settings.
     connect(FRestoreTabs, &QAction::toggled, this, [this](bool Checked) {
-        FForm.Config().ConfigRoot()->SetAttribute(CRestoreTabsAttribute, Checked ? "true" : "false");
+        Guarded([&] { FSettings.SetText(CRestoreTabsAttribute, Checked ? "true" : "false"); });
     });
     for (QAction* Action : {FCloseTab, FNextTab, FPreviousTab})
         Action->setShortcutContext(Qt::WindowShortcut);
     connect(FCloseTab, &QAction::triggered, this, [this] {
         if (FCurrent >= 0)
-            RunGuarded(&FForm, FForm.ShowMessage, [this] { Close(FCurrent); });
+            Guarded([this] { Close(FCurrent); });
     });
-    connect(FNextTab, &QAction::triggered, this, [this] { RunGuarded(&FForm, FForm.ShowMessage, [this] { StepTab(1); }); });
-    connect(FPreviousTab, &QAction::triggered, this, [this] { RunGuarded(&FForm, FForm.ShowMessage, [this] { StepTab(-1); }); });
+    connect(FNextTab, &QAction::triggered, this, [this] { Guarded([this] { StepTab(1); }); });
+    connect(FPreviousTab, &QAction::triggered, this, [this] { Guarded([this] { StepTab(-1); }); });
 }
 
 QWidget* TDocumentTabs::WithTabBarAbove(QWidget* Content)
 {
-    auto* Holder = new QWidget(&FForm);
+    auto* Holder = new QWidget(&FWindow);
     auto* Layout = new QVBoxLayout(Holder);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
@@ -164,10 +172,10 @@ void TDocumentTabs::SaveCurrent()
     TTab& Tab = FTabs[static_cast<size_t>(FCurrent)];
     if (!Tab.Loaded)
         return;
-    Tab.TopLine = FForm.TextRichEdit()->FirstVisibleLine();
-    Tab.Selection = FForm.TextRichEdit()->Selection();
-    Tab.History = FForm.Navigation().History();
-    Tab.FindText = FForm.FindDialog()->FindText();
+    Tab.TopLine = FView.FirstVisibleLine();
+    Tab.Selection = FView.Selection();
+    Tab.History = FNavigation.History();
+    Tab.FindText = FFind.FindText();
 }
 
 void TDocumentTabs::KeepCurrentDocument()
@@ -177,13 +185,13 @@ void TDocumentTabs::KeepCurrentDocument()
     TTab& Tab = FTabs[static_cast<size_t>(FCurrent)];
     if (!Tab.Loaded || Tab.FileSize == 0)
         return;
-    Tab.Document = FForm.TakeDocument();
-    Tab.Mode = FForm.ContentsOption().Mode();
+    Tab.Document = FHost.TakeDocument();
+    Tab.Mode = FContents.Mode();
 }
 
 bool TDocumentTabs::KeptDocumentHolds(const TTab& Tab) const
 {
-    if (Tab.Document == nullptr || Tab.Mode != FForm.ContentsOption().Mode())
+    if (Tab.Document == nullptr || Tab.Mode != FContents.Mode())
         return false;
     const auto [Size, Time] = FileStamp(Tab.Path);
     return Size == Tab.FileSize && Time == Tab.FileTime;
@@ -202,19 +210,19 @@ void TDocumentTabs::ShowTab(int Index)
             std::tie(Tab.FileSize, Tab.FileTime) = FileStamp(Tab.Path);
         }
         const std::string Path = Tab.Path;
-        FForm.LoadDocument(Path, std::move(Kept));
+        FHost.LoadDocument(Path, std::move(Kept));
     }
     TTab& Shown = FTabs[static_cast<size_t>(Index)];
-    FForm.Navigation().SetHistory(Shown.History);
-    FForm.FindDialog()->SetFindText(Shown.FindText);
-    TXRichEdit& View = *FForm.TextRichEdit();
+    FNavigation.SetHistory(Shown.History);
+    FFind.SetFindText(Shown.FindText);
+    TXRichEdit& View = FView;
     const int Lines = View.document()->blockCount();
     const int Top = std::clamp(Shown.TopLine, 0, std::max(0, Lines - 1));
     if (!Shown.Loaded)
         Shown.Selection = {View.LineRange(Top + 1).Start, View.LineRange(Top + 1).Start};
     View.SetSelection(Shown.Selection);
     View.ScrollRangeToTop(View.LineRange(Top + 1));
-    FForm.SyncContentsToView();
+    FHost.SyncContentsToView();
     Shown.Loaded = true;
     UpdateBar();
 }
@@ -263,14 +271,14 @@ void TDocumentTabs::OpenInNewTab(const TReferenceTarget& Target)
     TNavigationHistory Behind = FTabs[static_cast<size_t>(FCurrent)].History;
     InsertTab(Path);
     // The new tab starts with the history of the one it came from, as Follow then records the place left.
-    FForm.Navigation().SetHistory(std::move(Behind));
-    FForm.Navigation().Follow(Target);
+    FNavigation.SetHistory(std::move(Behind));
+    FNavigation.Follow(Target);
 }
 
 void TDocumentTabs::OpenFileInNewTab(const std::string& Path)
 {
     if (FCurrent < 0) {
-        FForm.LoadDocument(Path);
+        FHost.LoadDocument(Path, nullptr);
         return;
     }
     SaveCurrent();
@@ -278,9 +286,9 @@ void TDocumentTabs::OpenFileInNewTab(const std::string& Path)
     const int Before = FCurrent;
     InsertTab(Path);
     try {
-        FForm.LoadDocument(Path);
+        FHost.LoadDocument(Path, nullptr);
         // A file opened in a new tab has nothing behind it.
-        FForm.Navigation().SetHistory({});
+        FNavigation.SetHistory({});
     } catch (...) {
         // The tab goes; the one before comes back as it was.
         FTabs.erase(FTabs.begin() + FCurrent);
@@ -326,7 +334,7 @@ void TDocumentTabs::Close(int Index)
         FTabs.clear();
         FCurrent = -1;
         UpdateBar();
-        FForm.CloseDocument();
+        FHost.CloseDocument();
         return;
     }
     if (Index != FCurrent) {
@@ -398,8 +406,8 @@ bool TDocumentTabs::RestoreStored(const IXmlElement& Root)
     FTabs = std::move(Tabs);
     ShowTab(Current);
     if (Gone.size() == 1)
-        FForm.ShowStatusMessage(QStringLiteral("The tab of \"%1\" is left out: the file is gone").arg(PathToQString(Gone[0])));
+        FHost.ShowStatusMessage(QStringLiteral("The tab of \"%1\" is left out: the file is gone").arg(PathToQString(Gone[0])));
     else if (Gone.size() > 1)
-        FForm.ShowStatusMessage(QStringLiteral("%1 tabs are left out: their files are gone").arg(Gone.size()));
+        FHost.ShowStatusMessage(QStringLiteral("%1 tabs are left out: their files are gone").arg(Gone.size()));
     return true;
 }

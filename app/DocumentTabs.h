@@ -32,12 +32,43 @@ class QAction;
 class QMenu;
 class QTabBar;
 class QWidget;
-class TMainForm;
+class TContentsOption;
+class TFindDialog;
+class TReferenceNavigation;
+class TSettings;
+
+// What the tabs ask of the window whose document they keep: showing a
+// document, taking it out, showing none, the synchronisation of tree and
+// text, the status line and errors.
+class IDocumentTabsHost {
+public:
+    // Opens Path as the window's document, showing Kept (Path's document as
+    // TakeDocument gave it) instead of building it when there is one; throws
+    // what opening throws.
+    virtual void LoadDocument(const std::string& Path, std::unique_ptr<QTextDocument> Kept) = 0;
+    // Takes the view's document out; the view is left empty.
+    virtual std::unique_ptr<QTextDocument> TakeDocument() = 0;
+    // Shows no document.
+    virtual void CloseDocument() = 0;
+    // The tree follows the view's top line.
+    virtual void SyncContentsToView() = 0;
+    virtual void ShowStatusMessage(const QString& Text) = 0;
+    // Shows an error message Text over Parent.
+    virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
+
+protected:
+    ~IDocumentTabsHost() = default;
+};
 
 class TDocumentTabs final : public QObject {
     Q_OBJECT
 public:
-    explicit TDocumentTabs(TMainForm& Form);
+    // The tabs of Window's documents: a tab keeps View's place and selection,
+    // Navigation's history and Find's text; a kept document is shown again
+    // while Contents' mode is the one it was formatted for; the Restore Tabs
+    // choice goes into Settings; Host shows the documents.
+    TDocumentTabs(QWidget& Window, TXRichEdit& View, TReferenceNavigation& Navigation, TFindDialog& Find,
+                  const TContentsOption& Contents, TSettings& Settings, IDocumentTabsHost& Host);
 
     // A widget holding the tab bar above Content (which it takes as its child).
     QWidget* WithTabBarAbove(QWidget* Content);
@@ -104,7 +135,17 @@ private:
     void UpdateBar();
     void StepTab(int Step);
 
-    TMainForm& FForm;
+    // Runs Fn, reporting an exception it throws through the host.
+    template <class F>
+    void Guarded(F&& Fn) noexcept;
+
+    QWidget& FWindow;
+    TXRichEdit& FView;
+    TReferenceNavigation& FNavigation;
+    TFindDialog& FFind;
+    const TContentsOption& FContents;
+    TSettings& FSettings;
+    IDocumentTabsHost& FHost;
     QTabBar* FBar = nullptr;
     std::vector<TTab> FTabs;
     int FCurrent = -1;

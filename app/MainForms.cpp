@@ -283,7 +283,8 @@ void TMainForm::CreateParts()
                 FContentTreeView->SelectNode(*Section);
         });
     });
-    FTabs = new TDocumentTabs(*this);
+    FFindDialog = new TFindDialog(this);
+    FTabs = new TDocumentTabs(*this, *FTextRichEdit, *FNavigation, *FFindDialog, *FContentsOption, *FSettings, *this);
     setCentralWidget(FTabs->WithTabBarAbove(FRFCInformation->WithBarAbove(FErrata->WithPaneBeside(FMainFrame))));
 
     // A message of the status bar is a label of its own: the bar's temporary
@@ -311,7 +312,6 @@ void TMainForm::CreateParts()
         Guarded([&] { FCollection->OfferDownload(Target, Where); });
     });
 
-    FFindDialog = new TFindDialog(this);
     connect(FFindDialog, &TFindDialog::FindNextRequested, this, [this] { Guarded([this] { FindDialogFind(); }); });
     FGoToRFC = new TGoToRFC(*this, [this] { return DocumentFolders(); });
     connect(FGoToRFC, &TGoToRFC::OpenRequested, this, [this](const TReferenceTarget& Target) {

@@ -24,6 +24,7 @@
 
 #include "app/Application.h"
 #include "app/CollectionCommands.h"
+#include "app/DocumentTabs.h"
 #include "app/ReferenceNavigation.h"
 #include "document/Contents.h"
 #include "document/DocumentLines.h"
@@ -45,7 +46,6 @@ class TRFCInformation;
 class TReadingCommands;
 class TReferenceNavigation;
 class TSearchRFCForm;
-class TDocumentTabs;
 class TGoToRFC;
 class TLinkPreviews;
 class TTargetMark;
@@ -83,7 +83,8 @@ QStringList OpenRFCDialogFilters();
 // starting in Folder (the working folder when empty).
 QString ExecuteOpenRFCDialog(QWidget* Parent, const QStringList& NameFilters, const QString& Folder = {});
 
-class TMainForm final : public QMainWindow, private IContentsView, private INavigationHost, private ICollectionHost {
+class TMainForm final : public QMainWindow, private IContentsView, private INavigationHost, private ICollectionHost,
+                        private IDocumentTabsHost {
     Q_OBJECT
 public:
     // The window "Lextant" with an empty tree and view, of FirstSize, centred
@@ -110,12 +111,12 @@ public:
     void LoadDocument(const std::string& Path) override;
     // LoadDocument, but the view shows Kept (Path's document with its formats,
     // taken by TakeDocument) instead of building the text and its formats again.
-    void LoadDocument(const std::string& Path, std::unique_ptr<QTextDocument> Kept);
+    void LoadDocument(const std::string& Path, std::unique_ptr<QTextDocument> Kept) override;
     // Takes the view's document out for a tab to keep; the view is left empty.
-    std::unique_ptr<QTextDocument> TakeDocument();
+    std::unique_ptr<QTextDocument> TakeDocument() override;
     // Shows no document: an empty tree and view, the caption "Lextant" (the
     // last tab closed).
-    void CloseDocument();
+    void CloseDocument() override;
 
     // Commands.
     void FileOpenExecute();
@@ -271,7 +272,7 @@ private:
     // Where other RFCs and the RFC index are looked for: the open document's
     // folder (empty without one) and the RFC directory.
     std::vector<std::string> DocumentFolders() const;
-    // Navigation's and the collection commands' errors go through ShowMessage.
+    // The errors of navigation, the collection commands and the tabs go through ShowMessage.
     void ShowError(QWidget* Parent, const QString& Text) override { ShowMessage(Parent, Text); }
     // What the collection commands ask for.
     void FileOpenRequested() override { FileOpenExecute(); }
