@@ -31,9 +31,9 @@ TCollectionCommands::TCollectionCommands(QWidget& Window, TXRichEdit& View, TSet
     });
 
     FStartPage = new TStartPage(FView);
-    FStartPage->OnGetCollection = [this] { GetCollectionExecute(); };
-    FStartPage->OnChooseFolder = [this] { ChooseFolderExecute(); };
-    FStartPage->OnOpenFile = [this] { FHost.FileOpenRequested(); };
+    connect(FStartPage, &TStartPage::GetCollectionRequested, this, [this] { Guarded([this] { GetCollectionExecute(); }); });
+    connect(FStartPage, &TStartPage::ChooseFolderRequested, this, [this] { Guarded([this] { ChooseFolderExecute(); }); });
+    connect(FStartPage, &TStartPage::OpenFileRequested, this, [this] { Guarded([this] { FHost.FileOpenRequested(); }); });
     FFetch = new TRfcFetch(this);
 }
 
@@ -63,9 +63,9 @@ void TCollectionCommands::GetCollectionExecute()
         FSyncForm = new TRFCSyncForm(FSettings, &FWindow);
         if (!RsyncProgram.empty())
             FSyncForm->RsyncProgram = RsyncProgram;
-        FSyncForm->OnFinished = [this](const TSyncSummary& Summary, const std::string& Folder) {
+        connect(FSyncForm, &TRFCSyncForm::SyncFinished, this, [this](const TSyncSummary& Summary, const std::string& Folder) {
             Guarded([&] { SyncFinished(Summary, Folder); });
-        };
+        });
     }
     FSyncForm->Execute();
 }
@@ -154,8 +154,7 @@ void TCollectionCommands::Download(const TReferenceTarget& Target)
             UpdateCaption();
             Guarded([&] { FNavigation.Follow(Target); });
         }
-        if (OnDownloadDone)
-            OnDownloadDone();
+        emit DownloadDone();
     };
     FFetch->Start(Target.Number, CollectionSiteOf(FSettings), Folder);
     FHost.ShowStatusMessage(ToQString("Downloading " + Name + " into " + PathToAnsi(Folder) + "..."));

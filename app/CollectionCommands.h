@@ -46,6 +46,7 @@ protected:
 };
 
 class TCollectionCommands final : public QObject {
+    Q_OBJECT
 public:
     // The commands of Window, whose View exists already (the start page lies
     // over it); the folder comes from Settings, a synced collection looks the
@@ -83,10 +84,12 @@ public:
     TStartPage* StartPage() const { return FStartPage; }
     bool Downloading() const;
 
-    // Called once a download has ended (tests).
-    std::function<void()> OnDownloadDone;
     // Run by new sync windows instead of rsync on the PATH when set (tests).
     std::string RsyncProgram;
+
+signals:
+    // A download has ended, done or failed (tests).
+    void DownloadDone();
 
 private:
     void UpdateCaption();

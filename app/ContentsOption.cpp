@@ -6,16 +6,12 @@
 
 #include "settings/SettingValues.h"
 
-TContentsOption::TContentsOption(QWidget& Window, std::function<void()> OnChange)
-    : FItem(new QAction(QStringLiteral("All &Headings"), &Window))
+TContentsOption::TContentsOption(QWidget& Window) : FItem(new QAction(QStringLiteral("All &Headings"), &Window))
 {
     FItem->setObjectName(QStringLiteral("ViewAllHeadings"));
     FItem->setCheckable(true);
     FItem->setChecked(CAllHeadingsByDefault);
-    QObject::connect(FItem, &QAction::triggered, FItem, [OnChange = std::move(OnChange)] {
-        if (OnChange)
-            OnChange();
-    });
+    connect(FItem, &QAction::triggered, this, &TContentsOption::ModeChanged);
 }
 
 void TContentsOption::AddViewItem(QMenu& Menu) const

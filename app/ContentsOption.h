@@ -2,7 +2,7 @@
 // holds, kept in the configuration as the root attribute "AllHeadings".
 #pragma once
 
-#include <functional>
+#include <QObject>
 
 #include "document/Contents.h"
 #include "xml/XmlNodes.h"
@@ -18,11 +18,12 @@ class QWidget;
 // as the numbered-sections rules miss appendices and take list items for sections.
 inline constexpr bool CAllHeadingsByDefault = true;
 
-class TContentsOption final {
+class TContentsOption final : public QObject {
+    Q_OBJECT
 public:
     // A checkable item "All &Headings" (object name "ViewAllHeadings"),
-    // owned by Window, CAllHeadingsByDefault; OnChange runs when the user switches it.
-    TContentsOption(QWidget& Window, std::function<void()> OnChange);
+    // owned by Window, CAllHeadingsByDefault.
+    explicit TContentsOption(QWidget& Window);
     TContentsOption(const TContentsOption&) = delete;
     TContentsOption& operator=(const TContentsOption&) = delete;
 
@@ -33,11 +34,16 @@ public:
     TContentsMode Mode() const;
 
     // Reads the item's state from Settings (CAllHeadingsByDefault when the
-    // value is missing or no truth value; a stored value is kept); OnChange
-    // does not run.
+    // value is missing or no truth value; a stored value is kept); ModeChanged
+    // is not emitted.
     void Restore(TSettingValues& Settings);
     // Writes the item's state to Root.
     void Store(const IXmlElement& Root) const;
+
+signals:
+    // The user switched the item (the window builds the contents again; its
+    // slot must let no exception out).
+    void ModeChanged();
 
 private:
     QAction* FItem = nullptr;

@@ -8,6 +8,7 @@
 #include "app/FindDialogs.h"
 #include "app/TextOverlays.h"
 #include "document/DocumentLines.h"
+#include "platform/QtErrors.h"
 #include "platform/QtText.h"
 
 namespace {
@@ -24,14 +25,14 @@ bool operator==(const TTextQuery& A, const TTextQuery& B)
 
 } // namespace
 
-TViewFind::TViewFind(TFindDialog& Dialog, TCustomXRichEdit& View, TTextOverlay& Overlay, const TDocumentLines& Lines,
-                     TMessageBoxFunc ShowMessage, std::function<void(const QString&)> ShowStatus)
-    : QObject(&View), FDialog(Dialog), FView(View), FOverlay(Overlay), FLines(Lines), FShowMessage(std::move(ShowMessage)),
-      FShowStatus(std::move(ShowStatus))
+TViewFind::TViewFind(TFindDialog& Dialog, TCustomXRichEdit& View, TTextOverlay& Overlay, const TDocumentLines& Lines)
+    : QObject(&View), FDialog(Dialog), FView(View), FOverlay(Overlay), FLines(Lines)
 {
     FOverlay.AddLayer([this](QPainter& Painter, int FirstLine, int LastLine) { Paint(Painter, FirstLine, LastLine); });
-    connect(&FDialog, &TFindDialog::QueryChanged, this,
-            [this] { RunGuarded(&FDialog, FShowMessage, [this] { QueryChanged(); }); });
+    connect(&FDialog, &TFindDialog::QueryChanged, this, [this] {
+        const auto Tell = [this](QWidget* Parent, const QString& Text) { emit MessageRequested(Parent, Text); };
+        RunGuarded(&FDialog, Tell, [this] { QueryChanged(); });
+    });
     connect(&FDialog, &TFindDialog::Closed, this, [this] {
         FHighlighted = false;
         FDialog.SetCountText({});
@@ -182,14 +183,14 @@ void TViewFind::FindNext(bool Backward)
     if (!Index) {
         const bool InDialog = FDialog.isVisible();
         ShowCount();
-        FShowMessage(InDialog ? static_cast<QWidget*>(&FDialog) : FView.window(), QStringLiteral("Text Not Found"));
+        emit MessageRequested(InDialog ? static_cast<QWidget*>(&FDialog) : FView.window(), QStringLiteral("Text Not Found"));
         // The box gave the focus back to the button that was pressed; the text is what one changes next.
         if (InDialog)
             FDialog.FocusFindWhat();
         return;
     }
     Select(*Index);
-    FShowStatus(Wrapped ? QString::fromUtf8(Backward ? CFindWrappedUp : CFindWrappedDown) : QString());
+    emit StatusMessage(Wrapped ? QString::fromUtf8(Backward ? CFindWrappedUp : CFindWrappedDown) : QString());
     ShowCount();
     FOverlay.update();
 }

@@ -8,12 +8,10 @@
 #include <QString>
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "controls/XRichEdits.h"
-#include "platform/QtErrors.h"
 #include "search/TextQuery.h"
 
 class TDocumentLines;
@@ -28,10 +26,9 @@ class TViewFind final : public QObject {
     Q_OBJECT
 public:
     // Finds in the lines Lines (the text View shows, one line a block) with
-    // Dialog's query; marks are painted on Overlay. ShowMessage shows "Text
-    // Not Found", ShowStatus the wrap.
-    TViewFind(TFindDialog& Dialog, TCustomXRichEdit& View, TTextOverlay& Overlay, const TDocumentLines& Lines,
-              TMessageBoxFunc ShowMessage, std::function<void(const QString&)> ShowStatus);
+    // Dialog's query; marks are painted on Overlay. "Text Not Found" and
+    // errors are told through MessageRequested, the wrap through StatusMessage.
+    TViewFind(TFindDialog& Dialog, TCustomXRichEdit& View, TTextOverlay& Overlay, const TDocumentLines& Lines);
 
     // The next hit down (or up, Backward) from the selection, wrapping at the
     // ends of the document; "Text Not Found" when the document holds none.
@@ -53,6 +50,13 @@ public:
     // The count as the dialog shows it: "12 of 40", "40 matches", "No matches"; empty without a query.
     QString CountText() const;
 
+signals:
+    // A message box with Text over Parent ("Text Not Found", an error); the
+    // owner connects it (its slot must let no exception out).
+    void MessageRequested(QWidget* Parent, const QString& Text);
+    // The status bar's text after Find Next: the wrap, or empty.
+    void StatusMessage(const QString& Text);
+
 private:
     // The query of the dialog now.
     TTextQuery DialogQuery() const;
@@ -72,8 +76,6 @@ private:
     TCustomXRichEdit& FView;
     TTextOverlay& FOverlay;
     const TDocumentLines& FLines;
-    TMessageBoxFunc FShowMessage;
-    std::function<void(const QString&)> FShowStatus;
     std::optional<TTextQuery> FQuery;
     std::vector<TLinesMatch> FHits;
     bool FHighlighted = false;

@@ -269,7 +269,8 @@ void TMainForm::CreateParts()
     FMainFrame->Loaded();
 
     FReadingCommands = new TReadingCommands(*this, *FTextRichEdit, ShowMessage);
-    FContentsOption = std::make_unique<TContentsOption>(*this, [this] { Guarded([this] { ViewAllHeadingsExecute(); }); });
+    FContentsOption = std::make_unique<TContentsOption>(*this);
+    connect(FContentsOption.get(), &TContentsOption::ModeChanged, this, [this] { Guarded([this] { ViewAllHeadingsExecute(); }); });
     FNavigation = new TReferenceNavigation(*this, *FTextRichEdit, *FContentTreeView, FLines, *FSettings, *this);
     FErrata = new TErrataView(*this, *FTextRichEdit, *FContentTreeView, *FRFCInformation, FNavigation->Links());
     connect(FErrata, &TErrataView::StatusMessage, this, [this](const QString& Text) { ShowStatusMessage(Text); });
@@ -327,9 +328,10 @@ void TMainForm::CreateParts()
             [this](std::optional<size_t> Index) { Guarded([&] { FLinkPreviews->LinkHovered(Index); }); });
     connect(FNavigation, &TReferenceNavigation::OpenInNewTabRequested, this,
             [this](const TReferenceTarget& Target) { Guarded([&] { FTabs->OpenInNewTab(Target); }); });
-    FViewFind = new TViewFind(*FFindDialog, *FTextRichEdit, *FTextOverlay, FLines,
-                              [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); },
-                              [this](const QString& Text) { ShowStatusMessage(Text); });
+    FViewFind = new TViewFind(*FFindDialog, *FTextRichEdit, *FTextOverlay, FLines);
+    connect(FViewFind, &TViewFind::MessageRequested, this,
+            [this](QWidget* Parent, const QString& Text) { Guarded([&] { ShowMessage(Parent, Text); }); });
+    connect(FViewFind, &TViewFind::StatusMessage, this, [this](const QString& Text) { ShowStatusMessage(Text); });
     FTextRichEdit->setFocus();
 }
 
@@ -648,7 +650,8 @@ void TMainForm::EditSearchRFCsExecute()
 {
     if (FSearchRFCForm == nullptr) {
         FSearchRFCForm = new TSearchRFCForm(*FSettings, this);
-        FSearchRFCForm->ShowMessage = [this](QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); };
+        connect(FSearchRFCForm, &TSearchRFCForm::MessageRequested, this,
+                [this](QWidget* Parent, const QString& Text) { Guarded([&] { ShowMessage(Parent, Text); }); });
         connect(FSearchRFCForm, &TSearchRFCForm::OpenHitRequested, this,
                 [this](const TSearchHitPlace& Hit) { RunGuarded(FSearchRFCForm, ShowMessage, [&] { OpenSearchHit(Hit); }); });
     }

@@ -328,7 +328,15 @@ TSearchRFCForm::~TSearchRFCForm()
 template <class F>
 void TSearchRFCForm::Guarded(F&& Fn) noexcept
 {
-    RunGuarded(this, ShowMessage, std::forward<F>(Fn));
+    RunGuarded(
+        this,
+        [this](QWidget* Parent, const QString& Text) {
+            if (isSignalConnected(QMetaMethod::fromSignal(&TSearchRFCForm::MessageRequested)))
+                emit MessageRequested(Parent, Text);
+            else
+                ReportMessage(Parent, Text);
+        },
+        std::forward<F>(Fn));
 }
 
 void TSearchRFCForm::Execute()

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/QtErrors.h"
 #include "search/RFCTextSearch.h"
 
 class QCheckBox;
@@ -144,9 +143,6 @@ public:
     QProgressBar* SearchProgressBar;
     TShellBrowseDialog* RFCDirBrowseDialog;
 
-    // Shows an error of one of the window's actions (the program's reporter when empty).
-    TMessageBoxFunc ShowMessage;
-
     // The most rows the list holds; hits beyond it are counted, not listed.
     static constexpr size_t CMaxRows = 100000;
 
@@ -154,6 +150,10 @@ signals:
     // The user chose Hit to open; the owner connects it (its slot must let
     // no exception out).
     void OpenHitRequested(const TSearchHitPlace& Hit);
+    // An error of one of the window's actions, Text over Parent; with
+    // nothing connected it goes to the program's reporter. The owner's slot
+    // must let no exception out.
+    void MessageRequested(QWidget* Parent, const QString& Text);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

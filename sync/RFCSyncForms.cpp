@@ -267,8 +267,7 @@ void TRFCSyncForm::Finished(const TSyncSummary& Summary)
     const size_t Count = CountRfcFiles(FFolder);
     FExpectationLabel->setText(CollectionExpectation(Count));
     setWindowTitle(Count == 0 ? QStringLiteral("Get RFC Collection") : QStringLiteral("Update RFC Collection"));
-    if (OnFinished)
-        OnFinished(Summary, FFolder);
+    emit SyncFinished(Summary, FFolder);
 }
 
 void TRFCSyncForm::reject()

@@ -35,6 +35,7 @@ std::string CollectionSiteOf(const TSettings& Settings);
 QString CollectionExpectation(size_t RfcFiles);
 
 class TRFCSyncForm final : public QDialog {
+    Q_OBJECT
 public:
     // The window (not shown) with the configuration's folder, source and
     // site; the sync's choices are stored there when it starts.
@@ -69,12 +70,13 @@ public:
     // Asks whether a running sync is to be cancelled when the window closes
     // (a question box unless replaced); true cancels it.
     std::function<bool(QWidget* Parent)> ConfirmCancel;
-    // Called when a sync has ended (also when it failed or was cancelled),
-    // with its folder.
-    std::function<void(const TSyncSummary& Summary, const std::string& Folder)> OnFinished;
-
     // Closing the window: while a sync runs, only when ConfirmCancel agrees, and the sync is cancelled.
     void reject() override;
+
+signals:
+    // A sync has ended (also when it failed or was cancelled), in Folder; the
+    // owner's slot must let no exception out.
+    void SyncFinished(const TSyncSummary& Summary, const std::string& Folder);
 
 private:
     void FillFields();

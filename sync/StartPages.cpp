@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QUrl>
 
-#include "platform/QtErrors.h"
 
 namespace {
 
@@ -39,12 +38,12 @@ TStartPage::TStartPage(QWidget& Over) : QTextBrowser(&Over), FOver(Over)
     FOver.installEventFilter(this);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& Link) {
         const QString Target = Link.toString();
-        const std::function<void()>* Action = Target == QLatin1String(CGetCollectionLink) ? &OnGetCollection
-                                              : Target == QLatin1String(CChooseFolderLink) ? &OnChooseFolder
-                                              : Target == QLatin1String(COpenFileLink)     ? &OnOpenFile
-                                                                                           : nullptr;
-        if (Action != nullptr && *Action)
-            Guarded(this, [Action] { (*Action)(); });
+        if (Target == QLatin1String(CGetCollectionLink))
+            emit GetCollectionRequested();
+        else if (Target == QLatin1String(CChooseFolderLink))
+            emit ChooseFolderRequested();
+        else if (Target == QLatin1String(COpenFileLink))
+            emit OpenFileRequested();
     });
 }
 

@@ -6,9 +6,8 @@
 
 #include <QTextBrowser>
 
-#include <functional>
-
 class TStartPage final : public QTextBrowser {
+    Q_OBJECT
 public:
     // The page covers Over's whole area (following its size) and is hidden at first.
     explicit TStartPage(QWidget& Over);
@@ -16,15 +15,17 @@ public:
     // Shows the page over the view, with the keyboard.
     void ShowPage();
 
-    // The links' actions; any may be unset.
-    std::function<void()> OnGetCollection;
-    std::function<void()> OnChooseFolder;
-    std::function<void()> OnOpenFile;
-
     // The links' targets.
     static constexpr const char* CGetCollectionLink = "lextant:get-collection";
     static constexpr const char* CChooseFolderLink = "lextant:choose-folder";
     static constexpr const char* COpenFileLink = "lextant:open-file";
+
+signals:
+    // The links were followed (nothing happens with nothing connected); the
+    // owner's slots must let no exception out.
+    void GetCollectionRequested();
+    void ChooseFolderRequested();
+    void OpenFileRequested();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -336,7 +336,7 @@ TEST_F(CollectionWindow, AMissingRfcIsOfferedDownloadedAndOpened)
     EXPECT_TRUE(Server.Requests().empty());
 
     bool Done = false;
-    Form->Collection().OnDownloadDone = [&] { Done = true; };
+    QObject::connect(&Form->Collection(), &TCollectionCommands::DownloadDone, [&] { Done = true; });
     emit Link->linkActivated(QStringLiteral("link"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Done; }, 20000));
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9112.txt"));
