@@ -18,6 +18,7 @@
 #include "document/Normalisation.h"
 #include "platform/Exceptions.h"
 #include "platform/Guards.h"
+#include "platform/Parallel.h"
 #include "search/StreamingSearch.h"
 #include "selection/RFCDirCatalogue.h"
 
@@ -451,8 +452,10 @@ void TRFCTextSearch::Start(std::string Directory, std::vector<std::string> FileN
     FRun->WholeFileBytes = FWholeFileBytes;
     FRun->BlockBytes = FBlockBytes == 0 ? CSearchBlockBytes : FBlockBytes;
     FRun->Finish = FFinish;
+    // One worker per processor the program may run on: a program kept to
+    // two cores of many gets two workers, not one per core of the machine.
     if (Threads == 0)
-        Threads = std::max(1u, std::thread::hardware_concurrency());
+        Threads = UsableProcessors();
     Threads = static_cast<unsigned>(std::min<size_t>(Threads, FRun->FileNames.size()));
     FWorkers.reserve(Threads);
     for (unsigned I = 0; I < Threads; ++I)

@@ -158,7 +158,7 @@ public:
     TRFCTextSearch& operator=(const TRFCTextSearch&) = delete;
 
     // Stops a running search, then searches the files FileNames of Directory
-    // for Query on Threads worker threads (0: one per processor) and returns
+    // for Query on Threads worker threads (0: one per usable processor) and returns
     // at once. OnBatch is called on a worker thread, never two calls at a
     // time, in list order; it must not start or stop this search. A blank
     // query searches nothing: no call at all. A file that cannot be read
