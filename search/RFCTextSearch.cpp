@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -228,45 +229,54 @@ size_t CountLineFeeds(std::string_view Text)
 
 } // namespace
 
-void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result,
-                         TDocumentSearchLists& Lists)
+TDocumentHits FindDocumentHits(std::string_view Bytes, const TQueryMatcher& Matcher, TDocumentSearchLists& Lists)
 {
-    // The lines the viewer would show, as views of Bytes: no line is copied
-    // but the hit lines, into the result's one text block.
+    // The lines the viewer would show, as views of Bytes: no line is copied.
     TDocumentLineViews& Lines = Lists.Lines;
     Lines.LoadFromBytes(Bytes);
     NormaliseDocument(Lines);
-    Result.Encoding = Lines.GetEncoding();
-    std::vector<TLinesMatch>& Matches = Lists.Matches;
-    Matcher.FindInLines(Lines.Text(), Lines.Lines(), Result.Encoding, Matches);
+    Matcher.FindInLines(Lines.Text(), Lines.Lines(), Lines.GetEncoding(), Lists.Matches);
+    return {Lines.Text(), Lines.Lines(), Lists.Matches, Lines.GetEncoding()};
+}
+
+TFileLineCounter::TFileLineCounter(std::string_view Text) : FText(Text), FNextCr(Text.find('\r'))
+{
+}
+
+size_t TFileLineCounter::LineAt(size_t Offset)
+{
+    // The LFs by a vector count, then the CRs no LF follows; the next CR
+    // is kept from call to call, so no byte is searched for one twice.
+    if (FCounted < Offset) {
+        FLine += CountLineFeeds(FText.substr(FCounted, Offset - FCounted));
+        for (; FNextCr < Offset; FNextCr = FText.find('\r', FNextCr + 1))
+            if (FNextCr + 1 >= FText.size() || FText[FNextCr + 1] != '\n')
+                ++FLine;
+        FCounted = Offset;
+    }
+    return FLine;
+}
+
+void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result,
+                         TDocumentSearchLists& Lists)
+{
+    // No line is copied but the hit lines, into the result's one text block.
+    const TDocumentHits Found = FindDocumentHits(Bytes, Matcher, Lists);
+    Result.Encoding = Found.Encoding;
     size_t TextSize = 0;
-    for (const TLinesMatch& Match : Matches)
-        TextSize += std::min(Lines[Match.Line].size(), CMaxExcerptBytes);
+    for (const TLinesMatch& Match : Found.Matches)
+        TextSize += std::min(Found.Lines[Match.Line].size(), CMaxExcerptBytes);
     Result.Hits.clear();
-    Result.Hits.reserve(Matches.size());
+    Result.Hits.reserve(Found.Matches.size());
     Result.HitText.clear();
     Result.HitText.reserve(TextSize);
     Result.Title.clear();
-    if (!Matches.empty())
-        Result.Title = DocumentTitleLine(Lines.Lines(), Result.Encoding);
-    // The file's own line of a hit: the line ends (CR LF, LF, lone CR) before
-    // it, counted as the LFs (a vector count) and the CRs no LF follows.
-    const std::string_view Text = Lines.Text();
-    // The next CR at or after the bytes counted is kept from hit to hit, so
-    // no byte is searched for one twice.
-    size_t NextCr = Matches.empty() ? std::string_view::npos : Text.find('\r');
-    size_t Counted = 0;
-    size_t FileLine = 0;
-    for (const TLinesMatch& Match : Matches) {
-        const std::string_view Line = Lines[Match.Line];
-        const auto Start = static_cast<size_t>(Line.data() - Text.data());
-        if (Counted < Start) {
-            FileLine += CountLineFeeds(Text.substr(Counted, Start - Counted));
-            for (; NextCr < Start; NextCr = Text.find('\r', NextCr + 1))
-                if (NextCr + 1 >= Text.size() || Text[NextCr + 1] != '\n')
-                    ++FileLine;
-            Counted = Start;
-        }
+    if (Found.Matches.empty())
+        return;
+    Result.Title = DocumentTitleLine(Found.Lines, Result.Encoding);
+    TFileLineCounter FileLines(Found.Text);
+    for (const TLinesMatch& Match : Found.Matches) {
+        const std::string_view Line = Found.Lines[Match.Line];
         const size_t Position = Match.Match.Position;
         const TExcerptRange Excerpt = HitExcerpt(Line, Position, Result.Encoding);
         TSearchHit Hit;
@@ -279,10 +289,78 @@ void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, T
         Hit.LineSize = Line.size();
         Hit.Utf16Position = Utf16Units(Line.substr(0, Position), Result.Encoding);
         Hit.Utf16Length = Utf16Units(Line.substr(Position, Match.Match.Length), Result.Encoding);
-        Hit.FileLine = FileLine;
+        Hit.FileLine = FileLines.LineAt(static_cast<size_t>(Line.data() - Found.Text.data()));
         Result.Hits.push_back(Hit);
         Result.HitText += Line.substr(Excerpt.Start, Excerpt.Size);
     }
+}
+
+namespace {
+
+// The most bytes a hit line of FileName takes as text: the name, two
+// colons, a line number, twice "..." and the LF around an excerpt.
+size_t HitLineBytes(std::string_view FileName, size_t ExcerptSize)
+{
+    return FileName.size() + 2 + 20 + 6 + ExcerptSize + 1;
+}
+
+// Writes one hit line at At (room for HitLineBytes); returns its end.
+char* WriteHitLine(char* At, std::string_view FileName, size_t Number, std::string_view Excerpt, bool CutBefore,
+                   bool CutAfter)
+{
+    std::memcpy(At, FileName.data(), FileName.size());
+    At += FileName.size();
+    *At++ = ':';
+    At = std::to_chars(At, At + 20, Number).ptr;
+    *At++ = ':';
+    if (CutBefore)
+        At = std::copy_n("...", 3, At);
+    std::memcpy(At, Excerpt.data(), Excerpt.size());
+    At += Excerpt.size();
+    if (CutAfter)
+        At = std::copy_n("...", 3, At);
+    *At++ = '\n';
+    return At;
+}
+
+} // namespace
+
+// The room for every line is made once, then the bytes are written in
+// place, as a common word gives most lines of every file.
+void AppendHitLines(const TSearchFileResult& Result, bool FileLines, std::string& Out)
+{
+    const std::string& Name = Result.FileName;
+    size_t Size = 0;
+    for (const TSearchHit& Hit : Result.Hits)
+        Size += HitLineBytes(Name, Hit.TextSize);
+    const size_t Start = Out.size();
+    Out.resize(Start + Size);
+    char* At = Out.data() + Start;
+    for (const TSearchHit& Hit : Result.Hits)
+        At = WriteHitLine(At, Name, (FileLines ? Hit.FileLine : Hit.Line) + 1, Result.LineText(Hit), Hit.CutBefore(),
+                          Hit.CutAfter());
+    Out.resize(static_cast<size_t>(At - Out.data()));
+}
+
+void AppendHitLines(std::string_view Name, const TDocumentHits& Hits, bool FileLines, std::string& Out)
+{
+    size_t Size = 0;
+    for (const TLinesMatch& Match : Hits.Matches)
+        Size += HitLineBytes(Name, std::min(Hits.Lines[Match.Line].size(), CMaxExcerptBytes));
+    const size_t Start = Out.size();
+    Out.resize(Start + Size);
+    char* At = Out.data() + Start;
+    // The file lines are counted only when they are printed.
+    TFileLineCounter Counter(FileLines ? Hits.Text : std::string_view());
+    for (const TLinesMatch& Match : Hits.Matches) {
+        const std::string_view Line = Hits.Lines[Match.Line];
+        const TExcerptRange Excerpt = HitExcerpt(Line, Match.Match.Position, Hits.Encoding);
+        const size_t Number =
+            FileLines ? Counter.LineAt(static_cast<size_t>(Line.data() - Hits.Text.data())) : Match.Line;
+        At = WriteHitLine(At, Name, Number + 1, Line.substr(Excerpt.Start, Excerpt.Size), Excerpt.Start > 0,
+                          Excerpt.Start + Excerpt.Size < Line.size());
+    }
+    Out.resize(static_cast<size_t>(At - Out.data()));
 }
 
 namespace {
@@ -408,6 +486,7 @@ struct TRFCTextSearch::TRun {
     const TQueryMatcher Matcher;
     const TBatchFunc OnBatch;
     TFinishFunc Finish;
+    TWriteFunc Write;
     std::atomic<size_t> Next{0};
     std::atomic<bool> Stopped{false};
     std::atomic<bool> Finished{false};
@@ -452,6 +531,7 @@ void TRFCTextSearch::Start(std::string Directory, std::vector<std::string> FileN
     FRun->WholeFileBytes = FWholeFileBytes;
     FRun->BlockBytes = FBlockBytes == 0 ? CSearchBlockBytes : FBlockBytes;
     FRun->Finish = FFinish;
+    FRun->Write = FWrite;
     // One worker per processor the program may run on: a program kept to
     // two cores of many gets two workers, not one per core of the machine.
     if (Threads == 0)
@@ -545,8 +625,22 @@ void TRFCTextSearch::Work(TRun& Run)
         const size_t Held = Run.HeldBytes += Buffer.size();
         for (size_t Peak = Run.PeakHeldBytes; Held > Peak && !Run.PeakHeldBytes.compare_exchange_weak(Peak, Held);)
             ;
-        if (!Result.IsError() && MayHit && !InBlocks)
-            SearchDocumentBytes(Bytes, Run.Matcher, Result, *Lists);
+        // With a writer the hits are written while the file's bytes are held.
+        bool Written = false;
+        if (!Result.IsError() && MayHit && !InBlocks) {
+            if (Run.Write) {
+                const TDocumentHits Hits = FindDocumentHits(Bytes, Run.Matcher, *Lists);
+                Written = !Hits.Matches.empty();
+                if (Written) {
+                    Result.Index = Index;
+                    Result.FileName = Name;
+                    Result.Encoding = Hits.Encoding;
+                    Run.Write(Hits, Result);
+                }
+            } else {
+                SearchDocumentBytes(Bytes, Run.Matcher, Result, *Lists);
+            }
+        }
         Run.HeldBytes -= Buffer.size();
         if (Buffer.size() > CKeptBufferBytes) {
             std::string().swap(Buffer);
@@ -557,10 +651,10 @@ void TRFCTextSearch::Work(TRun& Run)
             LargeFile.unlock();
         if (Run.Stopped)
             break;
-        const bool Found = Result.IsError() || !Result.Hits.empty();
-        if (Found) {
+        const bool Found = Result.IsError() || !Result.Hits.empty() || Written;
+        if (Found && !Written) {
             Result.Index = Index;
-            Result.FileName = Run.FileNames[Index];
+            Result.FileName = Name;
             if (Run.Finish && !Result.IsError())
                 Run.Finish(Result);
         }
@@ -634,10 +728,11 @@ void TRFCTextSearch::HandOver(TRun& Run)
 
 void SearchRFCFiles(const std::string& Directory, std::vector<std::string> FileNames, const TTextQuery& Query,
                     const TRFCTextSearch::TBatchFunc& Sink, unsigned Threads,
-                    const TRFCTextSearch::TFinishFunc& Finish)
+                    const TRFCTextSearch::TFinishFunc& Finish, const TRFCTextSearch::TWriteFunc& Write)
 {
     TRFCTextSearch Search;
     Search.SetFinisher(Finish);
+    Search.SetWriter(Write);
     Search.Start(Directory, std::move(FileNames), Query, Sink, Threads);
     Search.Wait();
 }

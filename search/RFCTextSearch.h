@@ -121,6 +121,47 @@ struct TDocumentSearchLists {
 void SearchDocumentBytes(std::string_view Bytes, const TQueryMatcher& Matcher, TSearchFileResult& Result,
                          TDocumentSearchLists& Lists);
 
+// The hits of one document as the search finds them, before any record of
+// them is made: the document's lines after page layout removal (views of
+// Text), each line that holds a hit with its first hit, in line order, and
+// the encoding. Views of the lists it was found with.
+struct TDocumentHits {
+    std::string_view Text;
+    const std::vector<std::string_view>& Lines;
+    const std::vector<TLinesMatch>& Matches;
+    TTextEncoding Encoding = TTextEncoding::teAnsi;
+};
+
+// The hits of the document read from Bytes (a whole file), found with the
+// lists of the caller's: what SearchDocumentBytes makes its records of.
+TDocumentHits FindDocumentHits(std::string_view Bytes, const TQueryMatcher& Matcher, TDocumentSearchLists& Lists);
+
+// The file's own lines of places in a document's text (TSearchHit::FileLine),
+// asked for in growing order: the line ends before a place (CR LF, LF, a
+// lone CR) counted once, from the last place asked for on.
+class TFileLineCounter final {
+public:
+    explicit TFileLineCounter(std::string_view Text);
+    // The index from 0 of the file line that holds the byte at Offset (an
+    // Offset no smaller than the last one asked for).
+    size_t LineAt(size_t Offset);
+
+private:
+    std::string_view FText;
+    size_t FNextCr;       // the first CR at or after FCounted
+    size_t FCounted = 0;  // the bytes before this were counted
+    size_t FLine = 0;     // the line ends among them
+};
+
+// The hit lines of a result as text, each as FILE:LINE:TEXT and LF (LINE
+// from 1, the file's own line with FileLines, else the line after page
+// layout removal; TEXT the hit's excerpt, marked "..." where it leaves out
+// a part of the line), appended to Out.
+void AppendHitLines(const TSearchFileResult& Result, bool FileLines, std::string& Out);
+// The same for the hits of a document of the file Name, as they were found:
+// the same lines as those of the records SearchDocumentBytes would make.
+void AppendHitLines(std::string_view Name, const TDocumentHits& Hits, bool FileLines, std::string& Out);
+
 // How much of a file the search reads at a time while it looks for the
 // query's bytes in it: small enough that a piece is still in the
 // processor's cache when it is tested after its read.
@@ -150,6 +191,14 @@ public:
     // out turns them into its text there, in parallel, and drops the rest
     // (it must not throw).
     using TFinishFunc = std::function<void(TSearchFileResult& Result)>;
+    // Called on the worker thread for each document read whole that holds
+    // hits, instead of making their records (so the result has no Hits,
+    // HitText nor Title): a receiver that only writes the hits out puts
+    // its text into the result's Formatted and FormattedHits (how many
+    // hits it took in: a result with hits has at least one). Its Index,
+    // FileName and Encoding are set. A file searched in blocks gets its
+    // records, and the finisher, as without a writer. It must not throw.
+    using TWriteFunc = std::function<void(const TDocumentHits& Hits, TSearchFileResult& Result)>;
 
     TRFCTextSearch() = default;
     // Stops a running search.
@@ -180,6 +229,8 @@ public:
     void SetLargeFiles(uint64_t WholeFileBytes, size_t BlockBytes);
     // The finisher of the results of the searches started after (none: empty).
     void SetFinisher(TFinishFunc Finish) { FFinish = std::move(Finish); }
+    // The writer of the searches started after (none: empty).
+    void SetWriter(TWriteFunc Write) { FWrite = std::move(Write); }
 
 private:
     struct TRun;
@@ -193,11 +244,13 @@ private:
     uint64_t FWholeFileBytes = CMaxSearchFileBytes;
     size_t FBlockBytes = 0; // 0: CSearchBlockBytes
     TFinishFunc FFinish;
+    TWriteFunc FWrite;
 };
 
 // Searches every file of FileNames in Directory on all processors and
 // returns when done; Sink receives each batch as TRFCTextSearch gives it
-// (each result with hits given to Finish first, on its worker, if set).
+// (each result with hits given to Write or Finish first, on its worker, as
+// TRFCTextSearch::SetWriter and SetFinisher tell, if set).
 void SearchRFCFiles(const std::string& Directory, std::vector<std::string> FileNames, const TTextQuery& Query,
                     const TRFCTextSearch::TBatchFunc& Sink, unsigned Threads = 0,
-                    const TRFCTextSearch::TFinishFunc& Finish = {});
+                    const TRFCTextSearch::TFinishFunc& Finish = {}, const TRFCTextSearch::TWriteFunc& Write = {});

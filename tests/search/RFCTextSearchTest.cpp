@@ -455,6 +455,123 @@ TEST(RFCTextSearch, HitsAreThoseOfTheViewersLinesOnEverySampleFile)
     }
 }
 
+// The hit lines written right from a document's hits are those written
+// from the records of them, with and without file lines: on every sample
+// file and on documents with page furniture, every kind of line end, a
+// byte-order mark, NUL bytes, Windows-1251 text and long lines cut around
+// their hits (UTF-8 characters at the cuts).
+TEST(RFCTextSearch, HitLinesWrittenFromTheHitsAreThoseOfTheRecords)
+{
+    const std::string Page = "text\n\nAuthor                  [Page 1]\n\f\nRFC 1   Title   May 1990\n\n";
+    std::vector<std::pair<std::string, std::string>> Documents = {
+        {"furniture", "a Page\n" + Page + "Page one\n" + Page + "the end\n"},
+        {"CR LF", "the first\r\n\r\nthe second\r\n" + Page + "the third\r\n"},
+        {"lone CR", "the first\r\rthe second\rxx\n\rthe third"},
+        {"BOM", "\xEF\xBB\xBFthe \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n\xD0\x9F\xD0\xA0\xD0\x98\n"},
+        {"NUL bytes", std::string("the\0 fi\0rst\n\nthe\0\0 second\n", 28)},
+        {"Windows-1251", "the \xCF\xF0\xE8\xE2\xE5\xF2 \xEF\xF0\xE8\xE2\xE5\xF2\nthe\n"},
+        {"long ASCII line", std::string(1000, 'x') + " the " + std::string(1000, 'y') + "\nthe " +
+                                std::string(500, 'z') + "\n" + std::string(600, 'w') + " the\n"},
+        {"long UTF-8 line", "\xC3\xBC" + std::string(33, 'a') + "\xC3\xBC the " + std::string(300, 'b') + "\xE2\x82\xAC" +
+                                std::string(40, 'c') + "\n" + std::string(10, ' ') + "the \xF0\x9F\x98\x80" +
+                                std::string(400, 'd') + "\n"},
+    };
+    for (const auto& Entry : fs::directory_iterator(LEXTANT_SAMPLE_RFCS))
+        if (Entry.is_regular_file()) {
+            std::ifstream In(Entry.path(), std::ios::binary);
+            Documents.emplace_back(Entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(In), {}));
+        }
+    ASSERT_GT(Documents.size(), 40u);
+    std::vector<TTextQuery> Queries(std::begin(COracleQueries), std::end(COracleQueries));
+    Queries.push_back({u"\u00FC", true, false});
+    Queries.push_back({u"\u043F\u0440\u0438\u0432\u0435\u0442", false, true});
+    for (const TTextQuery& Query : Queries) {
+        const TQueryMatcher Matcher(Query);
+        SCOPED_TRACE(Utf16ToUtf8(Query.Text) + (Query.MatchCase ? " match case" : "") +
+                     (Query.WholeWord ? " whole word" : ""));
+        TDocumentSearchLists Lists;
+        for (const auto& [Name, Bytes] : Documents) {
+            SCOPED_TRACE(Name);
+            TSearchFileResult Result;
+            Result.FileName = Name;
+            SearchDocumentBytes(Bytes, Matcher, Result);
+            const TDocumentHits Hits = FindDocumentHits(Bytes, Matcher, Lists);
+            EXPECT_EQ(Hits.Matches.size(), Result.Hits.size());
+            EXPECT_EQ(Hits.Encoding, Result.Encoding);
+            for (const bool FileLines : {false, true}) {
+                std::string FromRecords = "kept\n";
+                std::string FromHits = FromRecords;
+                AppendHitLines(Result, FileLines, FromRecords);
+                AppendHitLines(Name, Hits, FileLines, FromHits);
+                EXPECT_EQ(FromHits, FromRecords) << (FileLines ? "file lines" : "lines");
+            }
+        }
+    }
+}
+
+// A writer gets each document read whole with hits on its worker, instead
+// of its records, with its name and encoding; what it leaves is what the
+// batches get, in list order. A file searched in blocks gets its records
+// and the finisher; errors and files without hits reach neither.
+TEST(RFCTextSearch, WriterTakesTheHitsOfEachDocumentReadWhole)
+{
+    TTempDir Dir;
+    std::vector<std::string> Files;
+    for (int I = 0; I < 300; ++I) {
+        const std::string Name = "f" + std::to_string(I) + ".txt";
+        std::string Text;
+        for (int L = 0; L < I % 4; ++L)
+            Text += "gadgets " + std::to_string(L) + "\n";
+        Dir.Write(Name, I == 150 ? Text + std::string(3000, 'x') + "\n" : Text + "end\n");
+        Files.push_back(Name);
+    }
+    fs::create_directory(Dir / "missing.txt");
+    Files.insert(Files.begin() + 9, "missing.txt");
+    std::atomic<int> Written{0};
+    std::atomic<int> Finished{0};
+    TRFCTextSearch Search;
+    // Only f150.txt is larger than this: it is searched in blocks.
+    Search.SetLargeFiles(2000, 1024);
+    Search.SetWriter([&](const TDocumentHits& Hits, TSearchFileResult& Result) {
+        ++Written;
+        EXPECT_TRUE(Result.Hits.empty());
+        EXPECT_TRUE(Result.Error.empty());
+        EXPECT_EQ(Result.FileName, Files[Result.Index]);
+        EXPECT_EQ(Result.Encoding, TTextEncoding::teAnsi);
+        AppendHitLines(Result.FileName, Hits, false, Result.Formatted);
+        Result.FormattedHits = Hits.Matches.size();
+    });
+    Search.SetFinisher([&](TSearchFileResult& Result) {
+        ++Finished;
+        EXPECT_EQ(Result.FileName, "f150.txt");
+        AppendHitLines(Result, false, Result.Formatted);
+        Result.FormattedHits = Result.Hits.size();
+        Result.Hits.clear();
+    });
+    std::vector<std::string> Rows;
+    Search.Start(Dir.Path(), Files, {u"gadgets", false, false}, [&](std::vector<TSearchFileResult>&& Results, size_t) {
+        for (const TSearchFileResult& Result : Results) {
+            EXPECT_TRUE(Result.Hits.empty());
+            EXPECT_TRUE(Result.IsError() || Result.FormattedHits > 0);
+            Rows.push_back(Result.IsError() ? Result.FileName + ":error\n" : Result.Formatted);
+        }
+    }, 4);
+    Search.Wait();
+    std::vector<std::string> Expected;
+    for (int I = 0; I < 300; ++I) {
+        if (I == 9)
+            Expected.push_back("missing.txt:error\n");
+        std::string Lines;
+        for (int L = 0; L < I % 4; ++L)
+            Lines += "f" + std::to_string(I) + ".txt:" + std::to_string(L + 1) + ":gadgets " + std::to_string(L) + "\n";
+        if (!Lines.empty())
+            Expected.push_back(Lines);
+    }
+    EXPECT_EQ(Written.load(), 224);
+    EXPECT_EQ(Finished.load(), 1);
+    EXPECT_EQ(Rows, Expected);
+}
+
 // Places where a search of the whole text meets line breaks, removed page
 // furniture and hits that fail the whole-word rule.
 TEST(RFCTextSearch, HitsAtTheEdgesOfLines)

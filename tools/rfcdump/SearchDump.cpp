@@ -1,8 +1,6 @@
 #include "tools/rfcdump/SearchDump.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -26,37 +24,6 @@ void PrintError(std::string Message)
 {
     std::replace_if(Message.begin(), Message.end(), [](char C) { return C == '\n' || C == '\r'; }, ' ');
     std::fprintf(stderr, "rfcdump: %s\n", Message.c_str());
-}
-
-// Appends the hit lines of Result to Out, each as FILE:LINE:TEXT and LF (an
-// excerpt of a long line marked "..." where it is cut; LINE the file's own
-// line with FileLines): the room is made once, then the bytes written in
-// place, as a common word gives most lines of every file.
-void AppendHitLines(const TSearchFileResult& Result, bool FileLines, std::string& Out)
-{
-    const std::string& Name = Result.FileName;
-    size_t Size = 0;
-    for (const TSearchHit& Hit : Result.Hits)
-        Size += Name.size() + 2 + 20 + 6 + Hit.TextSize + 1;
-    const size_t Start = Out.size();
-    Out.resize(Start + Size);
-    char* At = Out.data() + Start;
-    for (const TSearchHit& Hit : Result.Hits) {
-        std::memcpy(At, Name.data(), Name.size());
-        At += Name.size();
-        *At++ = ':';
-        At = std::to_chars(At, At + 20, (FileLines ? Hit.FileLine : Hit.Line) + 1).ptr;
-        *At++ = ':';
-        if (Hit.CutBefore())
-            At = std::copy_n("...", 3, At);
-        const std::string_view Text = Result.LineText(Hit);
-        std::memcpy(At, Text.data(), Text.size());
-        At += Text.size();
-        if (Hit.CutAfter())
-            At = std::copy_n("...", 3, At);
-        *At++ = '\n';
-    }
-    Out.resize(static_cast<size_t>(At - Out.data()));
 }
 
 } // namespace
@@ -91,7 +58,13 @@ int RunSearchDump(std::span<const std::string> Args)
     size_t HitFiles = 0;
     bool Failed = false;
     // Each file's lines are made on the worker that found them (in
-    // parallel); the batches only write them out, in order.
+    // parallel), right from the document's lines: no record of a hit is
+    // made but for a file too large to be read whole. The batches only
+    // write them out, in order.
+    const auto Write = [FileLines](const TDocumentHits& Hits, TSearchFileResult& Result) {
+        AppendHitLines(Result.FileName, Hits, FileLines, Result.Formatted);
+        Result.FormattedHits = Hits.Matches.size();
+    };
     const auto Format = [FileLines](TSearchFileResult& Result) {
         AppendHitLines(Result, FileLines, Result.Formatted);
         Result.FormattedHits = Result.Hits.size();
@@ -113,7 +86,7 @@ int RunSearchDump(std::span<const std::string> Args)
                 std::fwrite(Result.Formatted.data(), 1, Result.Formatted.size(), stdout);
             }
         },
-        0, Format);
+        0, Format, Write);
     std::printf("hits %zu in %zu files\n", HitLines, HitFiles);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw Exception("cannot write to standard output");
