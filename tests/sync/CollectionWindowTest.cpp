@@ -27,6 +27,7 @@
 #include "app/ReferenceNavigation.h"
 #include "controls/ShellBrowse.h"
 #include "controls/XRichEdits.h"
+#include "platform/QtErrors.h"
 #include "settings/MainFormConfigs.h"
 #include "sync/RFCSyncForms.h"
 #include "sync/StartPages.h"
@@ -104,6 +105,33 @@ TEST_F(CollectionWindow, StartPageLeadsToTheCollectionAFolderOrAFile)
     EXPECT_EQ(SelectedIn, std::vector<std::string>{Root / "rfcs"});
     EXPECT_FALSE(Page->isVisible());
     EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(CollectionWindow, TheStartPagesOpenLinkOpensAFileAndTellsItsErrorInTheWindow)
+{
+    SetFolder(Root / "empty");
+    std::filesystem::create_directory(Root / "empty");
+    Form->Collection().ShowStartupView();
+    TStartPage* Page = Form->Collection().StartPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Page->isVisible(); }));
+    std::vector<QString> Reported;
+    const TMessageReporterGuard Reporter([&](QWidget*, const QString& Text) { Reported.push_back(Text); });
+
+    // A file that cannot be opened is told by the window's reporter, as File > Open tells it; the page stays.
+    const std::string Missing = Root / "empty/rfc1.txt";
+    QString Chosen = QString::fromStdString(Missing);
+    Form->GetOpenFileName = [&](QWidget*, const QStringList&) { return Chosen; };
+    emit Page->anchorClicked(QUrl(QString::fromLatin1(TStartPage::COpenFileLink)));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].toStdString(), "Cannot open file \"" + Missing + "\". No such file or directory");
+    EXPECT_TRUE(Reported.empty());
+    EXPECT_TRUE(Page->isVisible());
+
+    Chosen = QString::fromStdString(std::string(LEXTANT_SAMPLE_RFCS) + "/rfc791.txt");
+    emit Page->anchorClicked(QUrl(QString::fromLatin1(TStartPage::COpenFileLink)));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+    EXPECT_FALSE(Page->isVisible());
+    EXPECT_EQ(Messages.size(), 1u);
 }
 
 TEST_F(CollectionWindow, StartWithRfcsOpensSelectRfcAndADocumentHidesThePage)
