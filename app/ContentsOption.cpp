@@ -4,13 +4,13 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "settings/SettingValues.h"
+#include "settings/Settings.h"
 
 TContentsOption::TContentsOption(QWidget& Window) : FItem(new QAction(QStringLiteral("All &Headings"), &Window))
 {
     FItem->setObjectName(QStringLiteral("ViewAllHeadings"));
     FItem->setCheckable(true);
-    FItem->setChecked(CAllHeadingsByDefault);
+    FItem->setChecked(CAllHeadingsKey.Default);
     connect(FItem, &QAction::triggered, this, &TContentsOption::ModeChanged);
 }
 
@@ -24,12 +24,12 @@ TContentsMode TContentsOption::Mode() const
     return FItem->isChecked() ? TContentsMode::cmAllHeadings : TContentsMode::cmSections;
 }
 
-void TContentsOption::Restore(TSettingValues& Settings)
+void TContentsOption::Restore(TSettings& Settings)
 {
-    FItem->setChecked(Settings.GetBool(CAllHeadingsAttribute, CAllHeadingsByDefault));
+    FItem->setChecked(Settings.Get(CAllHeadingsKey));
 }
 
-void TContentsOption::Store(const IXmlElement& Root) const
+void TContentsOption::Store(TSettings& Settings) const
 {
-    Root->SetBoolAttribute(CAllHeadingsAttribute, FItem->isChecked());
+    Settings.Set(CAllHeadingsKey, FItem->isChecked());
 }

@@ -5,24 +5,18 @@
 #include <QObject>
 
 #include "document/Contents.h"
-#include "xml/XmlNodes.h"
-#include "settings/SettingKeys.h"
 
-class TSettingValues;
+class TSettings;
 
 class QAction;
 class QMenu;
 class QWidget;
 
-// The item's state in a configuration without the attribute: every heading,
-// as the numbered-sections rules miss appendices and take list items for sections.
-inline constexpr bool CAllHeadingsByDefault = true;
-
 class TContentsOption final : public QObject {
     Q_OBJECT
 public:
     // A checkable item "All &Headings" (object name "ViewAllHeadings"),
-    // owned by Window, CAllHeadingsByDefault.
+    // owned by Window, CAllHeadingsKey.Default.
     explicit TContentsOption(QWidget& Window);
     TContentsOption(const TContentsOption&) = delete;
     TContentsOption& operator=(const TContentsOption&) = delete;
@@ -33,12 +27,12 @@ public:
     // The rules the contents tree is built by: all headings while the item is checked.
     TContentsMode Mode() const;
 
-    // Reads the item's state from Settings (CAllHeadingsByDefault when the
+    // Reads the item's state from Settings (CAllHeadingsKey.Default when the
     // value is missing or no truth value; a stored value is kept); ModeChanged
     // is not emitted.
-    void Restore(TSettingValues& Settings);
-    // Writes the item's state to Root.
-    void Store(const IXmlElement& Root) const;
+    void Restore(TSettings& Settings);
+    // Writes the item's state to Settings.
+    void Store(TSettings& Settings) const;
 
 signals:
     // The user switched the item (the window builds the contents again; its

@@ -22,7 +22,6 @@
 #include "references/RfcFiles.h"
 #include "rfcindex/RFCIndex.h"
 #include "rfcindex/RFCIndexFiles.h"
-#include "settings/SettingKeys.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -100,7 +99,7 @@ TDocumentTabs::TDocumentTabs(QWidget& Window, TXRichEdit& View, TReferenceNaviga
     FRestoreTabs->setChecked(true);
     // The choice goes into the configuration at once; the tabs themselves are stored with the settings.
     connect(FRestoreTabs, &QAction::toggled, this, [this](bool Checked) {
-        Guarded([&] { FSettings.SetText(CRestoreTabsAttribute, Checked ? "true" : "false"); });
+        Guarded([&] { FSettings.SetRestoreTabs(Checked); });
     });
     for (QAction* Action : {FCloseTab, FNextTab, FPreviousTab})
         Action->setShortcutContext(Qt::WindowShortcut);
@@ -355,7 +354,7 @@ void TDocumentTabs::StepTab(int Step)
     Switch((FCurrent + Step + Count()) % Count());
 }
 
-void TDocumentTabs::Store(const IXmlElement& Root)
+void TDocumentTabs::Store()
 {
     SaveCurrent();
     std::string Text;
@@ -364,21 +363,21 @@ void TDocumentTabs::Store(const IXmlElement& Root)
             continue;
         Text += std::to_string(Tab.TopLine) + "\t" + Tab.Path + "\n";
     }
-    Root->SetAttribute(CTabsAttribute, Text);
-    Root->SetAttribute(CCurrentTabAttribute, std::to_string(std::max(FCurrent, 0)));
+    FSettings.SetTabs(Text);
+    FSettings.Set(CCurrentTabKey, std::max(FCurrent, 0));
 }
 
-void TDocumentTabs::Restore(const IXmlElement& Root)
+void TDocumentTabs::Restore()
 {
     const QSignalBlocker Quiet(FRestoreTabs);
-    FRestoreTabs->setChecked(Root->GetAttribute(CRestoreTabsAttribute, "true") != "false");
+    FRestoreTabs->setChecked(FSettings.RestoreTabs());
 }
 
-bool TDocumentTabs::RestoreStored(const IXmlElement& Root)
+bool TDocumentTabs::RestoreStored()
 {
-    if (Root->GetAttribute(CRestoreTabsAttribute, "true") == "false")
+    if (!FSettings.RestoreTabs())
         return false;
-    const std::string Text = Root->GetAttribute(CTabsAttribute, "");
+    const std::string Text = FSettings.Tabs();
     std::vector<TTab> Tabs;
     std::vector<std::string> Gone;
     size_t Start = 0;
@@ -401,13 +400,14 @@ bool TDocumentTabs::RestoreStored(const IXmlElement& Root)
     }
     if (Tabs.empty())
         return false;
-    const int Current = std::clamp(static_cast<int>(ParseDecimal(Root->GetAttribute(CCurrentTabAttribute, "0")).value_or(0)), 0,
-                                   static_cast<int>(Tabs.size()) - 1);
+    const int Current = std::clamp(FSettings.Get(CCurrentTabKey), 0, static_cast<int>(Tabs.size()) - 1);
     FTabs = std::move(Tabs);
     ShowTab(Current);
     if (Gone.size() == 1)
         FHost.ShowStatusMessage(QStringLiteral("The tab of \"%1\" is left out: the file is gone").arg(PathToQString(Gone[0])));
     else if (Gone.size() > 1)
         FHost.ShowStatusMessage(QStringLiteral("%1 tabs are left out: their files are gone").arg(Gone.size()));
+    // A stored value that does not convert is told once the tabs are back.
+    Guarded([this] { FSettings.ThrowProblems(); });
     return true;
 }

@@ -26,7 +26,6 @@
 #include "document/Contents.h"
 #include "references/NavigationHistory.h"
 #include "references/References.h"
-#include "xml/XmlNodes.h"
 
 class QAction;
 class QMenu;
@@ -75,8 +74,8 @@ public:
     // Adds Close Tab to the File menu before Before, the switching items to
     // Go and "Restore Tabs at Next Start" to View.
     void AddItems(QMenu& FileMenu, QAction* Before, QMenu& GoMenu, QMenu& ViewMenu) const;
-    // Checks Restore Tabs at Next Start as the configuration says (on unless "false").
-    void Restore(const IXmlElement& Root);
+    // Checks Restore Tabs at Next Start as the settings say.
+    void Restore();
 
     // Called by the window once a document is shown: it is the current tab's
     // (the first tab's when there is none).
@@ -99,12 +98,13 @@ public:
     QString Caption(int Index) const;
     const std::string& Path(int Index) const { return FTabs[static_cast<size_t>(Index)].Path; }
 
-    // The stored tabs: "RestoreTabs", "tabs" (one "LINE<TAB>PATH" a line) and "currentTab".
-    void Store(const IXmlElement& Root);
-    // Opens the stored tabs of Root when RestoreTabs is on: the current one
-    // at once, the others when first shown; files that are gone are left out
-    // and told in the status bar. Returns whether any tab came back.
-    bool RestoreStored(const IXmlElement& Root);
+    // Stores the tabs and the current one in the settings.
+    void Store();
+    // Opens the tabs stored in the settings when RestoreTabs is on: the current
+    // one at once, the others when first shown; files that are gone are left
+    // out and told in the status bar; a stored value that does not convert is
+    // told after. Returns whether any tab came back.
+    bool RestoreStored();
 
 private:
     struct TTab {

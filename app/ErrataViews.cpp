@@ -30,7 +30,7 @@
 #include "platform/QtText.h"
 #include "references/RfcFiles.h"
 #include "rfcindex/RFCIndex.h"
-#include "settings/SettingValues.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -269,16 +269,16 @@ void TErrataView::AddViewItems(QMenu& Menu) const
     Menu.addAction(FViewErrata);
 }
 
-void TErrataView::Restore(TSettingValues& Settings)
+void TErrataView::Restore(TSettings& Settings)
 {
-    FViewErrata->setChecked(Settings.GetBool(CErrataPaneAttribute, false));
-    FPane->ShowRejected()->setChecked(Settings.GetBool(CErrataShowRejectedAttribute, false));
+    FViewErrata->setChecked(Settings.Get(CErrataPaneKey));
+    FPane->ShowRejected()->setChecked(Settings.Get(CErrataShowRejectedKey));
 }
 
-void TErrataView::Store(const IXmlElement& Root) const
+void TErrataView::Store(TSettings& Settings) const
 {
-    Root->SetBoolAttribute(CErrataPaneAttribute, FViewErrata->isChecked());
-    Root->SetBoolAttribute(CErrataShowRejectedAttribute, FPane->ShowRejected()->isChecked());
+    Settings.Set(CErrataPaneKey, FViewErrata->isChecked());
+    Settings.Set(CErrataShowRejectedKey, FPane->ShowRejected()->isChecked());
 }
 
 void TErrataView::ShowPane()

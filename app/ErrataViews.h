@@ -22,10 +22,8 @@
 #include "document/DocumentLines.h"
 #include "errata/Errata.h"
 #include "errata/ErrataLocation.h"
-#include "xml/XmlNodes.h"
-#include "settings/SettingKeys.h"
 
-class TSettingValues;
+class TSettings;
 
 class QAction;
 class QCheckBox;
@@ -115,10 +113,10 @@ public:
     // A widget holding Content (which it takes as its child) with the pane on its right.
     QWidget* WithPaneBeside(QWidget* Content);
     void AddViewItems(QMenu& Menu) const;
-    // Reads the item's and "Show rejected"'s states from the configuration's
-    // values (missing, or no truth value as told by Settings: off).
-    void Restore(TSettingValues& Settings);
-    void Store(const IXmlElement& Root) const;
+    // Reads the item's and "Show rejected"'s states from Settings (missing,
+    // or no truth value as told by Settings: off), writes them there.
+    void Restore(TSettings& Settings);
+    void Store(TSettings& Settings) const;
 
     // Looks up errata.json in Path's folder, then in RFCDirectory, and shows
     // the errata of Path's RFC (a file named "rfcN.txt"; none for any other

@@ -47,8 +47,6 @@
 #include "selection/RFCDirCatalogue.h"
 #include "selection/SelectRFCForms.h"
 #include "settings/MainFormConfigs.h"
-#include "settings/SettingValues.h"
-#include "settings/SettingKeys.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -170,42 +168,35 @@ void TMainForm::RestoreSettings()
 {
     // A file that cannot be loaded ends the restoring here; otherwise every
     // value is read on its own, and what could not be read is told at the end.
-    TSettingValues Settings(FConfig->ConfigRoot(), FConfig->ConfigPath());
+    FConfig->ConfigRoot();
     std::vector<std::string> Problems;
     try {
         Problems = FConfig->LoadConfig();
     } catch (const Exception& Error) {
         Problems.push_back(Error.Message());
     }
-    Settings.Apply(CSplitAttribute, [this](const std::string& Layout) { FMainFrame->SetLayout(Layout); });
+    TSettings& Settings = *FSettings;
+    Settings.ApplySplit([this](const std::string& Layout) { FMainFrame->SetLayout(Layout); });
     FReadingCommands->Restore(Settings);
     FContentsOption->Restore(Settings);
     FRFCInformation->Restore(Settings);
     FErrata->Restore(Settings);
-    FTabs->Restore(Settings.Element());
-    if (Settings.Element()->HasAttribute(CSelectRFCWidthAttribute))
-        FSelectRFCSize = QSize(Settings.GetInt(CSelectRFCWidthAttribute, 0), Settings.GetInt(CSelectRFCHeightAttribute, 0));
-    Problems.insert(Problems.end(), Settings.Warnings().begin(), Settings.Warnings().end());
-    if (!Problems.empty()) {
-        std::string Text;
-        for (const std::string& Problem : Problems)
-            Text += (Text.empty() ? "" : "\n") + Problem;
-        throw Exception(Text);
-    }
+    FTabs->Restore();
+    FSelectRFCSize = Settings.SelectRFCSize();
+    Settings.ThrowProblems(std::move(Problems));
 }
 
 void TMainForm::StoreSettings()
 {
-    FConfig->ConfigRoot()->SetAttribute(CSplitAttribute, FMainFrame->GetLayout());
-    FReadingCommands->Store(FConfig->ConfigRoot());
-    FContentsOption->Store(FConfig->ConfigRoot());
-    FRFCInformation->Store(FConfig->ConfigRoot());
-    FErrata->Store(FConfig->ConfigRoot());
-    FTabs->Store(FConfig->ConfigRoot());
-    if (FSelectRFCSize.isValid()) {
-        FConfig->ConfigRoot()->SetIntAttribute(CSelectRFCWidthAttribute, FSelectRFCSize.width());
-        FConfig->ConfigRoot()->SetIntAttribute(CSelectRFCHeightAttribute, FSelectRFCSize.height());
-    }
+    TSettings& Settings = *FSettings;
+    Settings.SetSplit(FMainFrame->GetLayout());
+    FReadingCommands->Store(Settings);
+    FContentsOption->Store(Settings);
+    FRFCInformation->Store(Settings);
+    FErrata->Store(Settings);
+    FTabs->Store();
+    if (FSelectRFCSize.isValid())
+        Settings.SetSelectRFCSize(FSelectRFCSize);
     FConfig->SaveConfig();
 }
 

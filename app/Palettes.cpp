@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QColor>
 
-#include "settings/SettingValues.h"
+#include "settings/Settings.h"
 
 QPalette DarkPalette()
 {
@@ -63,12 +63,12 @@ void TColourScheme::SetDark(bool Dark)
     QApplication::setPalette(Dark ? DarkPalette() : FDesktopPalette);
 }
 
-void TColourScheme::Restore(TSettingValues& Settings)
+void TColourScheme::Restore(TSettings& Settings)
 {
-    SetDark(Settings.GetBool(CDarkColoursAttribute, false));
+    SetDark(Settings.Get(CDarkColoursKey));
 }
 
-void TColourScheme::Store(const IXmlElement& Root) const
+void TColourScheme::Store(TSettings& Settings) const
 {
-    Root->SetBoolAttribute(CDarkColoursAttribute, FDark);
+    Settings.Set(CDarkColoursKey, FDark);
 }

@@ -4,10 +4,7 @@
 
 #include <QPalette>
 
-#include "xml/XmlNodes.h"
-#include "settings/SettingKeys.h"
-
-class TSettingValues;
+class TSettings;
 
 // A dark palette: light text on dark grey, a blue highlight and readable
 // links; every colour group set, so that an inactive window's selection (the
@@ -27,10 +24,10 @@ public:
     bool Dark() const { return FDark; }
     void SetDark(bool Dark);
 
-    // Reads the choice from the configuration's values (missing, or no truth
-    // value as told by Settings: the desktop's colours).
-    void Restore(TSettingValues& Settings);
-    void Store(const IXmlElement& Root) const;
+    // Reads the choice from Settings (missing, or no truth value as told by
+    // Settings: the desktop's colours), writes it there.
+    void Restore(TSettings& Settings);
+    void Store(TSettings& Settings) const;
 
 private:
     QPalette FDesktopPalette;

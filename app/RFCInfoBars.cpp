@@ -18,7 +18,7 @@
 #include "platform/TextFiles.h"
 #include "rfcindex/RFCIndexFiles.h"
 #include "references/RfcFiles.h"
-#include "settings/SettingValues.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -373,14 +373,14 @@ void TRFCInformation::AddViewItems(QMenu& Menu) const
     Menu.addAction(FViewRFCInformation);
 }
 
-void TRFCInformation::Restore(TSettingValues& Settings)
+void TRFCInformation::Restore(TSettings& Settings)
 {
-    FViewRFCInformation->setChecked(Settings.GetBool(CRFCInformationAttribute, true));
+    FViewRFCInformation->setChecked(Settings.Get(CRFCInformationKey));
 }
 
-void TRFCInformation::Store(const IXmlElement& Root) const
+void TRFCInformation::Store(TSettings& Settings) const
 {
-    Root->SetBoolAttribute(CRFCInformationAttribute, FViewRFCInformation->isChecked());
+    Settings.Set(CRFCInformationKey, FViewRFCInformation->isChecked());
 }
 
 void TRFCInformation::DocumentLoaded(const std::string& Path, const std::string& RFCDirectory)

@@ -19,10 +19,8 @@
 #include "document/DocumentLines.h"
 #include "references/References.h"
 #include "rfcindex/RFCIndex.h"
-#include "xml/XmlNodes.h"
-#include "settings/SettingKeys.h"
 
-class TSettingValues;
+class TSettings;
 
 class QAction;
 class QLabel;
@@ -132,10 +130,10 @@ public:
     QWidget* WithBarAbove(QWidget* Content);
     // Adds the item to Menu.
     void AddViewItems(QMenu& Menu) const;
-    // Reads the item's state from the configuration's values (missing, or no
-    // truth value as told by Settings: shown).
-    void Restore(TSettingValues& Settings);
-    void Store(const IXmlElement& Root) const;
+    // Reads the item's state from Settings (missing, or no truth value as
+    // told by Settings: shown), writes it there.
+    void Restore(TSettings& Settings);
+    void Store(TSettings& Settings) const;
 
     // Looks up the index of Path's folder, then of RFCDirectory, once for the
     // document the window has just opened (the series links and their

@@ -12,7 +12,6 @@
 #include "app/DocumentPrinting.h"
 #include "controls/XRichEdits.h"
 #include "platform/QtText.h"
-#include "settings/SettingValues.h"
 
 bool ExecuteFontDialog(QFont& Font, QWidget* Parent)
 {
@@ -160,17 +159,17 @@ void TReadingCommands::AddViewItems(QMenu& Menu) const
     Menu.addAction(FViewDarkColours);
 }
 
-void TReadingCommands::Restore(TSettingValues& Settings)
+void TReadingCommands::Restore(TSettings& Settings)
 {
     FZoom->Restore(Settings);
     FColours->Restore(Settings);
     FViewDarkColours->setChecked(FColours->Dark());
 }
 
-void TReadingCommands::Store(const IXmlElement& Root) const
+void TReadingCommands::Store(TSettings& Settings) const
 {
-    FZoom->Store(Root);
-    FColours->Store(Root);
+    FZoom->Store(Settings);
+    FColours->Store(Settings);
 }
 
 void TReadingCommands::UpdateZoomItems()

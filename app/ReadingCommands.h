@@ -14,9 +14,8 @@
 #include "app/Application.h"
 #include "app/Palettes.h"
 #include "app/ZoomControl.h"
-#include "xml/XmlNodes.h"
 
-class TSettingValues;
+class TSettings;
 
 class QAction;
 class QFont;
@@ -57,10 +56,9 @@ public:
     // Adds the View items (zoom, font, colours) to Menu.
     void AddViewItems(QMenu& Menu) const;
 
-    // Reads zoom, font and colours from the configuration's values, writes
-    // them on its root.
-    void Restore(TSettingValues& Settings);
-    void Store(const IXmlElement& Root) const;
+    // Reads zoom, font and colours from Settings, writes them there.
+    void Restore(TSettings& Settings);
+    void Store(TSettings& Settings) const;
 
     // The name printed in the page footers (the open document's file name).
     void SetDocumentName(const QString& Name) { FDocumentName = Name; }

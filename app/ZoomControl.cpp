@@ -8,7 +8,7 @@
 
 #include "controls/XRichEdits.h"
 #include "platform/QtText.h"
-#include "settings/SettingValues.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -64,11 +64,11 @@ void TZoomControl::SetTextFont(const QFont& Font)
     Apply();
 }
 
-void TZoomControl::Restore(TSettingValues& Settings)
+void TZoomControl::Restore(TSettings& Settings)
 {
-    const int Zoom = Settings.GetInt(CZoomAttribute, CActualZoom);
-    const std::string Family = Settings.GetText(CTextFontAttribute, "");
-    const int Size = Settings.GetInt(CTextFontSizeAttribute, FDefaultFont.pixelSize());
+    const int Zoom = Settings.Get(CZoomKey);
+    const std::string Family = Settings.TextFont();
+    const int Size = Settings.TextFontSize().value_or(FDefaultFont.pixelSize());
     QFont Font = FDefaultFont;
     if (!Family.empty())
         Font.setFamily(ToQString(Family));
@@ -77,11 +77,11 @@ void TZoomControl::Restore(TSettingValues& Settings)
     SetTextFont(Font);
 }
 
-void TZoomControl::Store(const IXmlElement& Root) const
+void TZoomControl::Store(TSettings& Settings) const
 {
-    Root->SetIntAttribute(CZoomAttribute, FZoom);
-    Root->SetAttribute(CTextFontAttribute, FromQString(FTextFont.family()));
-    Root->SetIntAttribute(CTextFontSizeAttribute, FTextFont.pixelSize());
+    Settings.Set(CZoomKey, FZoom);
+    Settings.SetTextFont(FromQString(FTextFont.family()));
+    Settings.SetTextFontSize(FTextFont.pixelSize());
 }
 
 void TZoomControl::Apply()

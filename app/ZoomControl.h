@@ -9,15 +9,14 @@
 
 #include <functional>
 
-#include "xml/XmlNodes.h"
 #include "settings/SettingKeys.h"
 
-class TSettingValues;
+class TSettings;
 
 class TCustomXRichEdit;
 
 // Zoom limits and step, in percent of the actual size.
-inline constexpr int CActualZoom = 100;
+inline constexpr int CActualZoom = CZoomKey.Default;
 inline constexpr int CMinZoom = 50;
 inline constexpr int CMaxZoom = 400;
 inline constexpr int CZoomStep = 10;
@@ -50,11 +49,11 @@ public:
     // turned into pixels of the view's screen. The zoom stays.
     void SetTextFont(const QFont& Font);
 
-    // Reads zoom and font from the configuration's values; a missing value,
-    // or one that is no number (told by Settings), keeps its default.
-    void Restore(TSettingValues& Settings);
-    // Writes zoom and font to the configuration's root.
-    void Store(const IXmlElement& Root) const;
+    // Reads zoom and font from Settings; a missing value, or one that is no
+    // number (told by Settings), keeps its default.
+    void Restore(TSettings& Settings);
+    // Writes zoom and font to Settings.
+    void Store(TSettings& Settings) const;
 
     // Called after the zoom or the font changed; may be unset.
     std::function<void()> OnChange;

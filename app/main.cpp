@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     Form.show();
     // The tabs of the last run come back first; a file named opens beside them.
     bool Restored = false;
-    RunGuarded(&Form, Form.ShowMessage, [&] { Restored = Form.Tabs().RestoreStored(Form.Config().ConfigRoot()); });
+    RunGuarded(&Form, Form.ShowMessage, [&] { Restored = Form.Tabs().RestoreStored(); });
     if (!Line.FilePaths.empty()) {
         const std::string& Path = Line.FilePaths.front();
         RunGuarded(&Form, Form.ShowMessage, [&] {

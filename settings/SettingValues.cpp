@@ -7,10 +7,10 @@ TSettingValues::TSettingValues(IXmlElement Element, std::string FilePath, std::s
 {
 }
 
-int32_t TSettingValues::GetInt(std::string_view Name, int32_t Default)
+std::optional<int32_t> TSettingValues::FindInt(std::string_view Name)
 {
-    int32_t Value = Default;
-    Apply(Name, [&](const std::string&) { Value = FElement->GetIntAttribute(Name, Default); });
+    std::optional<int32_t> Value;
+    Apply(Name, [&](const std::string&) { Value = FElement->GetIntAttribute(Name, 0); });
     return Value;
 }
 

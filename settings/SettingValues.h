@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,10 @@ public:
 
     // The value of Name as an integer, a truth value or text; Default when the
     // attribute is missing, and when it does not convert (with a warning).
-    int32_t GetInt(std::string_view Name, int32_t Default);
+    int32_t GetInt(std::string_view Name, int32_t Default) { return FindInt(Name).value_or(Default); }
+    // The value of Name as an integer; nothing when it is missing or does not
+    // convert (with a warning).
+    std::optional<int32_t> FindInt(std::string_view Name);
     bool GetBool(std::string_view Name, bool Default);
     std::string GetText(std::string_view Name, const std::string& Default);
     // Gives the text of Name to Apply, which throws an Exception for a value

@@ -55,7 +55,7 @@ std::string UseCollectionFolder(TSettings& Settings)
 
 std::string CollectionSiteOf(const TSettings& Settings)
 {
-    const std::string Site = Settings.Text(CRFCSiteAttribute);
+    const std::string Site = Settings.RFCSite();
     return Site.empty() ? std::string(CDefaultSite) : Site;
 }
 
@@ -168,7 +168,7 @@ void TRFCSyncForm::FillFields()
 {
     const std::string Folder = CollectionFolderOf(FSettings);
     FFolderEdit->setText(PathToQString(Folder));
-    const std::string Source = FSettings.Text(CRsyncSourceAttribute);
+    const std::string Source = FSettings.RsyncSource();
     FSourceEdit->setText(PathToQString(Source.empty() ? std::string(CDefaultRsyncSource) : Source));
     FSiteEdit->setText(PathToQString(CollectionSiteOf(FSettings)));
     const size_t Count = CountRfcFiles(Folder);
@@ -235,10 +235,10 @@ void TRFCSyncForm::Start()
     Options.Rsync.Directory = Folder;
     if (FSettings.RFCDirectory() != Folder)
         FSettings.SetRFCDirectory(Folder);
-    if (Options.Rsync.Source != CDefaultRsyncSource || !FSettings.Text(CRsyncSourceAttribute).empty())
-        FSettings.SetText(CRsyncSourceAttribute, Options.Rsync.Source);
-    if (Options.Site != CDefaultSite || !FSettings.Text(CRFCSiteAttribute).empty())
-        FSettings.SetText(CRFCSiteAttribute, Options.Site);
+    if (Options.Rsync.Source != CDefaultRsyncSource || !FSettings.RsyncSource().empty())
+        FSettings.SetRsyncSource(Options.Rsync.Source);
+    if (Options.Site != CDefaultSite || !FSettings.RFCSite().empty())
+        FSettings.SetRFCSite(Options.Site);
     FFolder = Folder;
     FLogView->clear();
     FProgressBar->setValue(0);

@@ -1,7 +1,7 @@
 // Tabs of the main window: the bar hidden with one document, a link opened
 // in a new tab, switching with each tab's place, history and Find text kept,
 // moving, closing (the last leaves the window empty), and the tabs back at
-// the next start with a gone file left out.
+// the next start with a gone file left out and a damaged place told.
 #include <QAction>
 #include <QMenu>
 #include <QTabBar>
@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/DocumentTabs.h"
 #include "app/FindDialogs.h"
@@ -234,7 +235,7 @@ TEST_F(DocumentTabsTest, TheTabsComeBackAtTheNextStartAndAGoneFileIsLeftOut)
     fs::remove(Dir / "rfc791.txt");
 
     Form = Start();
-    ASSERT_TRUE(Form->Tabs().RestoreStored(Form->Config().ConfigRoot()));
+    ASSERT_TRUE(Form->Tabs().RestoreStored());
     EXPECT_EQ(Tabs().Count(), 2);
     EXPECT_EQ(Tabs().Current(), 1);
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9112.txt"));
@@ -249,8 +250,40 @@ TEST_F(DocumentTabsTest, TheTabsComeBackAtTheNextStartAndAGoneFileIsLeftOut)
     Form->Config().ConfigRoot()->SetAttribute("RestoreTabs", "false");
     Form.reset();
     Form = Start();
-    EXPECT_FALSE(Form->Tabs().RestoreStored(Form->Config().ConfigRoot()));
+    EXPECT_FALSE(Form->Tabs().RestoreStored());
     EXPECT_EQ(Tabs().Count(), 0);
+}
+
+TEST_F(DocumentTabsTest, AStoredCurrentTabThatIsNoNumberShowsTheFirstAndIsTold)
+{
+    Form->LoadDocument(File("rfc9110.txt"));
+    Tabs().OpenFileInNewTab(File("rfc9112.txt"));
+    Form.reset();
+    std::string Config;
+    {
+        std::ifstream In(ConfigPath, std::ios::binary);
+        Config.assign(std::istreambuf_iterator<char>(In), {});
+    }
+    const size_t At = Config.find("currentTab=\"1\"");
+    ASSERT_NE(At, std::string::npos) << Config;
+    Config.replace(At, std::string("currentTab=\"1\"").size(), "currentTab=\"second\"");
+    std::ofstream(ConfigPath, std::ios::binary | std::ios::trunc) << Config;
+
+    Form = Start();
+    EXPECT_TRUE(Messages.empty());
+    ASSERT_TRUE(Form->Tabs().RestoreStored());
+    EXPECT_EQ(Tabs().Count(), 2);
+    EXPECT_EQ(Tabs().Current(), 0);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("Configuration file \"%1\": the setting \"currentTab\" has the value "
+                                                   "\"second\", which is not valid; its default is used.")
+                                        .arg(QString::fromStdString(ConfigPath))});
+    // The others are kept, and the tab shown is written back.
+    Form.reset();
+    std::ifstream In(ConfigPath, std::ios::binary);
+    const std::string Written((std::istreambuf_iterator<char>(In)), {});
+    EXPECT_NE(Written.find("currentTab=\"0\""), std::string::npos) << Written;
+    EXPECT_NE(Written.find("rfc9112.txt"), std::string::npos) << Written;
 }
 
 TEST_F(DocumentTabsTest, TheViewMenuItemTurnsRestoringTheTabsOnAndOff)
@@ -267,7 +300,7 @@ TEST_F(DocumentTabsTest, TheViewMenuItemTurnsRestoringTheTabsOnAndOff)
     Form.reset();
     Form = Start();
     EXPECT_FALSE(Item()->isChecked());
-    EXPECT_FALSE(Form->Tabs().RestoreStored(Form->Config().ConfigRoot()));
+    EXPECT_FALSE(Form->Tabs().RestoreStored());
     EXPECT_EQ(Tabs().Count(), 0);
 
     // On again: the tabs of that run come back at the one after.
@@ -278,7 +311,7 @@ TEST_F(DocumentTabsTest, TheViewMenuItemTurnsRestoringTheTabsOnAndOff)
     Form.reset();
     Form = Start();
     EXPECT_TRUE(Item()->isChecked());
-    ASSERT_TRUE(Form->Tabs().RestoreStored(Form->Config().ConfigRoot()));
+    ASSERT_TRUE(Form->Tabs().RestoreStored());
     ASSERT_EQ(Tabs().Count(), 2);
     EXPECT_EQ(Tabs().Path(0), File("rfc791.txt"));
     EXPECT_EQ(Tabs().Path(1), File("rfc9112.txt"));
