@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -139,9 +140,91 @@ void AddFiles(const std::string& Directory, const std::vector<std::string>& Name
     Catalogue.AppendAll(PartCatalogues);
 }
 
+// Appends to Keys the key of Name in natural order: bytes whose plain
+// (unsigned) order is NaturalNameLess's up to names equal that way. Each
+// run of digits becomes '0', the count of its digits without leading zeros
+// (one byte below 255, else 255 and four bytes, high first), then those
+// digits; other bytes stay as they are. A run meets another run at its
+// '0', and a byte that is no digit as any digit does, on the same side of it.
+void AppendNaturalKey(std::string_view Name, std::string& Keys)
+{
+    size_t I = 0;
+    while (I < Name.size()) {
+        if (!IsAsciiDigit(Name[I])) {
+            Keys += Name[I++];
+            continue;
+        }
+        while (I < Name.size() && Name[I] == '0')
+            ++I;
+        size_t End = I;
+        while (End < Name.size() && IsAsciiDigit(Name[End]))
+            ++End;
+        const size_t Digits = End - I;
+        Keys += '0';
+        if (Digits < 255) {
+            Keys += static_cast<char>(Digits);
+        } else {
+            Keys += static_cast<char>(255);
+            for (int Shift = 24; Shift >= 0; Shift -= 8)
+                Keys += static_cast<char>((static_cast<uint32_t>(Digits) >> Shift) & 0xFF);
+        }
+        Keys.append(Name.substr(I, End - I));
+        I = End;
+    }
+}
+
+// Eight bytes of Key from At on (zeros past its end) as a number whose
+// order is that of the bytes.
+uint64_t KeyWord(std::string_view Key, size_t At)
+{
+    uint64_t Word = 0;
+    for (size_t K = 0; K < 8; ++K)
+        Word = Word << 8 | (At + K < Key.size() ? static_cast<unsigned char>(Key[At + K]) : 0u);
+    return Word;
+}
+
+// Sorts Names as NaturalNameLess orders them: by keys made once per name
+// (comparing keys is a byte comparison, where NaturalNameLess parses the
+// digit runs of both names at every comparison; their first sixteen bytes
+// are kept as two numbers, which tell most pairs apart), ties by the names' bytes.
 void SortNaturally(std::vector<std::string>& Names)
 {
-    std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) { return NaturalNameLess(A, B); });
+    std::string Keys;
+    size_t Bytes = 0;
+    for (const std::string& Name : Names)
+        Bytes += Name.size() + 8;
+    Keys.reserve(Bytes);
+    struct TKeyed {
+        uint64_t High;
+        uint64_t Low;
+        size_t Start;
+        size_t Size;
+        size_t Index;
+    };
+    std::vector<TKeyed> Keyed;
+    Keyed.reserve(Names.size());
+    for (size_t I = 0; I < Names.size(); ++I) {
+        const size_t Start = Keys.size();
+        AppendNaturalKey(Names[I], Keys);
+        const std::string_view Key = std::string_view(Keys).substr(Start);
+        Keyed.push_back({KeyWord(Key, 0), KeyWord(Key, 8), Start, Key.size(), I});
+    }
+    const std::string_view All(Keys);
+    std::sort(Keyed.begin(), Keyed.end(), [&](const TKeyed& A, const TKeyed& B) {
+        if (A.High != B.High)
+            return A.High < B.High;
+        if (A.Low != B.Low)
+            return A.Low < B.Low;
+        // (Zeros past a key's end: a shorter key ties here with a longer one
+        // that has zero bytes there, which the whole keys tell apart.)
+        const int Order = All.substr(A.Start, A.Size).compare(All.substr(B.Start, B.Size));
+        return Order != 0 ? Order < 0 : Names[A.Index] < Names[B.Index];
+    });
+    std::vector<std::string> Sorted;
+    Sorted.reserve(Names.size());
+    for (const TKeyed& K : Keyed)
+        Sorted.push_back(std::move(Names[K.Index]));
+    Names = std::move(Sorted);
 }
 
 // Brings Catalogue, read from a cache, up to date with Names (the listing,

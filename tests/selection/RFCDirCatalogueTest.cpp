@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -428,6 +429,32 @@ TEST_F(RFCDirCatalogue, ManyNamesAreListedInNaturalOrder)
     for (const std::string& Name : Names)
         Dir.Write(Name, "");
     std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) { return NaturalNameLess(A, B); });
+    EXPECT_EQ(ListRFCDirNames(Dir.Path()), Names);
+}
+
+// The order of a listing is NaturalNameLess's for names made of digit runs
+// with and without leading zeros, runs of up to 250 digits, and bytes on
+// either side of the digits (' ', '.', ':', '~', non-ASCII ones).
+TEST_F(RFCDirCatalogue, ListingOrderIsThatOfNaturalNameLess)
+{
+    const std::vector<std::string> Parts = {"", "0", "00", "007", "7", "10", "9", "a", "A", " ", ".", ":", "~",
+                                            "\xE0", "-", std::string(251, '1').substr(0, 120)};
+    std::vector<std::string> Names;
+    for (const std::string& A : Parts)
+        for (const std::string& B : Parts)
+            for (const std::string& C : {std::string("x"), std::string("1"), std::string("01"), std::string("\x7F")})
+                Names.push_back("r" + A + B + C + ".txt");
+    // Names of long digit runs, after zeros or not.
+    for (const size_t Digits : {240, 245, 250})
+        for (const char* Lead : {"", "0", "00"})
+            Names.push_back(Lead + std::string(Digits - std::strlen(Lead), '5') + ".txt");
+    Names.push_back(std::string(250, '9') + "1.txt");
+    std::sort(Names.begin(), Names.end());
+    Names.erase(std::unique(Names.begin(), Names.end()), Names.end());
+    for (const std::string& Name : Names)
+        Dir.Write(Name, "");
+    std::stable_sort(Names.begin(), Names.end(),
+                     [](const std::string& A, const std::string& B) { return NaturalNameLess(A, B); });
     EXPECT_EQ(ListRFCDirNames(Dir.Path()), Names);
 }
 
