@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <string>
 #include <sys/mman.h>
@@ -21,7 +22,50 @@ size_t RoundedBlockBytes(size_t Bytes)
     return (Bytes + CLargePage - 1) / CLargePage * CLargePage;
 }
 
+// The watches that exist, in the order they were made.
+std::mutex& WatchesMutex()
+{
+    static std::mutex Mutex;
+    return Mutex;
+}
+
+std::vector<TRFCDirCatalogueWatch*>& Watches()
+{
+    static std::vector<TRFCDirCatalogueWatch*> List;
+    return List;
+}
+
 } // namespace
+
+TRFCDirCatalogueWatch::TRFCDirCatalogueWatch(std::function<void(const TRFCDirCatalogue&)> Changing)
+    : FChanging(std::move(Changing))
+{
+    const std::lock_guard<std::mutex> Lock(WatchesMutex());
+    Watches().push_back(this);
+}
+
+TRFCDirCatalogueWatch::~TRFCDirCatalogueWatch()
+{
+    const std::lock_guard<std::mutex> Lock(WatchesMutex());
+    std::erase(Watches(), this);
+}
+
+void TRFCDirCatalogue::TellWatchers() noexcept
+{
+    std::vector<TRFCDirCatalogueWatch*> Told;
+    {
+        const std::lock_guard<std::mutex> Lock(WatchesMutex());
+        Told = Watches();
+    }
+    for (TRFCDirCatalogueWatch* Watch : Told)
+        Watch->FChanging(*this);
+    FVersion.store(0, std::memory_order_relaxed);
+}
+
+TRFCDirCatalogue::~TRFCDirCatalogue()
+{
+    Changing();
+}
 
 void* AllocateCatalogueBlock(size_t Bytes)
 {
@@ -91,8 +135,20 @@ TTextEncoding TRFCDirCatalogue::GetHeadTextEncoding(size_t Index) const
     return static_cast<TTextEncoding>(Known - 1);
 }
 
+uint64_t TRFCDirCatalogue::GetVersion() const
+{
+    static std::atomic<uint64_t> Last{0};
+    uint64_t Version = FVersion.load(std::memory_order_relaxed);
+    if (Version != 0)
+        return Version;
+    const uint64_t Fresh = Last.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Another thread may have given one out meanwhile: the first stays.
+    return FVersion.compare_exchange_strong(Version, Fresh, std::memory_order_relaxed) ? Fresh : Version;
+}
+
 void TRFCDirCatalogue::Reset(const std::string& Directory)
 {
+    Changing();
     FKey = Directory;
     FComplete = false;
     FFileNames.clear();
@@ -105,6 +161,7 @@ void TRFCDirCatalogue::Reset(const std::string& Directory)
 
 void TRFCDirCatalogue::Truncate(size_t Count)
 {
+    Changing();
     if (Count >= GetCount())
         return;
     FFileNames.resize(Count);
@@ -125,12 +182,14 @@ void TRFCDirCatalogue::Reserve(size_t TextBytes)
 
 void TRFCDirCatalogue::AddEntry(std::string FileName)
 {
+    Changing();
     FFileNames.push_back(std::move(FileName));
     FEntryFirstLine.push_back(FEntryFirstLine.back());
 }
 
 void TRFCDirCatalogue::AddHeadLine(std::string_view Line)
 {
+    Changing();
     // A judgement made before this line no longer holds.
     if (FEncodings.size() >= GetCount())
         FEncodings.resize(GetCount() - 1);
@@ -152,6 +211,7 @@ size_t TRFCDirCatalogue::EntryOfLine(size_t Line) const
 
 void TRFCDirCatalogue::AddEntryFrom(const TRFCDirCatalogue& Other, size_t Index)
 {
+    Changing();
     AddEntry(Other.GetFileName(Index));
     const size_t First = Other.FEntryFirstLine[Index];
     const size_t End = Other.FEntryFirstLine[Index + 1];
@@ -164,6 +224,8 @@ void TRFCDirCatalogue::AddEntryFrom(const TRFCDirCatalogue& Other, size_t Index)
 
 void TRFCDirCatalogue::Append(TRFCDirCatalogue&& Other)
 {
+    Changing();
+    Other.Changing();
     const size_t TextBase = FText.size();
     const size_t LineBase = FLineStarts.size() - 1;
     FFileNames.reserve(FFileNames.size() + Other.FFileNames.size());
@@ -204,6 +266,8 @@ void TRFCDirCatalogue::AppendAll(std::vector<TRFCDirCatalogue>& Others)
 
 void TRFCDirCatalogue::Swap(TRFCDirCatalogue& Other) noexcept
 {
+    Changing();
+    Other.Changing();
     std::swap(FKey, Other.FKey);
     std::swap(FComplete, Other.FComplete);
     FFileNames.swap(Other.FFileNames);

@@ -3,7 +3,10 @@
 // one directory at a time and on disk in the directory's title cache.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +52,7 @@ struct TCatalogueAllocator {
 class TRFCDirCatalogue final {
 public:
     TRFCDirCatalogue() = default;
+    ~TRFCDirCatalogue();
     TRFCDirCatalogue(const TRFCDirCatalogue&) = delete;
     TRFCDirCatalogue& operator=(const TRFCDirCatalogue&) = delete;
 
@@ -72,6 +76,15 @@ public:
     // catalogue changes, GetHeadTextEncoding may be called for different
     // entries on several threads at once.
     void PrepareEncodings() const;
+
+    // A number standing for the catalogue's entries as they are now: it
+    // changes with every change of the entries or their head lines, and no
+    // other state of any catalogue of the program gets the same number. So
+    // what was found in the catalogue (entry and line numbers) still holds
+    // while the number is the same. Once a number was given out, the
+    // watchers (TRFCDirCatalogueWatch) are told before the next change and
+    // before the catalogue is destroyed, on the thread that changes it.
+    uint64_t GetVersion() const;
 
     // The directory text the catalogue was built for, exactly as passed in.
     const std::string& GetKey() const { return FKey; }
@@ -124,11 +137,45 @@ public:
     // Large catalogues are searched on several threads at once.
     std::vector<TMatch> FindAccepted(const TWordsFilter& Filter) const;
 
+    // Calls Visit(I, Line) with the head line of Matches[I] for each I from
+    // First to End - 1, in order. The lines of matches a few turns ahead
+    // are fetched from memory meanwhile: a walk over thousands of lines
+    // scattered through the catalogue waits for memory most of its time
+    // otherwise.
+    template <class TVisit>
+    void ForEachMatchedLine(const std::vector<TMatch>& Matches, size_t First, size_t End, TVisit&& Visit) const
+    {
+        constexpr size_t CAhead = 8;
+        for (size_t I = First; I < End; ++I) {
+            if (I + 3 * CAhead < End)
+                __builtin_prefetch(&FEntryFirstLine[Matches[I + 3 * CAhead].Entry]);
+            if (I + 2 * CAhead < End) {
+                const TMatch& Later = Matches[I + 2 * CAhead];
+                __builtin_prefetch(&FLineStarts[FEntryFirstLine[Later.Entry] + Later.Line]);
+            }
+            if (I + CAhead < End) {
+                const TMatch& Next = Matches[I + CAhead];
+                const char* const Start = FText.data() + FLineStarts[FEntryFirstLine[Next.Entry] + Next.Line];
+                __builtin_prefetch(Start);
+                __builtin_prefetch(Start + 64);
+            }
+            Visit(I, GetHeadLine(Matches[I].Entry, Matches[I].Line));
+        }
+    }
+
 private:
     // FindAccepted's matches among entries FirstEntry to EndEntry - 1, appended.
     void FindAcceptedIn(const TWordsFilter& Filter, size_t FirstEntry, size_t EndEntry,
                         std::vector<TMatch>& Matches) const;
     size_t LineOfOffset(size_t Offset) const;
+    // Called first by everything that changes the entries or their lines.
+    void Changing()
+    {
+        if (FVersion.load(std::memory_order_relaxed) != 0)
+            TellWatchers();
+    }
+    // Tells the watchers of the coming change and forgets the number.
+    void TellWatchers() noexcept;
     size_t EntryOfLine(size_t Line) const;
 
     std::string FKey;
@@ -144,6 +191,24 @@ private:
     // Per entry: 0 while not yet worked out, else 1 + the encoding.
     mutable std::vector<unsigned char> FEncodings;
     std::vector<TUnreadable> FUnreadable;
+    // 0 while no number was given out since the last change.
+    mutable std::atomic<uint64_t> FVersion{0};
+};
+
+// While it exists, Changing is called with a catalogue before it changes or is
+// destroyed, once after each GetVersion of it (see there): what was found in
+// it can then be copied out while it is still as it was. Changing must not
+// throw.
+class TRFCDirCatalogueWatch final {
+public:
+    explicit TRFCDirCatalogueWatch(std::function<void(const TRFCDirCatalogue&)> Changing);
+    ~TRFCDirCatalogueWatch();
+    TRFCDirCatalogueWatch(const TRFCDirCatalogueWatch&) = delete;
+    TRFCDirCatalogueWatch& operator=(const TRFCDirCatalogueWatch&) = delete;
+
+private:
+    friend class TRFCDirCatalogue;
+    std::function<void(const TRFCDirCatalogue&)> FChanging;
 };
 
 // The one catalogue of the program, for Directory: returned as it is when it
