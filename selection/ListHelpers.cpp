@@ -16,8 +16,13 @@ TWidthEstimate::TWidthEstimate(const QFont& Font)
 {
     for (size_t U = 0; U < FAdvance.size(); ++U)
         FAdvance[U] = FMetrics.horizontalAdvance(QChar(static_cast<char16_t>(U)));
-    for (unsigned B = 0; B < 256; ++B)
+    for (unsigned B = 0; B < 256; ++B) {
         FAnsiAdvance[B] = Of(QString(QChar(AnsiCharToUtf16(static_cast<unsigned char>(B)))));
+        const qreal Units = FAnsiAdvance[B] * 64;
+        FAnsiUnits[B] = FAnsiAdvance[B] < 0 ? CNoUnits : static_cast<int64_t>(Units);
+        if (FAnsiAdvance[B] >= 0 && (Units != static_cast<qreal>(FAnsiUnits[B]) || Units >= (1 << 20)))
+            FWholeUnits = false;
+    }
 }
 
 qreal TWidthEstimate::Of(const QString& Text) const
@@ -34,6 +39,22 @@ qreal TWidthEstimate::Of(const QString& Text) const
 
 qreal TWidthEstimate::OfAnsi(std::string_view Bytes) const
 {
+    if (FWholeUnits && Bytes.size() < (size_t(1) << 19)) {
+        // Two sums side by side; a byte without an estimate makes the total
+        // negative (a line's advances add up to far less than CNoUnits).
+        int64_t Even = 0;
+        int64_t Odd = 0;
+        size_t I = 0;
+        for (; I + 1 < Bytes.size(); I += 2) {
+            Even += FAnsiUnits[static_cast<unsigned char>(Bytes[I])];
+            Odd += FAnsiUnits[static_cast<unsigned char>(Bytes[I + 1])];
+        }
+        if (I < Bytes.size())
+            Even += FAnsiUnits[static_cast<unsigned char>(Bytes[I])];
+        const int64_t Total = Even + Odd;
+        // Whole 64ths add up exactly, in any order: the same sum as below.
+        return Total < 0 ? -1 : static_cast<qreal>(Total) / 64;
+    }
     qreal Sum = 0;
     for (const char C : Bytes) {
         const qreal Advance = FAnsiAdvance[static_cast<unsigned char>(C)];

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,12 @@ private:
     // Per Windows-1251 byte the advance of its character; negative for one
     // that Of does not estimate.
     std::array<qreal, 256> FAnsiAdvance;
+    // The same in 64ths of a pixel, the toolkit's own unit, when every
+    // advance is a whole number of them: sums of them are then exact in
+    // integers, and faster. A byte Of does not estimate has CNoUnits.
+    static constexpr int64_t CNoUnits = -(int64_t(1) << 40);
+    std::array<int64_t, 256> FAnsiUnits;
+    bool FWholeUnits = true;
 };
 
 // Sizes column Column of List as AutoSizeColumns does, given the estimates

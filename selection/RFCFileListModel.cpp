@@ -5,67 +5,88 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include <algorithm>
-
 #include "platform/QtText.h"
 #include "rfcindex/RFCIndex.h"
 
-TRFCFileListModel::TRFCFileListModel(QObject* Parent) : QAbstractTableModel(Parent) {}
-
-void TRFCFileListModel::TRowPart::Add(std::string_view FileName, std::string_view Text, TTextEncoding Encoding)
+TRFCFileListModel::TRFCFileListModel(QObject* Parent)
+    : QAbstractTableModel(Parent), FWatch([this](const TRFCDirCatalogue& Catalogue) {
+          if (&Catalogue == FCatalogue)
+              CopyRows();
+      })
 {
-    const auto At = static_cast<uint32_t>(Bytes.size());
-    Bytes.append(FileName);
-    Bytes.append(Text);
-    Rows.push_back({At, static_cast<uint32_t>(FileName.size()), At + static_cast<uint32_t>(FileName.size()),
-                    static_cast<uint32_t>(Text.size()), Encoding});
 }
 
-void TRFCFileListModel::SetRows(std::vector<TRow> Rows)
-{
-    TRowPart Part;
-    for (const TRow& Row : Rows)
-        Part.Add(Row.FileName, Row.Text, Row.Encoding);
-    std::vector<TRowPart> Parts;
-    Parts.push_back(std::move(Part));
-    SetRowParts(std::move(Parts));
-}
-
-void TRFCFileListModel::SetRowParts(std::vector<TRowPart> Parts)
+void TRFCFileListModel::SetMatches(const TRFCDirCatalogue& Catalogue, std::vector<TRFCDirCatalogue::TMatch> Matches)
 {
     beginResetModel();
-    FParts = std::move(Parts);
-    FPartEnds.clear();
-    size_t End = 0;
-    for (const TRowPart& Part : FParts)
-        FPartEnds.push_back(End += Part.Rows.size());
+    FMatches = std::move(Matches);
+    FCopied.clear();
+    FCopiedRows.clear();
+    FCatalogue = &Catalogue;
+    // From now on the catalogue tells before it changes.
+    Catalogue.GetVersion();
     endResetModel();
 }
 
-const TRFCFileListModel::TRowPart& TRFCFileListModel::PartOf(int Row, const TRowBytes*& Bytes) const
+void TRFCFileListModel::Clear()
 {
-    const size_t R = static_cast<size_t>(Row);
-    const size_t P = static_cast<size_t>(std::upper_bound(FPartEnds.begin(), FPartEnds.end(), R) - FPartEnds.begin());
-    const size_t First = P == 0 ? 0 : FPartEnds[P - 1];
-    Bytes = &FParts[P].Rows[R - First];
-    return FParts[P];
+    beginResetModel();
+    FCatalogue = nullptr;
+    FMatches.clear();
+    FCopied.clear();
+    FCopiedRows.clear();
+    endResetModel();
+}
+
+void TRFCFileListModel::CopyRows() noexcept
+{
+    const TRFCDirCatalogue& Catalogue = *FCatalogue;
+    FCatalogue = nullptr;
+    try {
+        FCopiedRows.reserve(FMatches.size());
+        for (const TRFCDirCatalogue::TMatch& Match : FMatches) {
+            TCopiedRow Row;
+            Row.NameStart = FCopied.size();
+            FCopied += Catalogue.GetFileName(Match.Entry);
+            Row.TextStart = FCopied.size();
+            FCopied += Catalogue.GetHeadLine(Match.Entry, Match.Line);
+            Row.TextEnd = FCopied.size();
+            Row.Encoding = LineEncoding(Catalogue, Match);
+            FCopiedRows.push_back(Row);
+        }
+    } catch (...) {
+        // Without the memory for them, the rows are shown empty.
+        FCopied.clear();
+        FCopiedRows.assign(FMatches.size(), TCopiedRow{0, 0, 0, TTextEncoding::teAnsi});
+    }
+    FMatches.clear();
+}
+
+TTextEncoding TRFCFileListModel::LineEncoding(const TRFCDirCatalogue& Catalogue, const TRFCDirCatalogue::TMatch& Match)
+{
+    return HasHighBytes(Catalogue.GetHeadLine(Match.Entry, Match.Line)) ? Catalogue.GetHeadTextEncoding(Match.Entry)
+                                                                        : TTextEncoding::teAnsi;
 }
 
 std::string_view TRFCFileListModel::FileName(int Row) const
 {
-    const TRowBytes* Bytes = nullptr;
-    const TRowPart& Part = PartOf(Row, Bytes);
-    return std::string_view(Part.Bytes).substr(Bytes->NameStart, Bytes->NameSize);
+    const size_t R = static_cast<size_t>(Row);
+    if (FCatalogue != nullptr)
+        return FCatalogue->GetFileName(FMatches[R].Entry);
+    return std::string_view(FCopied).substr(FCopiedRows[R].NameStart, FCopiedRows[R].TextStart - FCopiedRows[R].NameStart);
 }
 
 QString TRFCFileListModel::Shown(int Row, int Column) const
 {
-    const TRowBytes* Bytes = nullptr;
-    const TRowPart& Part = PartOf(Row, Bytes);
-    if (Column == 0)
-        return QFile::decodeName(QByteArray::fromRawData(Part.Bytes.data() + Bytes->NameStart,
-                                                         static_cast<qsizetype>(Bytes->NameSize)));
-    return ToQString(std::string_view(Part.Bytes).substr(Bytes->TextStart, Bytes->TextSize), Bytes->Encoding);
+    if (Column == 0) {
+        const std::string_view Name = FileName(Row);
+        return QFile::decodeName(QByteArray::fromRawData(Name.data(), static_cast<qsizetype>(Name.size())));
+    }
+    const size_t R = static_cast<size_t>(Row);
+    if (FCatalogue != nullptr)
+        return ToQString(FCatalogue->GetHeadLine(FMatches[R].Entry, FMatches[R].Line), LineEncoding(*FCatalogue, FMatches[R]));
+    const TCopiedRow& Copied = FCopiedRows[R];
+    return ToQString(std::string_view(FCopied).substr(Copied.TextStart, Copied.TextEnd - Copied.TextStart), Copied.Encoding);
 }
 
 void TRFCFileListModel::SetIndex(std::shared_ptr<const TRFCIndex> Index)
@@ -79,7 +100,9 @@ void TRFCFileListModel::SetIndex(std::shared_ptr<const TRFCIndex> Index)
 
 int TRFCFileListModel::rowCount(const QModelIndex& Parent) const
 {
-    return Parent.isValid() || FPartEnds.empty() ? 0 : static_cast<int>(FPartEnds.back());
+    if (Parent.isValid())
+        return 0;
+    return static_cast<int>(FCatalogue != nullptr ? FMatches.size() : FCopiedRows.size());
 }
 
 int TRFCFileListModel::columnCount(const QModelIndex& Parent) const

@@ -217,41 +217,35 @@ void TSelectRFCForm::RefilterFileList(const QString& FilterText)
     TWordsFilter Filter;
     Filter.SetFilterText(Text);
     const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(RFCDirectory());
-    const std::vector<TRFCDirCatalogue::TMatch> Matches = Catalogue.FindAccepted(Filter);
+    std::vector<TRFCDirCatalogue::TMatch> Matches = Catalogue.FindAccepted(Filter);
     if (FWidthEstimate == nullptr || FWidthEstimateFont != RFCFileList->font()) {
         FWidthEstimate = std::make_unique<TWidthEstimate>(RFCFileList->font());
         FWidthEstimateFont = RFCFileList->font();
     }
     const size_t Count = Matches.size();
-    // The rows' bytes are copied and their widths estimated in parts at the
-    // same time (most of a refill of thousands of rows); the list decodes
-    // only the rows it shows. A line with bytes above 127 depends on the
-    // file's encoding, which the catalogue works out for each entry alone.
+    // The widths of the rows' texts are estimated in parts at the same time
+    // (most of a refill of thousands of rows); the list decodes only the
+    // rows it shows. A line with bytes above 127 depends on the file's
+    // encoding, which the catalogue works out for each entry alone.
     const size_t Parts = std::min<size_t>(UsableProcessors(), Count / CRowsPerPart + 1);
-    std::vector<TRFCFileListModel::TRowPart> RowParts(Parts);
     std::vector<qreal> Estimates[2] = {std::vector<qreal>(Count), std::vector<qreal>(Count)};
     const TWidthEstimate& Estimate = *FWidthEstimate;
     if (Count != 0)
         Catalogue.PrepareEncodings();
     RunInParts(Parts, [&](size_t Part) {
-        const size_t First = Count * Part / Parts;
-        const size_t End = Count * (Part + 1) / Parts;
-        TRFCFileListModel::TRowPart& Rows = RowParts[Part];
-        Rows.Rows.reserve(End - First);
-        for (size_t R = First; R < End; ++R) {
+        Catalogue.ForEachMatchedLine(Matches, Count * Part / Parts, Count * (Part + 1) / Parts,
+                                     [&](size_t R, std::string_view Line) {
             const std::string& Name = Catalogue.GetFileName(Matches[R].Entry);
-            const std::string_view Line = Catalogue.GetHeadLine(Matches[R].Entry, Matches[R].Line);
-            const bool High = HasHighBytes(Line);
-            const TTextEncoding Encoding = High ? Catalogue.GetHeadTextEncoding(Matches[R].Entry) : TTextEncoding::teAnsi;
-            Rows.Add(Name, Line, Encoding);
             // File names are shown as the locale decodes them: ASCII as it is.
             Estimates[0][R] = HasHighBytes(Name) ? Estimate.Of(QFile::decodeName(QByteArray::fromStdString(Name)))
                                                  : Estimate.OfAnsi(Name);
-            Estimates[1][R] = High && Encoding != TTextEncoding::teAnsi ? Estimate.Of(ToQString(Line, Encoding))
-                                                                        : Estimate.OfAnsi(Line);
-        }
+            const TTextEncoding Encoding =
+                HasHighBytes(Line) ? Catalogue.GetHeadTextEncoding(Matches[R].Entry) : TTextEncoding::teAnsi;
+            Estimates[1][R] = Encoding != TTextEncoding::teAnsi ? Estimate.Of(ToQString(Line, Encoding))
+                                                                : Estimate.OfAnsi(Line);
+        });
     });
-    FModel->SetRowParts(std::move(RowParts));
+    FModel->SetMatches(Catalogue, std::move(Matches));
     if (RFCDirectory() != FIndexDirectory)
         LookUpIndex(RFCDirectory());
     FModel->SetIndex(FIndex);

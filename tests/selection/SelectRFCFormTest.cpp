@@ -316,6 +316,39 @@ TEST_F(SelectRFCForm, HeadLinesAreShownInTheirFilesEncoding)
                                                QStringLiteral("Protocol of the caf\u00E9")}));
 }
 
+// The rows are read from the catalogue as they are shown; when the catalogue
+// changes under the list (a sync adds and removes files, or it is dropped),
+// the list goes on showing what it showed until the filter changes.
+TEST_F(SelectRFCForm, RowsOutliveChangesOfTheCatalogue)
+{
+    Dir.Write("utf8.txt", "Host caf\xC3\xA9\n");
+    TSelectRFCForm Form;
+    Form.SetRFCDirectory(Dir.Path());
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("host"));
+    const QTreeView* List = Form.RFCFileList;
+    auto Rows = [&] {
+        QStringList Texts;
+        for (int R = 0; R < List->model()->rowCount(); ++R)
+            Texts << List->model()->index(R, 0).data().toString() + QStringLiteral(": ") +
+                         List->model()->index(R, 1).data().toString();
+        return Texts;
+    };
+    const QStringList Before{QStringLiteral("rfc1.txt: Host Software"), QStringLiteral("rfc3.txt: Host Protocol"),
+                             QStringLiteral("utf8.txt: Host caf\u00E9")};
+    ASSERT_EQ(Rows(), Before);
+    fs::remove(Dir / "rfc3.txt");
+    Dir.Write("rfc0.txt", "Host Zero\n");
+    ASSERT_EQ(UpdateRFCDirCatalogue(Dir.Path()).GetCount(), 5u);
+    EXPECT_EQ(Rows(), Before);
+    EXPECT_EQ(Form.RFCFileList->model()->index(1, 0).data().toString(), QStringLiteral("rfc3.txt"));
+    ResetRFCDirCatalogue();
+    EXPECT_EQ(Rows(), Before);
+    QTest::keyClick(Form.RFCFilterEdit, Qt::Key_Backspace);
+    QTest::keyClicks(Form.RFCFilterEdit, QStringLiteral("t"));
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("rfc0.txt: Host Zero"), QStringLiteral("rfc1.txt: Host Software"),
+                                   QStringLiteral("utf8.txt: Host caf\u00E9")}));
+}
+
 TEST_F(SelectRFCForm, UpAndDownInTheFilterFieldMoveTheSelection)
 {
     TSelectRFCForm Form;
