@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* CLoadOnce = "--load-cache-once";
+constexpr const char* CScanOnce = "--scan-once";
 
 double FloorMs(const std::string& Directory, const std::vector<std::string>& Names)
 {
@@ -81,6 +82,18 @@ int LoadOnce(const std::string& Directory)
     return Count != 0 ? 0 : 1;
 }
 
+// The first scan in this process (the cache deleted first): its time and
+// the process's peak memory, for a profiler.
+int ScanOnce(const std::string& Directory)
+{
+    const double Ms = FirstScanMs(Directory);
+    rusage Usage{};
+    ::getrusage(RUSAGE_SELF, &Usage);
+    std::printf("%.4f %.1f %zu\n", Ms, static_cast<double>(Usage.ru_maxrss) / 1024.0,
+                GetRFCDirCatalogue(Directory).GetCount());
+    return 0;
+}
+
 double Ratio(const std::vector<double>& A, const std::vector<double>& B)
 {
     std::vector<double> R;
@@ -95,6 +108,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string_view(argv[1]) == CLoadOnce)
         return LoadOnce(argv[2]);
+    if (argc == 3 && std::string_view(argv[1]) == CScanOnce)
+        return ScanOnce(argv[2]);
     const std::string Self = fs::read_symlink("/proc/self/exe").string();
     for (const RfcCollection::TFolder& Folder : RfcCollection::FoldersFromArguments(argc, argv)) {
         const std::vector<std::string> Names = ListRFCDirNames(Folder.Path);

@@ -116,21 +116,49 @@ constexpr size_t CFilesPerPart = 256;
 // take 2 to 3 KB.
 constexpr size_t CTypicalHeadBytes = 4096;
 
+// How many parts the files after part 0 are split into per thread besides
+// the calling one: a thread the system starts late (or that shares a
+// processor for a while) then leaves a small part to the others, not half of
+// the work.
+constexpr size_t CPartsPerThread = 4;
+
+// The first file of each part of a scan of Count files on Threads threads,
+// and Count after the last: part 0 a thread's share (it is read into the
+// catalogue itself, so it is never copied), the rest in smaller parts that
+// the threads take as they get free.
+std::vector<size_t> PartBounds(size_t Count, size_t Threads)
+{
+    std::vector<size_t> Bounds{0};
+    if (Threads > 1) {
+        const size_t First = Count / Threads;
+        const size_t Rest = Count - First;
+        const size_t Parts = std::max<size_t>(1, std::min((Threads - 1) * CPartsPerThread, Rest / CFilesPerPart));
+        for (size_t P = 0; P < Parts; ++P)
+            Bounds.push_back(First + Rest * P / Parts);
+    }
+    Bounds.push_back(Count);
+    return Bounds;
+}
+
 // Adds the files Names of Directory to Catalogue in their order, as AddFile
 // does one by one: the files are read in parts at the same time, each into
 // a catalogue of its own, which are then appended in their order.
 void AddFiles(const std::string& Directory, const std::vector<std::string>& Names, TRFCDirCatalogue& Catalogue)
 {
-    const size_t Parts = std::min<size_t>(UsableProcessors(), Names.size() / CFilesPerPart + 1);
+    const std::vector<size_t> Bounds =
+        PartBounds(Names.size(), std::min<size_t>(UsableProcessors(), Names.size() / CFilesPerPart + 1));
+    const size_t Parts = Bounds.size() - 1;
+    // Room for every file's usual head lines, so that part 0, read into
+    // Catalogue itself, never moves its text to grow, and the others are
+    // appended to it in place (room never written costs no memory).
+    Catalogue.Reserve(Names.size() * CTypicalHeadBytes);
     std::vector<TRFCDirCatalogue> PartCatalogues(Parts);
     RunInParts(Parts, [&](size_t Part) {
         TRFCDirCatalogue& Into = Part == 0 ? Catalogue : PartCatalogues[Part];
-        const size_t First = Names.size() * Part / Parts;
-        const size_t End = Names.size() * (Part + 1) / Parts;
+        const size_t First = Bounds[Part];
+        const size_t End = Bounds[Part + 1];
         if (Part != 0) {
             Into.Reset(Catalogue.GetKey());
-            // Room for the usual head lines of its files, taken once (room
-            // never written costs no memory).
             Into.Reserve((End - First) * CTypicalHeadBytes);
         }
         for (size_t I = First; I < End; ++I)
