@@ -1,6 +1,7 @@
 #include "platform/ByteSearch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -87,18 +88,22 @@ constexpr uint64_t CRelatedPairFactor = 8;
 
 // The lanes of a vector that hold one given byte.
 struct TOneByte {
+    static constexpr bool CEither = false;
+    TByteFolding::TSources Sources;
     TBytes16 Byte;
-    explicit TOneByte(const TByteFolding::TSources& Sources) : Byte(Splat16(Sources.First)) {}
+    explicit TOneByte(const TByteFolding::TSources& S) : Sources(S), Byte(Splat16(S.First)) {}
     TLanes16 operator()(TBytes16 X) const { return X == Byte; }
     bool Passes(unsigned char X) const { return X == Byte[0]; }
 };
 
 // The lanes of a vector that hold one of two given bytes.
 struct TEitherByte {
+    static constexpr bool CEither = true;
+    TByteFolding::TSources Sources;
     TBytes16 First;
     TBytes16 Second;
-    explicit TEitherByte(const TByteFolding::TSources& Sources)
-        : First(Splat16(Sources.First)), Second(Splat16(Sources.Second))
+    explicit TEitherByte(const TByteFolding::TSources& S)
+        : Sources(S), First(Splat16(S.First)), Second(Splat16(S.Second))
     {
     }
     TLanes16 operator()(TBytes16 X) const { return (X == First) | (X == Second); }
@@ -120,6 +125,86 @@ struct TLeastByte {
 constexpr size_t CRoundVectors = 2;
 constexpr size_t CRoundBytes = CRoundVectors * CLanes;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LEXTANT_WIDE_BYTE_SEARCH 1
+#include <immintrin.h>
+
+bool HasWideVectors()
+{
+    // (Called while the program's objects are made: the processor's
+    // features may not be known yet.)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+// Whether FindCandidate may test 32 positions a vector (AVX2), where the
+// processor has it.
+std::atomic<bool> GWideSearch{HasWideVectors()};
+
+// The lanes of a 32-byte vector that hold the byte First, or with Either
+// also Second.
+template <bool Either>
+__attribute__((target("avx2"), always_inline)) inline __m256i Passing32(__m256i X, __m256i First, __m256i Second)
+{
+    if constexpr (Either)
+        return _mm256_or_si256(_mm256_cmpeq_epi8(X, First), _mm256_cmpeq_epi8(X, Second));
+    else
+        return _mm256_cmpeq_epi8(X, First);
+}
+
+// The loop of FindCandidate with 32-byte vectors, two a round, from I on
+// while a whole round fits: the first position that passes both tests and
+// Matches, or npos with I at the first position not tested. With NoteNul
+// the smallest byte at the first test position goes into Seen.Least.
+template <bool NoteNul, bool Either, class TMatches>
+__attribute__((target("avx2"))) size_t FindCandidateWide(const char* Data, size_t Size, size_t& I, size_t N,
+    size_t P1, const TByteFolding::TSources& Test1, size_t P2, const TByteFolding::TSources& Test2,
+    const TMatches& Matches, TBytes16& Least)
+{
+    constexpr size_t CWide = 32;
+    const __m256i First1 = _mm256_set1_epi8(static_cast<char>(Test1.First));
+    const __m256i Second1 = _mm256_set1_epi8(static_cast<char>(Test1.Second));
+    const __m256i First2 = _mm256_set1_epi8(static_cast<char>(Test2.First));
+    const __m256i Second2 = _mm256_set1_epi8(static_cast<char>(Test2.Second));
+    __m256i Low = _mm256_set1_epi8(static_cast<char>(0xFF));
+    size_t Found = std::string_view::npos;
+    for (; I + N - 1 + 2 * CWide <= Size; I += 2 * CWide) {
+        const __m256i A0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Data + I + P1));
+        const __m256i A1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Data + I + P1 + CWide));
+        const __m256i B0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Data + I + P2));
+        const __m256i B1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Data + I + P2 + CWide));
+        if constexpr (NoteNul)
+            Low = _mm256_min_epu8(Low, _mm256_min_epu8(A0, A1));
+        const __m256i H0 =
+            _mm256_and_si256(Passing32<Either>(A0, First1, Second1), Passing32<Either>(B0, First2, Second2));
+        const __m256i H1 =
+            _mm256_and_si256(Passing32<Either>(A1, First1, Second1), Passing32<Either>(B1, First2, Second2));
+        const __m256i Any = _mm256_or_si256(H0, H1);
+        if (_mm256_testz_si256(Any, Any))
+            continue;
+        uint64_t Bits = static_cast<uint32_t>(_mm256_movemask_epi8(H0)) |
+                        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(H1))) << CWide;
+        while (Bits != 0) {
+            const size_t At = I + static_cast<size_t>(__builtin_ctzll(Bits));
+            if (Matches(At)) {
+                Found = At;
+                break;
+            }
+            Bits &= Bits - 1;
+        }
+        if (Found != std::string_view::npos)
+            break;
+    }
+    if constexpr (NoteNul) {
+        const __m128i Halves = _mm_min_epu8(_mm256_castsi256_si128(Low), _mm256_extracti128_si256(Low, 1));
+        TBytes16 Bytes;
+        std::memcpy(&Bytes, &Halves, sizeof Bytes);
+        Least = Least16(Least, Bytes);
+    }
+    return Found;
+}
+#endif
+
 // The first position I >= From, I + N <= size, whose byte at I + P1 passes
 // Test1, whose byte at I + P2 passes Test2 (the tests of the needle's bytes
 // there) and for which Matches(I) holds; npos when there is none. Sixteen
@@ -133,6 +218,16 @@ size_t FindCandidate(std::string_view Text, size_t From, size_t N, size_t P1, co
     const char* const Data = Text.data();
     const size_t Size = Text.size();
     size_t I = From;
+#if defined(LEXTANT_WIDE_BYTE_SEARCH)
+    // Where the processor has 32-byte vectors, they test the positions a
+    // round of them can; the 16-byte loops below take the rest.
+    if (I + N - 1 + 64 <= Size && GWideSearch.load(std::memory_order_relaxed)) {
+        const size_t Found = FindCandidateWide<NoteNul, TTest::CEither>(Data, Size, I, N, P1, Test1.Sources, P2,
+                                                                         Test2.Sources, Matches, Seen.Least);
+        if (Found != std::string_view::npos)
+            return Found;
+    }
+#endif
     for (; I + N - 1 + CRoundBytes <= Size; I += CRoundBytes) {
         TLanes16 Hits[CRoundVectors];
         TLanes16 Any{};
@@ -343,4 +438,13 @@ size_t TByteNeedle::Find(std::string_view Text, size_t From) const
 size_t TByteNeedle::FindNotingNul(std::string_view Text, size_t From, bool& HasNul) const
 {
     return Search<true>(Text, From, HasNul);
+}
+
+void AllowWideByteSearch(bool Allowed)
+{
+#if defined(LEXTANT_WIDE_BYTE_SEARCH)
+    GWideSearch = Allowed && HasWideVectors();
+#else
+    (void)Allowed;
+#endif
 }

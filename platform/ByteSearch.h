@@ -83,3 +83,8 @@ private:
     // Some needle byte is one no byte folds to: nothing is ever found.
     bool FNever = false;
 };
+
+// The vector search tests 32 positions at a time where the processor can
+// (AVX2 on x86-64), else 16; false keeps it to 16 (both find the same: the
+// tests compare them), true allows 32 again.
+void AllowWideByteSearch(bool Allowed);
