@@ -468,7 +468,7 @@ TEST(RFCTextSearch, HitLinesWrittenFromTheHitsAreThoseOfTheRecords)
         {"CR LF", "the first\r\n\r\nthe second\r\n" + Page + "the third\r\n"},
         {"lone CR", "the first\r\rthe second\rxx\n\rthe third"},
         {"BOM", "\xEF\xBB\xBFthe \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n\xD0\x9F\xD0\xA0\xD0\x98\n"},
-        {"NUL bytes", std::string("the\0 fi\0rst\n\nthe\0\0 second\n", 28)},
+        {"NUL bytes", std::string("the\0 fi\0rst\n\nthe\0\0 second\n", 26)},
         {"Windows-1251", "the \xCF\xF0\xE8\xE2\xE5\xF2 \xEF\xF0\xE8\xE2\xE5\xF2\nthe\n"},
         {"long ASCII line", std::string(1000, 'x') + " the " + std::string(1000, 'y') + "\nthe " +
                                 std::string(500, 'z') + "\n" + std::string(600, 'w') + " the\n"},
