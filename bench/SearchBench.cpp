@@ -1,13 +1,13 @@
 // bench_search: `rfcdump --search` as a whole process, its output (every hit
 // line) thrown away, on each folder (the generated 1x and 10x collections,
 // or --dir DIR), warm in the page cache, against ripgrep (`rg -n`, every
-// hit line, on all threads; `rg -j1 -n` on one core) and `grep -rn`. Each
-// comparison is measured apart, its contenders in turn round by round (the
-// order turned round every other round); the one-core runs are all pinned
-// to the same processor. Prints the median time of each with its range,
-// the ratios of the goals (median of the ratios within rounds), the hit
-// lines each printed and the peak memory of each program (by GNU time when
-// it is installed).
+// hit line, on all threads and on two cores; `rg -j1 -n` on one core) and
+// `grep -rn`. Each comparison is measured apart, its contenders in turn
+// round by round (the order turned round every other round); the one-core
+// runs are all pinned to the same processor, the two-core runs to the same
+// two. Prints the median time of each with its range, the ratios of the
+// goals (median of the ratios within rounds), the hit lines each printed
+// and the peak memory of each program (by GNU time when it is installed).
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,10 +41,10 @@ struct TRunResult {
     bool Ok = false;
 };
 
-// Runs Argv with standard output to OutPath (/dev/null), on the processor
-// Cpu alone when it is not negative; its time and peak memory.
-TRunResult RunProgram(const std::vector<std::string>& Argv, int Cpu = -1, const char* OutPath = "/dev/null",
-                      size_t* Lines = nullptr)
+// Runs Argv with standard output to OutPath (/dev/null), on the processors
+// Cpus alone when there are any; its time and peak memory.
+TRunResult RunProgram(const std::vector<std::string>& Argv, const std::vector<int>& Cpus = {},
+                      const char* OutPath = "/dev/null", size_t* Lines = nullptr)
 {
     std::vector<char*> Args;
     for (const std::string& A : Argv)
@@ -67,10 +67,11 @@ TRunResult RunProgram(const std::vector<std::string>& Argv, int Cpu = -1, const 
                 ::dup2(Out, 1);
             if (Piped)
                 ::close(Pipe[0]);
-            if (Cpu >= 0) {
+            if (!Cpus.empty()) {
                 cpu_set_t Set;
                 CPU_ZERO(&Set);
-                CPU_SET(Cpu, &Set);
+                for (const int Cpu : Cpus)
+                    CPU_SET(Cpu, &Set);
                 ::sched_setaffinity(0, sizeof Set, &Set);
             }
             ::execvp(Args[0], Args.data());
@@ -96,15 +97,16 @@ TRunResult RunProgram(const std::vector<std::string>& Argv, int Cpu = -1, const 
 // The peak resident memory of a run of Argv in MB, measured by GNU time
 // when it is installed: the peak a parent sees through wait4 also counts
 // the pages of the parent's own copy of itself that the child had before it
-// started the program. Negative without /usr/bin/time.
-double PeakMemory(const std::vector<std::string>& Argv)
+// started the program. Negative without /usr/bin/time. On the processors
+// Cpus alone when there are any.
+double PeakMemory(const std::vector<std::string>& Argv, const std::vector<int>& Cpus = {})
 {
     if (::access("/usr/bin/time", X_OK) != 0)
         return -1;
     const std::string Out = std::string(LEXTANT_BENCH_WORK_DIR) + "/search-peak.txt";
     std::vector<std::string> Timed{"/usr/bin/time", "-f", "%M", "-o", Out};
     Timed.insert(Timed.end(), Argv.begin(), Argv.end());
-    RunProgram(Timed);
+    RunProgram(Timed, Cpus);
     std::ifstream In(Out);
     long Kilobytes = -1;
     In >> Kilobytes;
@@ -117,10 +119,14 @@ bool HaveProgram(const char* Name)
 }
 
 struct TContender {
-    TContender(std::string N, std::vector<std::string> A, int C = -1) : Name(std::move(N)), Argv(std::move(A)), Cpu(C) {}
+    TContender(std::string N, std::vector<std::string> A, std::vector<int> C = {})
+        : Name(std::move(N)), Argv(std::move(A)), Cpus(std::move(C))
+    {
+    }
     std::string Name;
     std::vector<std::string> Argv;
-    int Cpu = -1;
+    std::vector<int> Cpus; // none: every processor
+
     // Where the output goes: GNU grep stops at a file's first hit when it
     // writes to /dev/null, so its lines go through a pipe.
     std::string OutPath = "/dev/null";
@@ -133,14 +139,14 @@ struct TContender {
 bool MeasureInTurn(const std::vector<TContender*>& Group, int Rounds)
 {
     for (TContender* C : Group)
-        if (!RunProgram(C->Argv, C->Cpu, C->OutPath.c_str()).Ok) {
+        if (!RunProgram(C->Argv, C->Cpus, C->OutPath.c_str()).Ok) {
             std::printf("  %s failed\n", C->Name.c_str());
             return false;
         }
     for (int Round = 0; Round < Rounds; ++Round)
         for (size_t K = 0; K < Group.size(); ++K) {
             TContender& C = *Group[Round % 2 == 0 ? K : Group.size() - 1 - K];
-            const TRunResult R = RunProgram(C.Argv, C.Cpu, C.OutPath.c_str());
+            const TRunResult R = RunProgram(C.Argv, C.Cpus, C.OutPath.c_str());
             C.Times.push_back(R.Ms);
             C.Peaks.push_back(R.PeakMb);
         }
@@ -158,7 +164,7 @@ double PairedRatio(const TContender& A, const TContender& B)
 // The peak memory of C's program: by GNU time, else as its runs' parent saw it.
 double PeakOf(const TContender& C)
 {
-    const double Measured = C.Cpu < 0 ? PeakMemory(C.Argv) : -1;
+    const double Measured = PeakMemory(C.Argv, C.Cpus);
     return Measured >= 0 ? Measured : *std::max_element(C.Peaks.begin(), C.Peaks.end());
 }
 
@@ -173,7 +179,7 @@ void Show(const TContender& C)
 size_t OutputLines(const std::vector<std::string>& Argv)
 {
     size_t Lines = 0;
-    RunProgram(Argv, -1, CPipeOutput, &Lines);
+    RunProgram(Argv, {}, CPipeOutput, &Lines);
     return Lines;
 }
 
@@ -203,17 +209,25 @@ int main(int argc, char** argv)
         {"rare word", Rare, true, 1.0},
         {"common word", "the", false, 2.0},
     };
-    // The processor the one-core runs share: the last one this program may use.
-    int Cpu = -1;
+    // The processors this program may use; the one-core runs share the
+    // last of them, the two-core runs (the machine the goals are set for)
+    // the last two.
+    std::vector<int> Usable;
     {
         cpu_set_t Set;
         CPU_ZERO(&Set);
         if (::sched_getaffinity(0, sizeof Set, &Set) == 0)
             for (int C = 0; C < CPU_SETSIZE; ++C)
                 if (CPU_ISSET(C, &Set))
-                    Cpu = C;
+                    Usable.push_back(C);
     }
-    std::printf("%u processors; one-core runs on processor %d\n", UsableProcessors(), Cpu);
+    const std::vector<int> OneCpu = Usable.empty() ? std::vector<int>() : std::vector<int>{Usable.back()};
+    const std::vector<int> TwoCpus =
+        Usable.size() < 3 ? std::vector<int>() : std::vector<int>{Usable[Usable.size() - 2], Usable.back()};
+    std::printf("%u processors; one-core runs on processor %d", UsableProcessors(), OneCpu.empty() ? -1 : OneCpu[0]);
+    if (!TwoCpus.empty())
+        std::printf(", two-core runs on processors %d and %d", TwoCpus[0], TwoCpus[1]);
+    std::printf("\n");
     for (const RfcCollection::TFolder& Folder : Folders) {
         const size_t Files = RfcCollection::fs::is_directory(Folder.Path)
                                  ? static_cast<size_t>(std::count_if(
@@ -232,8 +246,10 @@ int main(int argc, char** argv)
             const std::vector<std::string> Grep{"grep", "-rna", "-F", "--include=*.txt", "--", Case.Text, Folder.Path};
             TContender DumpAll{"rfcdump --search, all threads", Dump};
             TContender RgAll{"rg -n, all threads", Rg};
-            TContender DumpOne{"rfcdump --search, one core", Dump, Cpu};
-            TContender RgOne{"rg -j1 -n, one core", Rg1, Cpu};
+            TContender DumpTwo{"rfcdump --search, two cores", Dump, TwoCpus};
+            TContender RgTwo{"rg -n, two cores", Rg, TwoCpus};
+            TContender DumpOne{"rfcdump --search, one core", Dump, OneCpu};
+            TContender RgOne{"rg -j1 -n, one core", Rg1, OneCpu};
             TContender GrepRn{"grep -rna (output to a pipe)", Grep};
             GrepRn.OutPath = CPipeOutput;
             TContender DumpAgain{"rfcdump --search, all threads", Dump};
@@ -244,7 +260,9 @@ int main(int argc, char** argv)
             bool Ok = true;
             if (HaveRg) {
                 Ok = MeasureInTurn({&DumpAll, &RgAll}, Rounds) && Ok;
-                if (Case.OneCore && Cpu >= 0)
+                if (!TwoCpus.empty())
+                    Ok = MeasureInTurn({&DumpTwo, &RgTwo}, Rounds) && Ok;
+                if (Case.OneCore && !OneCpu.empty())
                     Ok = MeasureInTurn({&DumpOne, &RgOne}, Rounds) && Ok;
             }
             Ok = MeasureInTurn({&DumpAgain, &GrepRn}, Rounds) && Ok;
@@ -253,6 +271,10 @@ int main(int argc, char** argv)
             if (HaveRg) {
                 Show(DumpAll);
                 Show(RgAll);
+                if (!DumpTwo.Times.empty()) {
+                    Show(DumpTwo);
+                    Show(RgTwo);
+                }
                 if (!DumpOne.Times.empty()) {
                     Show(DumpOne);
                     Show(RgOne);
@@ -262,11 +284,16 @@ int main(int argc, char** argv)
             if (HaveRg) {
                 std::printf("  ratio rfcdump / rg -n, all threads:       %.2f (goal <= %.0f)\n", PairedRatio(DumpAll, RgAll),
                             Case.Goal);
+                if (!DumpTwo.Times.empty())
+                    std::printf("  ratio rfcdump / rg -n, two cores:         %.2f (goal <= %.0f)\n",
+                                PairedRatio(DumpTwo, RgTwo), Case.Goal);
                 if (!DumpOne.Times.empty())
                     std::printf("  ratio rfcdump / rg -j1 -n, one core:      %.2f (goal <= 1)\n", PairedRatio(DumpOne, RgOne));
             }
             std::printf("  ratio rfcdump / grep -rn:                 %.2f\n", PairedRatio(DumpAgain, GrepRn));
             std::printf("  peak memory of rfcdump --search:          %.1f MB (goal < 100)\n", PeakOf(DumpAgain));
+            if (!DumpTwo.Times.empty())
+                std::printf("  peak memory, two cores:                   %.1f MB (goal < 100)\n", PeakOf(DumpTwo));
             std::fflush(stdout);
         }
     }
