@@ -134,25 +134,30 @@ bool TCollectionCommands::Downloading() const
     return FFetch->Running();
 }
 
-void TCollectionCommands::OfferDownload(const TReferenceTarget& Target, const QString& Where)
+void TCollectionCommands::OfferDownload(const TReferenceTarget& Target, const QString& Where, bool InNewTab)
 {
     const QString Name = ToQString(RfcFileName(Target.Number));
     FHost.ShowStatusOffer(QStringLiteral("%1 is not here").arg(Name), QStringLiteral("Download"), Where,
-                          [this, Target] { Download(Target); });
+                          [this, Target, InNewTab] { Download(Target, InNewTab); });
 }
 
-void TCollectionCommands::Download(const TReferenceTarget& Target)
+void TCollectionCommands::Download(const TReferenceTarget& Target, bool InNewTab)
 {
     if (FFetch->Running())
         return;
     const std::string Folder = UseCollectionFolder(FSettings);
     const std::string Name = RfcFileName(Target.Number);
-    FFetch->OnFinished = [this, Target, Name](const TDownloadResult& Result) {
+    FFetch->OnFinished = [this, Target, Name, InNewTab](const TDownloadResult& Result) {
         if (Result.Outcome == TDownloadOutcome::doFailed) {
             FHost.ShowStatusMessage(ToQString(Result.Error));
         } else {
             UpdateCaption();
-            Guarded([&] { FNavigation.Follow(Target); });
+            Guarded([&] {
+                if (InNewTab)
+                    FNavigation.FollowInNewTab(Target);
+                else
+                    FNavigation.Follow(Target);
+            });
         }
         emit DownloadDone();
     };

@@ -72,11 +72,13 @@ public:
     // Called when a reference names RFC Target.Number and neither folder has
     // its file: the status bar says "rfcN.txt is not here" with a "Download"
     // link, Where (the folders searched) as its tooltip; nothing is
-    // downloaded unless the user follows the link.
-    void OfferDownload(const TReferenceTarget& Target, const QString& Where);
+    // downloaded unless the user follows the link. InNewTab: the reference
+    // was to open in a new tab, and the downloaded RFC does.
+    void OfferDownload(const TReferenceTarget& Target, const QString& Where, bool InNewTab);
     // Downloads RFC Target.Number from the site into the RFC directory (made
-    // and stored when none is set) and, once it is there, follows Target.
-    void Download(const TReferenceTarget& Target);
+    // and stored when none is set) and, once it is there, follows Target
+    // (in a new tab when InNewTab).
+    void Download(const TReferenceTarget& Target, bool InNewTab);
 
     QAction* FileGetCollection() const { return FFileGetCollection; }
     // None before the first use.

@@ -261,17 +261,51 @@ void TDocumentTabs::DocumentLoaded(const std::string& Path)
     UpdateBar();
 }
 
+void TDocumentTabs::DropNewTab(int Before)
+{
+    FTabs.erase(FTabs.begin() + FCurrent);
+    FCurrent = Before;
+    UpdateBar();
+    ShowTab(Before);
+}
+
 void TDocumentTabs::OpenInNewTab(const TReferenceTarget& Target)
 {
-    if (FCurrent < 0)
+    if (FCurrent < 0) {
+        // No document to keep: the target opens as the first tab.
+        FNavigation.Follow(Target);
         return;
+    }
     SaveCurrent();
+    // Another RFC's file takes the view's place: the tab left keeps its
+    // document. A place of this document shows it in the new tab.
+    if (Target.Series == TDocumentSeries::dsRfc)
+        KeepCurrentDocument();
+    const int Before = FCurrent;
     const std::string Path = FTabs[static_cast<size_t>(FCurrent)].Path;
     TNavigationHistory Behind = FTabs[static_cast<size_t>(FCurrent)].History;
     InsertTab(Path);
     // The new tab starts with the history of the one it came from, as Follow then records the place left.
     FNavigation.SetHistory(std::move(Behind));
-    FNavigation.Follow(Target);
+    bool Shown = false;
+    try {
+        Shown = FNavigation.Follow(Target);
+    } catch (...) {
+        // The file cannot be opened: the tab goes, the one before comes back as it was.
+        try {
+            DropNewTab(Before);
+        } catch (...) {
+            // Its file went too: the error told is the first one.
+        }
+        throw;
+    }
+    if (!Shown) {
+        // The target was told as not found (its file went since it was
+        // looked for): no tab is left for it, and what was told stays.
+        const QString Told = FHost.StatusMessage();
+        DropNewTab(Before);
+        FHost.ShowStatusMessage(Told);
+    }
 }
 
 void TDocumentTabs::OpenFileInNewTab(const std::string& Path)
@@ -290,11 +324,8 @@ void TDocumentTabs::OpenFileInNewTab(const std::string& Path)
         FNavigation.SetHistory({});
     } catch (...) {
         // The tab goes; the one before comes back as it was.
-        FTabs.erase(FTabs.begin() + FCurrent);
-        FCurrent = Before;
-        UpdateBar();
         try {
-            ShowTab(Before);
+            DropNewTab(Before);
         } catch (...) {
             // Its file went too: the error told is the first one.
         }

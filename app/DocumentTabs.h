@@ -51,6 +51,7 @@ public:
     virtual void CloseDocument() = 0;
     // The tree follows the view's top line.
     virtual void SyncContentsToView() = 0;
+    virtual QString StatusMessage() const = 0;
     virtual void ShowStatusMessage(const QString& Text) = 0;
     // Shows an error message Text over Parent.
     virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
@@ -80,7 +81,11 @@ public:
     // Called by the window once a document is shown: it is the current tab's
     // (the first tab's when there is none).
     void DocumentLoaded(const std::string& Path);
-    // Opens Target in a new tab after the current one, as following a reference does.
+    // Opens Target (as FollowInNewTab resolved it) in a new tab after the
+    // current one, as following a reference does; the tab left keeps its
+    // document when Target is another RFC's. When the target is not shown
+    // (told as not found) or its file cannot be opened (which throws), the
+    // new tab goes and the one before comes back as it was.
     void OpenInNewTab(const TReferenceTarget& Target);
     // Opens the file Path in a new tab after the current one; throws as LoadDocument does.
     void OpenFileInNewTab(const std::string& Path);
@@ -130,6 +135,8 @@ private:
     void SaveCurrent();
     // Shows tab Index's document and puts back what SaveCurrent kept.
     void ShowTab(int Index);
+    // Takes out the current tab, one just made after tab Before, and shows Before again.
+    void DropNewTab(int Before);
     // Inserts an empty tab after the current one and makes it current without showing anything.
     int InsertTab(const std::string& Path);
     void UpdateBar();

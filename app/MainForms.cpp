@@ -300,9 +300,10 @@ void TMainForm::CreateParts()
     FCollection = new TCollectionCommands(*this, *FTextRichEdit, *FSettings, *FNavigation, *FRFCInformation, *this);
     connect(FRFCInformation->Bar(), &TRFCInfoBar::UpdateCollectionRequested, this,
             [this] { Guarded([this] { FCollection->GetCollectionExecute(); }); });
-    connect(FNavigation, &TReferenceNavigation::MissingRfc, this, [this](const TReferenceTarget& Target, const QString& Where) {
-        Guarded([&] { FCollection->OfferDownload(Target, Where); });
-    });
+    connect(FNavigation, &TReferenceNavigation::MissingRfc, this,
+            [this](const TReferenceTarget& Target, const QString& Where, bool InNewTab) {
+                Guarded([&] { FCollection->OfferDownload(Target, Where, InNewTab); });
+            });
 
     connect(FFindDialog, &TFindDialog::FindNextRequested, this, [this] { Guarded([this] { FindDialogFind(); }); });
     FGoToRFC = new TGoToRFC(*this, [this] { return DocumentFolders(); });

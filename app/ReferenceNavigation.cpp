@@ -67,7 +67,7 @@ TReferenceNavigation::TReferenceNavigation(QWidget& Window, TCustomXRichEdit& Vi
     FLinks->OnFollowInNewTab = [this](size_t Index) {
         if (isSignalConnected(QMetaMethod::fromSignal(&TReferenceNavigation::OpenInNewTabRequested)) &&
             Index < FReferences.size())
-            Guarded([this, Index] { emit OpenInNewTabRequested(FReferences[Index].Target); });
+            Guarded([this, Index] { FollowInNewTab(FReferences[Index].Target); });
     };
     FLinks->OnHover = [this](std::optional<size_t> Index) {
         if (Index && *Index < FReferences.size()) {
@@ -240,49 +240,75 @@ std::string TReferenceNavigation::FindRfcFile(uint32_t Number, std::vector<std::
     return FindFileInFolders(Folders, RfcFileName(Number));
 }
 
-void TReferenceNavigation::Follow(const TReferenceTarget& Target)
+std::optional<TReferenceTarget> TReferenceNavigation::Resolve(const TReferenceTarget& Target, bool InNewTab,
+                                                               std::string& File)
 {
+    File.clear();
     TReferenceTarget Goal = Target;
     if (Goal.Series != TDocumentSeries::dsThis && Goal.Series != TDocumentSeries::dsRfc) {
         std::optional<TReferenceTarget> Resolved = FHost.ResolveSeries(Goal);
         if (!Resolved || (Resolved->Series != TDocumentSeries::dsThis && Resolved->Series != TDocumentSeries::dsRfc)) {
             ShowStatus(QStringLiteral("%1 names no RFC that can be opened").arg(ToQString(DescribeTarget(Goal))));
-            return;
+            return std::nullopt;
         }
         Goal = std::move(*Resolved);
     }
-    if (Goal.Series == TDocumentSeries::dsRfc) {
-        std::vector<std::string> Folders;
-        const std::string File = FindRfcFile(Goal.Number, Folders);
-        if (File.empty()) {
-            const QString Name = ToQString(RfcFileName(Goal.Number));
-            const QString Where = Folders.back().empty()
-                                    ? QStringLiteral("%1 is not in %2, and no RFC directory is chosen").arg(Name, Quoted(Folders[0]))
-                                : Folders.size() == 1
-                                    ? QStringLiteral("%1 is not in the RFC directory %2").arg(Name, Quoted(Folders[0]))
-                                    : QStringLiteral("%1 is neither in %2 nor in the RFC directory %3")
-                                          .arg(Name, Quoted(Folders[0]), Quoted(Folders[1]));
-            FShowingHover = false;
-            if (isSignalConnected(QMetaMethod::fromSignal(&TReferenceNavigation::MissingRfc)))
-                emit MissingRfc(Goal, Where);
-            else
-                ShowStatus(Where);
-            return;
-        }
-        if (FFile.empty() || !SameFile(File, FFile)) {
-            // Opening records the place left.
-            FHost.LoadDocument(File);
-            if (!Goal.Section.empty())
-                GoToSection(Goal.Section);
-            return;
-        }
+    if (Goal.Series != TDocumentSeries::dsRfc)
+        return Goal;
+    std::vector<std::string> Folders;
+    File = FindRfcFile(Goal.Number, Folders);
+    if (File.empty()) {
+        const QString Name = ToQString(RfcFileName(Goal.Number));
+        const QString Where = Folders.back().empty()
+                                ? QStringLiteral("%1 is not in %2, and no RFC directory is chosen").arg(Name, Quoted(Folders[0]))
+                            : Folders.size() == 1
+                                ? QStringLiteral("%1 is not in the RFC directory %2").arg(Name, Quoted(Folders[0]))
+                                : QStringLiteral("%1 is neither in %2 nor in the RFC directory %3")
+                                      .arg(Name, Quoted(Folders[0]), Quoted(Folders[1]));
+        FShowingHover = false;
+        if (isSignalConnected(QMetaMethod::fromSignal(&TReferenceNavigation::MissingRfc)))
+            emit MissingRfc(Goal, Where, InNewTab);
+        else
+            ShowStatus(Where);
+        return std::nullopt;
+    }
+    if (!FFile.empty() && SameFile(File, FFile)) {
         // A reference to the open document's own file.
         Goal.Series = TDocumentSeries::dsThis;
+        File.clear();
+    }
+    return Goal;
+}
+
+bool TReferenceNavigation::Follow(const TReferenceTarget& Target)
+{
+    std::string File;
+    const std::optional<TReferenceTarget> Goal = Resolve(Target, false, File);
+    if (!Goal)
+        return false;
+    if (!File.empty()) {
+        // Opening records the place left.
+        FHost.LoadDocument(File);
+        if (!Goal->Section.empty())
+            GoToSection(Goal->Section);
+        return true;
     }
     if (const std::optional<TPlace> Left = CurrentPlace())
         FHistory.Push(*Left);
     UpdateActions();
-    GoWithinDocument(Goal);
+    GoWithinDocument(*Goal);
+    return true;
+}
+
+void TReferenceNavigation::FollowInNewTab(const TReferenceTarget& Target)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TReferenceNavigation::OpenInNewTabRequested))) {
+        Follow(Target);
+        return;
+    }
+    std::string File;
+    if (const std::optional<TReferenceTarget> Goal = Resolve(Target, true, File))
+        emit OpenInNewTabRequested(*Goal);
 }
 
 void TReferenceNavigation::FollowReference(size_t Index)

@@ -82,9 +82,16 @@ public:
     // tree node does; another RFC's file is looked for in the open
     // document's folder, then in the configuration's RFC directory, opened,
     // and scrolled to the section when it has one (else its top stays). A
-    // file not found is told in the status bar and nothing changes. Throws
-    // what opening a found file throws.
-    void Follow(const TReferenceTarget& Target);
+    // file not found is told in the status bar and nothing changes. Returns
+    // whether it went to the target (false when it was told as not found);
+    // throws what opening a found file throws.
+    bool Follow(const TReferenceTarget& Target);
+    // Target in a new tab: when its file is found (or it is in the open
+    // document), OpenInNewTabRequested with it resolved (a series' document
+    // as its RFC, the open document's own file as dsThis); otherwise told as
+    // Follow tells it (MissingRfc says it was for a new tab) and no tab is
+    // asked for. With nothing connected to OpenInNewTabRequested it is followed here.
+    void FollowInNewTab(const TReferenceTarget& Target);
     // Off, documents open with no references and no links (plain text, as
     // the viewer benchmark's anchor); on at first. Takes effect at the next opening.
     void SetLinksEnabled(bool Enabled) { FLinksEnabled = Enabled; }
@@ -112,14 +119,16 @@ public:
 
 signals:
     // Instead of the status message when RFC Target.Number is in neither
-    // folder, with that message (which names the folders searched); with
-    // nothing connected the status bar shows the message.
-    void MissingRfc(const TReferenceTarget& Target, const QString& Where);
+    // folder, with that message (which names the folders searched) and
+    // whether the target was to open in a new tab; with nothing connected the
+    // status bar shows the message.
+    void MissingRfc(const TReferenceTarget& Target, const QString& Where, bool InNewTab);
     // The line (counted from 0) a followed reference led to, once it is in
     // view: a section's heading or a citation's reference entry.
     void TargetShown(size_t Line);
-    // Target is to open in a new tab (a middle click, Ctrl+click or the
-    // context menu on a link); with nothing connected links offer no new tab.
+    // Target, which FollowInNewTab found and resolved, is to open in a new
+    // tab (a middle click, Ctrl+click or the context menu on a link, a
+    // download asked for there); with nothing connected links offer no new tab.
     void OpenInNewTabRequested(const TReferenceTarget& Target);
     // The reference the mouse came over, or none when it left every link.
     void LinkHovered(std::optional<size_t> Index);
@@ -139,6 +148,11 @@ private:
     void ScrollToLine(size_t Line);
     // Goes to Target in the open document (the place left already recorded).
     void GoWithinDocument(const TReferenceTarget& Target);
+    // Target with its series resolved and its file looked for: File is the
+    // file to open, or empty for a place of the open document (an RFC
+    // target of the open document's own file comes back as dsThis). None
+    // when it cannot be shown, which is told as Follow tells it.
+    std::optional<TReferenceTarget> Resolve(const TReferenceTarget& Target, bool InNewTab, std::string& File);
     // The file of RFC Number, or empty; Folders gets the folders searched.
     std::string FindRfcFile(uint32_t Number, std::vector<std::string>& Folders) const;
     // Loads Place's file (unless it is open) and scrolls to its line; false,

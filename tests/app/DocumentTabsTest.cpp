@@ -1,8 +1,10 @@
 // Tabs of the main window: the bar hidden with one document, a link opened
-// in a new tab, switching with each tab's place, history and Find text kept,
+// in a new tab (none made for an RFC that is not here),
+// switching with each tab's place, history and Find text kept,
 // moving, closing (the last leaves the window empty), and the tabs back at
 // the next start with a gone file left out and a damaged place told.
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +51,17 @@ protected:
         for (size_t I = 0; I < References.size(); ++I)
             if (References[I].Target.Series == TDocumentSeries::dsRfc && References[I].Target.Number == Number &&
                 !References[I].Target.Section.empty())
+                return I;
+        ADD_FAILURE() << "no reference to RFC " << Number;
+        return 0;
+    }
+
+    // The first reference of the open document to RFC Number (with or without a section).
+    size_t LinkTo(uint32_t Number) const
+    {
+        const std::vector<TReference>& References = Form->Navigation().References();
+        for (size_t I = 0; I < References.size(); ++I)
+            if (References[I].Target.Series == TDocumentSeries::dsRfc && References[I].Target.Number == Number)
                 return I;
         ADD_FAILURE() << "no reference to RFC " << Number;
         return 0;
@@ -95,6 +109,113 @@ TEST_F(DocumentTabsTest, OneDocumentHidesTheBarAndALinkOpensInANewTab)
     QAction* NewTab = Menu->findChild<QAction*>(QStringLiteral("OpenLinkInNewTab"));
     ASSERT_NE(NewTab, nullptr);
     EXPECT_TRUE(NewTab->isEnabled());
+    EXPECT_TRUE(Messages.empty());
+}
+
+// The three ways of asking for a new tab on a link.
+enum class TNewTabWay { ntMiddleClick, ntControlClick, ntContextMenu };
+
+TEST_F(DocumentTabsTest, ALinkToAnRfcThatIsNotHereOffersItsDownloadAndMakesNoTab)
+{
+    Form->LoadDocument(File("rfc9110.txt"));
+    Tabs().OpenFileInNewTab(File("rfc9112.txt"));
+    Tabs().Switch(0);
+    const size_t Link = LinkTo(7231); // rfc7231.txt is in neither folder
+    View().ScrollRangeToTop(View().LineRange(7000));
+    View().ScrollRangeToTop(Form->Navigation().Links().Links()[Link]);
+    const int Top = View().FirstVisibleLine();
+    const QTextDocument* Shown = View().document();
+    for (const TNewTabWay Way : {TNewTabWay::ntMiddleClick, TNewTabWay::ntControlClick, TNewTabWay::ntContextMenu}) {
+        SCOPED_TRACE(static_cast<int>(Way));
+        Form->ShowStatusMessage(QString());
+        if (Way == TNewTabWay::ntMiddleClick) {
+            QTest::mouseClick(View().viewport(), Qt::MiddleButton, Qt::NoModifier, PointOf(Link));
+        } else if (Way == TNewTabWay::ntControlClick) {
+            QTest::mouseClick(View().viewport(), Qt::LeftButton, Qt::ControlModifier, PointOf(Link));
+        } else {
+            std::unique_ptr<QMenu> Menu(Form->Navigation().Links().CreateContextMenu(PointOf(Link)));
+            QAction* NewTab = Menu->findChild<QAction*>(QStringLiteral("OpenLinkInNewTab"));
+            ASSERT_NE(NewTab, nullptr);
+            NewTab->trigger();
+        }
+        // The offer of the same link followed in place, and the tab it came from as it was.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->StatusMessage().isEmpty(); }, 5000));
+        EXPECT_EQ(Form->StatusMessage(), QStringLiteral("rfc7231.txt is not here"));
+        EXPECT_TRUE(Form->StatusLinkLabel()->isVisibleTo(Form.get()));
+        EXPECT_TRUE(Form->StatusLinkLabel()->text().contains(QStringLiteral(">Download</a>")));
+        EXPECT_EQ(Tabs().Count(), 2);
+        EXPECT_EQ(Tabs().Bar()->count(), 2);
+        EXPECT_EQ(Tabs().Current(), 0);
+        EXPECT_EQ(Tabs().Path(0), File("rfc9110.txt"));
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+        EXPECT_EQ(View().document(), Shown);
+        EXPECT_EQ(View().FirstVisibleLine(), Top);
+        EXPECT_TRUE(Tabs().KeepsDocument(1));
+        EXPECT_FALSE(Form->Navigation().History().CanGoBack());
+    }
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(DocumentTabsTest, ATargetWhoseFileWentBeforeItsTabOpenedLeavesTheTabBeforeAsItWas)
+{
+    Form->LoadDocument(File("rfc9110.txt"));
+    View().ScrollRangeToTop(View().LineRange(700));
+    const QTextDocument* Shown = View().document();
+    // As when the file was found for the new tab and went before it opened.
+    TReferenceTarget Target;
+    Target.Series = TDocumentSeries::dsRfc;
+    Target.Number = 7231;
+    Tabs().OpenInNewTab(Target);
+    EXPECT_EQ(Tabs().Count(), 1);
+    EXPECT_EQ(Tabs().Bar()->count(), 1);
+    EXPECT_EQ(Tabs().Current(), 0);
+    EXPECT_FALSE(Tabs().Bar()->isVisible());
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+    EXPECT_EQ(View().document(), Shown);
+    EXPECT_EQ(View().FirstVisibleLine(), 699);
+    EXPECT_FALSE(Form->Navigation().History().CanGoBack());
+    EXPECT_EQ(Form->StatusMessage(), QStringLiteral("rfc7231.txt is not here"));
+    EXPECT_TRUE(Form->StatusLinkLabel()->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(DocumentTabsTest, TheTabLeftForALinkToAnotherRfcKeepsItsDocument)
+{
+    Form->LoadDocument(File("rfc9110.txt"));
+    const size_t Link = ReferenceTo(9112);
+    View().ScrollRangeToTop(Form->Navigation().Links().Links()[Link]);
+    const int Top = View().FirstVisibleLine();
+    const QTextDocument* Shown = View().document();
+    QTest::mouseClick(View().viewport(), Qt::MiddleButton, Qt::NoModifier, PointOf(Link));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Tabs().Count() == 2; }, 5000));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9112.txt"));
+    EXPECT_TRUE(Tabs().KeepsDocument(0));
+    // Back in the new tab leads to the place the link was followed from.
+    EXPECT_TRUE(Form->Navigation().History().CanGoBack());
+
+    Tabs().Switch(0);
+    EXPECT_EQ(View().document(), Shown);
+    EXPECT_EQ(View().FirstVisibleLine(), Top);
+    EXPECT_TRUE(Tabs().KeepsDocument(1));
+
+    // A link to a section of the document shows it in a new tab at that section.
+    const std::vector<TReference>& References = Form->Navigation().References();
+    const auto Own = std::find_if(References.begin(), References.end(), [](const TReference& Reference) {
+        return Reference.Target.Series == TDocumentSeries::dsThis && Reference.Target.Section == "15.5.5";
+    });
+    ASSERT_NE(Own, References.end());
+    const size_t OwnLink = static_cast<size_t>(Own - References.begin());
+    View().ScrollRangeToTop(Form->Navigation().Links().Links()[OwnLink]);
+    QTest::mouseClick(View().viewport(), Qt::MiddleButton, Qt::NoModifier, PointOf(OwnLink));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Tabs().Count() == 3; }, 5000));
+    EXPECT_EQ(Tabs().Current(), 1);
+    EXPECT_EQ(Tabs().Path(1), File("rfc9110.txt"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+    const int Heading = View().document()->find(QStringLiteral("15.5.5.  404 Not Found"), View().document()->characterCount() - 1,
+                                                QTextDocument::FindBackward).blockNumber();
+    EXPECT_LE(View().FirstVisibleLine(), Heading);
+    EXPECT_GT(View().FirstVisibleLine(), Heading - 10);
+    EXPECT_TRUE(Form->Navigation().History().CanGoBack());
     EXPECT_TRUE(Messages.empty());
 }
 

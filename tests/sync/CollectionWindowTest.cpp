@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/CollectionCommands.h"
+#include "app/DocumentTabs.h"
 #include "app/MainForms.h"
 #include "app/RFCInfoBars.h"
 #include "app/ReferenceNavigation.h"
@@ -382,6 +383,46 @@ TEST_F(CollectionWindow, AMissingRfcIsOfferedDownloadedAndOpened)
               QStringLiteral("rfc9999.txt: the server answered 404 Not Found for %1rfc/rfc9999.txt").arg(QString::fromStdString(Server.Url())));
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9112.txt"));
     EXPECT_FALSE(std::filesystem::exists(Collection + "/rfc9999.txt"));
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(CollectionWindow, AMissingRfcAskedForInANewTabIsDownloadedIntoANewTab)
+{
+    THttpAnswer Rfc;
+    Rfc.Body = Fixture("rfc/rfc9112.txt");
+    Server.Set("/rfc/rfc9112.txt", Rfc);
+    WriteFile(Root / "doc/rfc100.txt", "Test\n\n1.  Introduction\n\n   See Section 6 of RFC 9112.\n");
+    const std::string Collection = Root / "collection";
+    SetFolder(Collection);
+    Form->LoadDocument(Root / "doc/rfc100.txt");
+    TReferenceTarget Target;
+    Target.Series = TDocumentSeries::dsRfc;
+    Target.Number = 9112;
+    Target.Section = "6";
+    // The offer, and no tab until there is something to show in it.
+    Form->Navigation().FollowInNewTab(Target);
+    EXPECT_EQ(Form->StatusMessage(), QStringLiteral("rfc9112.txt is not here"));
+    EXPECT_EQ(Form->Tabs().Count(), 1);
+    QLabel* Link = Form->StatusLinkLabel();
+    ASSERT_TRUE(Link->isVisibleTo(Form.get()));
+
+    bool Done = false;
+    QObject::connect(&Form->Collection(), &TCollectionCommands::DownloadDone, [&] { Done = true; });
+    emit Link->linkActivated(QStringLiteral("link"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Done; }, 20000));
+    ASSERT_EQ(Form->Tabs().Count(), 2);
+    EXPECT_EQ(Form->Tabs().Current(), 1);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9112.txt"));
+    EXPECT_EQ(Form->Tabs().Path(0), std::string(Root / "doc/rfc100.txt"));
+    EXPECT_TRUE(Form->Tabs().KeepsDocument(0));
+    // At the section, with the place it was asked from behind it.
+    const QString Top = Form->TextRichEdit()->document()->findBlockByNumber(Form->TextRichEdit()->FirstVisibleLine()).text();
+    const int Heading = Form->TextRichEdit()->document()->find(QStringLiteral("6.  Message Body"),
+                                                                Form->TextRichEdit()->document()->characterCount() - 1,
+                                                                QTextDocument::FindBackward).blockNumber();
+    EXPECT_LE(Form->TextRichEdit()->FirstVisibleLine(), Heading) << Top.toStdString();
+    EXPECT_GT(Form->TextRichEdit()->FirstVisibleLine(), Heading - 10) << Top.toStdString();
+    EXPECT_TRUE(Form->Navigation().History().CanGoBack());
     EXPECT_TRUE(Messages.empty());
 }
 
