@@ -4,16 +4,22 @@
 // on each folder (the generated 1x and 10x collections, or --dir DIR), with
 // and without an RFC index file in it. The catalogue's own filter of the
 // same texts is measured in the same rounds, in turn with the keystrokes.
+// The dialog builds the catalogue's word index in the background when it
+// opens: the three filters are typed once while it is built, then the
+// rounds begin once it is there (printed: when it was, its memory, and
+// those first keystrokes).
 // Prints per folder and filter: "keystroke FILTER median MS ms".
 #include <QApplication>
 #include <QLineEdit>
 #include <QTreeView>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchTiming.h"
@@ -35,22 +41,37 @@ void MeasureFolder(const std::string& Directory)
     ResetRFCDirCatalogue();
     const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(Directory); // writes the cache when missing
     TSelectRFCForm Form;
+    const auto Opened = std::chrono::steady_clock::now();
+    auto SinceOpened = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Opened).count();
+    };
     Form.SetRFCDirectory(Directory);
     Form.show();
     QApplication::processEvents();
+    auto Type = [&](const char* Filter) {
+        Form.RFCFilterEdit->clear();
+        QApplication::processEvents();
+        const QString Text = QString::fromLatin1(Filter);
+        return MillisecondsOf([&] {
+            Form.RFCFilterEdit->setText(Text);
+            QApplication::processEvents();
+        });
+    };
+    // The first keystrokes come while the dialog builds its word index in
+    // the background; then, at a user's pace, it is there.
+    std::vector<double> First;
+    for (const char* Filter : CFilters)
+        First.push_back(Type(Filter));
+    while (Catalogue.IsBuildingWordIndex() && SinceOpened() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double IndexMs = SinceOpened();
     std::vector<std::vector<double>> Keystrokes(std::size(CFilters));
     std::vector<std::vector<double>> Engine(std::size(CFilters));
     std::vector<int> Rows(std::size(CFilters));
     std::vector<size_t> EngineRows(std::size(CFilters));
     for (int Round = -1; Round < CRounds; ++Round) {
         for (size_t F = 0; F < std::size(CFilters); ++F) {
-            Form.RFCFilterEdit->clear();
-            QApplication::processEvents();
-            const QString Text = QString::fromLatin1(CFilters[F]);
-            const double Ms = MillisecondsOf([&] {
-                Form.RFCFilterEdit->setText(Text);
-                QApplication::processEvents();
-            });
+            const double Ms = Type(CFilters[F]);
             Rows[F] = Form.RFCFileList->model()->rowCount();
             const double EngineMs = MillisecondsOf([&] {
                 TWordsFilter Filter;
@@ -68,6 +89,13 @@ void MeasureFolder(const std::string& Directory)
     for (size_t F = 0; F < std::size(CFilters); ++F)
         std::printf("  (%s: %d rows; the catalogue's filter alone %.2f ms, %zu rows)\n", CFilters[F], Rows[F],
                     Median(Engine[F]), EngineRows[F]);
+    if (Catalogue.HasWordIndex())
+        std::printf("  (word index: there %.0f ms after the dialog opened, %.1f MB; the first keystrokes, while it"
+                    " was built: %s %.2f ms, %s %.2f ms, %s %.2f ms)\n",
+                    IndexMs, static_cast<double>(Catalogue.WordIndexBytes()) / 1e6, CFilters[0], First[0], CFilters[1],
+                    First[1], CFilters[2], First[2]);
+    else
+        std::printf("  (no word index)\n");
 }
 
 } // namespace

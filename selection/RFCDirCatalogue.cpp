@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "platform/Parallel.h"
 #include "platform/TextFiles.h"
+#include "selection/RFCDirWordIndex.h"
 
 namespace {
 
@@ -50,8 +52,11 @@ TRFCDirCatalogueWatch::~TRFCDirCatalogueWatch()
     std::erase(Watches(), this);
 }
 
-void TRFCDirCatalogue::TellWatchers() noexcept
+void TRFCDirCatalogue::BeforeChange() noexcept
 {
+    FWordIndex.reset();
+    if (FVersion.load(std::memory_order_relaxed) == 0)
+        return;
     std::vector<TRFCDirCatalogueWatch*> Told;
     {
         const std::lock_guard<std::mutex> Lock(WatchesMutex());
@@ -62,9 +67,72 @@ void TRFCDirCatalogue::TellWatchers() noexcept
     FVersion.store(0, std::memory_order_relaxed);
 }
 
+TRFCDirCatalogue::TRFCDirCatalogue() = default;
+
 TRFCDirCatalogue::~TRFCDirCatalogue()
 {
     Changing();
+}
+
+namespace {
+
+// Below this much text a search through it is quicker than the blink of a
+// keystroke, and no word index is built for it in the background.
+constexpr size_t CWordIndexTextBytes = size_t(8) << 20;
+constexpr size_t CWordIndexParts = 4;
+
+} // namespace
+
+void TRFCDirCatalogue::PrepareWordIndex() const
+{
+    if (FWordIndex || FText.size() < CWordIndexTextBytes)
+        return;
+    auto Work = std::make_unique<TWordIndexWork>();
+    TWordIndexWork* const Building = Work.get();
+    // More parts than this search the text sooner but take as long again
+    // to join.
+    const size_t Parts = std::min<size_t>(UsableProcessors(), CWordIndexParts);
+    try {
+        Building->Thread = std::thread([this, Building, Parts] {
+            try {
+                if (Building->Index.Build(FText, FLineStarts.data(), FEntryFirstLine.data(), GetCount(), Parts,
+                                          Building->Cancel))
+                    Building->Ready.store(true, std::memory_order_release);
+                // The parts' postings were many small blocks.
+                ReturnFreeMemory();
+            } catch (...) {
+                // Without the index, filters search the text.
+            }
+            Building->Finished.store(true, std::memory_order_release);
+        });
+    } catch (...) {
+        return;
+    }
+    FWordIndex = std::move(Work);
+}
+
+void TRFCDirCatalogue::BuildWordIndex(size_t Parts) const
+{
+    auto Work = std::make_unique<TWordIndexWork>();
+    if (Work->Index.Build(FText, FLineStarts.data(), FEntryFirstLine.data(), GetCount(), Parts, Work->Cancel))
+        Work->Ready.store(true, std::memory_order_release);
+    FWordIndex = std::move(Work);
+}
+
+bool TRFCDirCatalogue::HasWordIndex() const
+{
+    return FWordIndex && FWordIndex->Ready.load(std::memory_order_acquire);
+}
+
+bool TRFCDirCatalogue::IsBuildingWordIndex() const
+{
+    return FWordIndex && FWordIndex->Thread.joinable() && !FWordIndex->Ready.load(std::memory_order_acquire) &&
+           !FWordIndex->Finished.load(std::memory_order_acquire);
+}
+
+size_t TRFCDirCatalogue::WordIndexBytes() const
+{
+    return HasWordIndex() ? FWordIndex->Index.MemoryBytes() : 0;
 }
 
 void* AllocateCatalogueBlock(size_t Bytes)

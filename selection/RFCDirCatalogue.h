@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/CodePage.h"
 
 class TWordsFilter;
+class TRFCDirWordIndex;
 
 // The title cache's file name inside an RFC directory.
 inline constexpr const char* CRFCDirCacheFileName = "RFCDirCache.xml";
@@ -51,7 +53,7 @@ struct TCatalogueAllocator {
 // disk; head lines contain no CR or LF.
 class TRFCDirCatalogue final {
 public:
-    TRFCDirCatalogue() = default;
+    TRFCDirCatalogue();
     ~TRFCDirCatalogue();
     TRFCDirCatalogue(const TRFCDirCatalogue&) = delete;
     TRFCDirCatalogue& operator=(const TRFCDirCatalogue&) = delete;
@@ -133,9 +135,28 @@ public:
     struct TMatch {
         size_t Entry;
         size_t Line;
+        bool operator==(const TMatch&) const = default;
     };
     // Large catalogues are searched on several threads at once.
     std::vector<TMatch> FindAccepted(const TWordsFilter& Filter) const;
+
+    // The index of the words of the head lines, in which FindAccepted looks
+    // a filter's words up once it is there, with the same matches as
+    // without it. PrepareWordIndex starts building it in the background, on
+    // threads of its own, when the catalogue holds
+    // enough text for a search through it to be felt, and does nothing
+    // while it is built or being built. Any change of the catalogue first
+    // stops the building and drops the index. Not at the same time as
+    // another call on the catalogue.
+    void PrepareWordIndex() const;
+    // Builds the index now, in Parts parts, whatever the catalogue's size.
+    void BuildWordIndex(size_t Parts) const;
+    // Whether FindAccepted uses the index now.
+    bool HasWordIndex() const;
+    // Whether the index is being built in the background.
+    bool IsBuildingWordIndex() const;
+    // The memory the index holds (0 without one).
+    size_t WordIndexBytes() const;
 
     // Calls Visit(I, Line) with the head line of Matches[I] for each I from
     // First to End - 1, in order. The lines of matches a few turns ahead
@@ -168,14 +189,18 @@ private:
     void FindAcceptedIn(const TWordsFilter& Filter, size_t FirstEntry, size_t EndEntry,
                         std::vector<TMatch>& Matches) const;
     size_t LineOfOffset(size_t Offset) const;
+    // FindAccepted through Index; false when no word of Filter can be
+    // looked up in it.
+    bool FindAcceptedByIndex(const TRFCDirWordIndex& Index, const TWordsFilter& Filter,
+                             std::vector<TMatch>& Matches) const;
     // Called first by everything that changes the entries or their lines.
     void Changing()
     {
-        if (FVersion.load(std::memory_order_relaxed) != 0)
-            TellWatchers();
+        if (FVersion.load(std::memory_order_relaxed) != 0 || FWordIndex)
+            BeforeChange();
     }
-    // Tells the watchers of the coming change and forgets the number.
-    void TellWatchers() noexcept;
+    // Drops the word index and tells the watchers of the coming change.
+    void BeforeChange() noexcept;
     size_t EntryOfLine(size_t Line) const;
 
     std::string FKey;
@@ -193,6 +218,9 @@ private:
     std::vector<TUnreadable> FUnreadable;
     // 0 while no number was given out since the last change.
     mutable std::atomic<uint64_t> FVersion{0};
+    // The word index, built or being built.
+    struct TWordIndexWork;
+    mutable std::unique_ptr<TWordIndexWork> FWordIndex;
 };
 
 // While it exists, Changing is called with a catalogue before it changes or is

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Parallel.h"
 #include "platform/ByteSearch.h"
+#include "selection/RFCDirWordIndex.h"
 #include "selection/WordsFilter.h"
 
 namespace {
@@ -73,6 +76,9 @@ std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWord
                 Matches.push_back({E, 0});
         return Matches;
     }
+    if (FWordIndex && FWordIndex->Ready.load(std::memory_order_acquire) &&
+        FindAcceptedByIndex(FWordIndex->Index, Filter, Matches))
+        return Matches;
     // The entries are split into runs of about CPartTextBytes of text, one
     // part each, searched at the same time; the parts' matches are joined in
     // their order.
@@ -191,4 +197,139 @@ void TRFCDirCatalogue::FindAcceptedIn(const TWordsFilter& Filter, size_t FirstEn
             }
         }
     }
+}
+
+namespace {
+
+// How a filter word is looked up in the word index: the keys of the words
+// it may begin at, and whether every word of those keys holds it.
+struct TWordKeys {
+    uint32_t Low;
+    uint32_t High;
+    bool Exact;
+};
+
+// The keys of Word (upper-cased, no byte below 33); nothing when Word does
+// not begin with a letter or digit (it may then begin at any byte after
+// one that is none, which the index does not note).
+std::optional<TWordKeys> KeysOfWord(std::string_view Word)
+{
+    if (!IsAnsiAlphaNumeric(static_cast<unsigned char>(Word[0])))
+        return std::nullopt;
+    size_t Letters = 1;
+    while (Letters < Word.size() && IsAnsiAlphaNumeric(static_cast<unsigned char>(Word[Letters])))
+        ++Letters;
+    uint32_t Key = 0;
+    for (size_t I = 0; I < 4; ++I)
+        Key = Key << 8 | (I < std::min<size_t>(Letters, 4) ? static_cast<unsigned char>(Word[I]) : 0);
+    if (Letters < Word.size() || Letters >= 4)
+        // The text's word is the letters before the first other byte, or
+        // begins with the first four: one key, and the word is held only
+        // when the rest follows.
+        return TWordKeys{Key, Key, Letters == Word.size() && Letters == 4};
+    // Up to three letters begin every word whose key begins with them.
+    const uint32_t Rest = (uint32_t(1) << (8 * (4 - Letters))) - 1;
+    return TWordKeys{Key, Key | Rest, true};
+}
+
+// The fewest candidates a part of the lines' checks takes.
+constexpr size_t CCandidatesPerPart = 2048;
+
+} // namespace
+
+bool TRFCDirCatalogue::FindAcceptedByIndex(const TRFCDirWordIndex& Index, const TWordsFilter& Filter,
+                                           std::vector<TMatch>& Matches) const
+{
+    // An accepted line holds every word, so for each word that can be looked
+    // up, a word of its keys: the candidates are the entries that hold some
+    // word of each such filter word's keys, from the last of those words'
+    // first lines on. When that line is the first line of them all and each
+    // word is held by every word of its keys, it is the line; otherwise the
+    // entry's lines are tried from there by the filter itself.
+    const std::vector<std::string>& Words = Filter.Words();
+    std::vector<TWordKeys> Looked;
+    bool AllLookedUp = true;
+    for (size_t W = 0; W < Words.size(); ++W) {
+        if (std::find(Words.begin(), Words.begin() + static_cast<std::ptrdiff_t>(W), Words[W]) !=
+            Words.begin() + static_cast<std::ptrdiff_t>(W))
+            continue;
+        if (const std::optional<TWordKeys> Keys = KeysOfWord(Words[W]))
+            Looked.push_back(*Keys);
+        else
+            AllLookedUp = false;
+    }
+    if (Looked.empty())
+        return false;
+    // The word of fewest postings first: the candidates only shrink.
+    std::sort(Looked.begin(), Looked.end(), [&](const TWordKeys& A, const TWordKeys& B) {
+        return Index.PostingBytes(A.Low, A.High) < Index.PostingBytes(B.Low, B.High);
+    });
+    struct TCandidate {
+        uint32_t Entry;
+        uint32_t Line;
+        bool Sure;
+    };
+    std::vector<TCandidate> Candidates;
+    {
+        std::vector<TRFCDirWordIndex::TEntryLine> Found;
+        Index.FindKeys(Looked[0].Low, Looked[0].High, Found);
+        Candidates.reserve(Found.size());
+        for (const TRFCDirWordIndex::TEntryLine& Item : Found)
+            Candidates.push_back({Item.Entry, Item.Line, AllLookedUp && Looked[0].Exact});
+    }
+    std::vector<TRFCDirWordIndex::TEntryLine> Found;
+    for (size_t W = 1; W < Looked.size() && !Candidates.empty(); ++W) {
+        Found.clear();
+        Index.FindKeys(Looked[W].Low, Looked[W].High, Found);
+        size_t Kept = 0;
+        size_t F = 0;
+        for (const TCandidate& Candidate : Candidates) {
+            while (F < Found.size() && Found[F].Entry < Candidate.Entry)
+                ++F;
+            if (F == Found.size())
+                break;
+            if (Found[F].Entry != Candidate.Entry)
+                continue;
+            Candidates[Kept++] = {Candidate.Entry, std::max(Candidate.Line, Found[F].Line),
+                                  Candidate.Sure && Looked[W].Exact && Found[F].Line == Candidate.Line};
+        }
+        Candidates.resize(Kept);
+    }
+    // The candidates in parts at the same time, each part's matches in order.
+    const size_t Count = Candidates.size();
+    const size_t Parts = std::min<size_t>(UsableProcessors(), Count / CCandidatesPerPart + 1);
+    std::vector<std::vector<TMatch>> PartMatches(Parts);
+    RunInParts(Parts, [&](size_t P) {
+        const size_t First = Count * P / Parts;
+        const size_t End = Count * (P + 1) / Parts;
+        std::vector<TMatch> Starts;
+        Starts.reserve(End - First);
+        for (size_t C = First; C < End; ++C)
+            Starts.push_back({Candidates[C].Entry, Candidates[C].Line});
+        std::vector<TMatch>& Out = PartMatches[P];
+        Out.reserve(End - First);
+        std::string Upper;
+        ForEachMatchedLine(Starts, 0, Starts.size(), [&](size_t I, std::string_view Line) {
+            const TMatch& Start = Starts[I];
+            if (Candidates[First + I].Sure) {
+                Out.push_back(Start);
+                return;
+            }
+            for (size_t L = Start.Line; L < GetHeadLineCount(Start.Entry); ++L) {
+                Upper.assign(L == Start.Line ? Line : GetHeadLine(Start.Entry, L));
+                UpperInPlace(Upper.data(), Upper.size());
+                if (Filter.AcceptsUpper(Upper)) {
+                    Out.push_back({Start.Entry, L});
+                    return;
+                }
+            }
+        });
+    });
+    size_t Total = 0;
+    for (const std::vector<TMatch>& Part : PartMatches)
+        Total += Part.size();
+    Matches.reserve(Total);
+    for (const std::vector<TMatch>& Part : PartMatches)
+        Matches.insert(Matches.end(), Part.begin(), Part.end());
+    return true;
 }

@@ -138,7 +138,10 @@ TSelectRFCForm::~TSelectRFCForm() = default;
 void TSelectRFCForm::SetRFCDirectory(const std::string& Directory)
 {
     RFCDirEdit->setText(PathToQString(Directory));
-    FPendingReport = ToQString(UpdateRFCDirCatalogue(Directory).GetUnreadableReport());
+    const TRFCDirCatalogue& Catalogue = UpdateRFCDirCatalogue(Directory);
+    FPendingReport = ToQString(Catalogue.GetUnreadableReport());
+    // Built while the user types the first letters.
+    Catalogue.PrepareWordIndex();
     LookUpIndex(Directory);
 }
 
@@ -217,6 +220,7 @@ void TSelectRFCForm::RefilterFileList(const QString& FilterText)
     TWordsFilter Filter;
     Filter.SetFilterText(Text);
     const TRFCDirCatalogue& Catalogue = GetRFCDirCatalogue(RFCDirectory());
+    Catalogue.PrepareWordIndex();
     std::vector<TRFCDirCatalogue::TMatch> Matches = Catalogue.FindAccepted(Filter);
     if (FWidthEstimate == nullptr || FWidthEstimateFont != RFCFileList->font()) {
         FWidthEstimate = std::make_unique<TWidthEstimate>(RFCFileList->font());
@@ -297,7 +301,9 @@ void TSelectRFCForm::RFCDirButtonClick()
     RFCDirEdit->setText(PathToQString(RFCDirBrowseDialog->Folder()));
     LookUpIndex(RFCDirBrowseDialog->Folder());
     Guarded(this, [this] {
-        const std::string Report = UpdateRFCDirCatalogue(RFCDirBrowseDialog->Folder()).GetUnreadableReport();
+        const TRFCDirCatalogue& Catalogue = UpdateRFCDirCatalogue(RFCDirBrowseDialog->Folder());
+        Catalogue.PrepareWordIndex();
+        const std::string Report = Catalogue.GetUnreadableReport();
         if (!Report.empty())
             ReportMessage(this, ToQString(Report));
     });

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -371,6 +373,115 @@ TEST_F(RFCDirCatalogue, FindAcceptedInPartsGivesTheSameMatches)
             ASSERT_EQ(Fast[I].Entry, Slow[I].Entry) << I;
             ASSERT_EQ(Fast[I].Line, Slow[I].Line) << I;
         }
+    }
+}
+
+// Once the word index is built, filters are looked up in it: every match is
+// still the straightforward rule's, for words of one to many letters (whose
+// keys are a range, one key, or one key and the rest to check), words with
+// other bytes inside or in front, digits, Windows-1251 letters of both cases,
+// repeated words, and entries of many lines or none, whichever parts built
+// the index.
+TEST_F(RFCDirCatalogue, FindAcceptedByTheWordIndexGivesTheSameMatches)
+{
+    const std::vector<std::string> Vocabulary = {"t", "th", "the", "them", "theme", "themselves", "theory", "The",
+        "tHE", "then", "a", "an", "and", "android", "i", "ip", "ipv6", "ip6", "1", "12", "123", "1234", "12345",
+        "2119", "http", "https", "http://www.example.org", "a.b", "rfc-1234", "rfc", "rfc1234", "(the", "\"quoted\"",
+        "e-mail", "ip/v6", "x", "xy", "xyz", "xyzw", "zzz", "\xCF\xF0\xEE\xF2\xEE\xEA\xEE\xEB",
+        "\xEF\xF0\xEE\xF2\xEE", "\xEF\xF0\xEE", "\xA8\xEB\xEA\xE0", "\xB8\xEB\xEA\xE0", "\x8A\x9A\xA1",
+        "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9", "stop.", "end,", "-dash", "over-the-top", "don't", "it's", "\xE0"};
+    const char* const Separators[] = {" ", " ", " ", "  ", "-", ".", "\t", ", ", "/", "\x96"};
+    std::mt19937 Random(31);
+    auto Pick = [&](size_t N) { return static_cast<size_t>(Random() % N); };
+    TRFCDirCatalogue Catalogue;
+    Catalogue.Reset("words");
+    for (int E = 0; E < 3000; ++E) {
+        Catalogue.AddEntry("rfc" + std::to_string(E) + ".txt");
+        // Mostly a few lines, now and then none or more than fit six bits.
+        const size_t Lines = E % 97 == 0 ? 0 : E % 89 == 0 ? 70 : 1 + Pick(12);
+        for (size_t L = 0; L < Lines; ++L) {
+            std::string Line;
+            const size_t Words = Pick(9);
+            for (size_t W = 0; W < Words; ++W) {
+                if (W != 0)
+                    Line += Separators[Pick(std::size(Separators))];
+                Line += Vocabulary[Pick(Vocabulary.size())];
+            }
+            Catalogue.AddHeadLine(Line);
+        }
+    }
+    Catalogue.SetComplete(true);
+    std::vector<std::string> Filters = {"the", "http", "zzz", "t", "th", "them", "theme", "themselves", "ip", "ipv",
+        "ipv6 the", "the the", "the them the", "1", "12", "123", "1234", "12345", "2119 rfc", "rfc-", "rfc-1", "rfc-12345",
+        "a.b", "a.", "a", "an a", "(the", "(", "\"quo", "http://www", "http:", "e-mail", "e-", "don't", "it", "it's",
+        "\xCF\xD0\xCE", "\xEF\xF0\xEE", "\xCF\xF0\xEE\xF2\xEE\xEA\xEE\xEB", "\xA8", "\xB8\xEB", "\x8A", "\xE0",
+        "caf\xC3", "caf\xC3\xA9", "\xC3\xA9t", "stop.", "end,", "-dash", "dash", "over-the-top", "top", "the-top",
+        "xyzw", "xyzwv", "xy xyz xyzw", "nothing", "zzz zzz", "THE", "tHe aNd", "   "};
+    // And random ones: prefixes of words of the vocabulary, one to three.
+    for (int F = 0; F < 300; ++F) {
+        std::string Text;
+        for (size_t W = 0, Count = 1 + Pick(3); W < Count; ++W) {
+            const std::string& Word = Vocabulary[Pick(Vocabulary.size())];
+            Text += (W != 0 ? " " : "") + Word.substr(0, 1 + Pick(Word.size()));
+        }
+        Filters.push_back(Text);
+    }
+    for (const size_t Parts : {1, 3, 7}) {
+        SCOPED_TRACE(Parts);
+        Catalogue.BuildWordIndex(Parts);
+        ASSERT_TRUE(Catalogue.HasWordIndex());
+        for (const std::string& Text : Filters) {
+            SCOPED_TRACE(Text);
+            TWordsFilter Filter;
+            Filter.SetFilterText(Text);
+            const auto Indexed = Catalogue.FindAccepted(Filter);
+            const auto Slow = NaiveAccepted(Catalogue, Filter);
+            ASSERT_EQ(Indexed.size(), Slow.size());
+            for (size_t I = 0; I < Indexed.size(); ++I) {
+                ASSERT_EQ(Indexed[I].Entry, Slow[I].Entry) << I;
+                ASSERT_EQ(Indexed[I].Line, Slow[I].Line) << I;
+            }
+        }
+    }
+    // A change drops the index; the search goes on without it.
+    Catalogue.AddEntry("last.txt");
+    Catalogue.AddHeadLine("the last one");
+    EXPECT_FALSE(Catalogue.HasWordIndex());
+    TWordsFilter Last;
+    Last.SetFilterText("last");
+    const auto Matches = Catalogue.FindAccepted(Last);
+    ASSERT_EQ(Matches.size(), 1u);
+    EXPECT_EQ(Matches[0].Entry, 3000u);
+}
+
+// An index being built in the background is stopped by a change of the
+// catalogue and never used for the changed entries.
+TEST_F(RFCDirCatalogue, ChangeStopsTheWordIndexBeingBuilt)
+{
+    TRFCDirCatalogue Catalogue;
+    Catalogue.Reset("large");
+    const std::string Line(70, 'w');
+    // More text than is searched without an index.
+    for (int E = 0; E < 9 * 1024 * 1024 / (20 * 70); ++E) {
+        Catalogue.AddEntry("rfc" + std::to_string(E) + ".txt");
+        for (int L = 0; L < 20; ++L)
+            Catalogue.AddHeadLine(Line + " word" + std::to_string(E % 1000) + " the");
+    }
+    Catalogue.SetComplete(true);
+    for (int Round = 0; Round < 3; ++Round) {
+        SCOPED_TRACE(Round);
+        Catalogue.PrepareWordIndex();
+        if (Round == 2)
+            while (!Catalogue.HasWordIndex())
+                std::this_thread::yield();
+        Catalogue.AddEntry("new" + std::to_string(Round) + ".txt");
+        Catalogue.AddHeadLine("the new word" + std::to_string(Round));
+        EXPECT_FALSE(Catalogue.HasWordIndex());
+        TWordsFilter Filter;
+        Filter.SetFilterText("word" + std::to_string(Round));
+        const auto Found = Catalogue.FindAccepted(Filter);
+        EXPECT_EQ(Found, NaiveAccepted(Catalogue, Filter));
+        EXPECT_EQ(Catalogue.GetFileName(Found.back().Entry), "new" + std::to_string(Round) + ".txt");
     }
 }
 
