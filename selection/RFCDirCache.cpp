@@ -379,13 +379,21 @@ void WriteRFCDirCache(const std::string& CachePath, const TRFCDirCatalogue& Cata
         // child count (0, one byte).
         Writer.WriteBytes(Start.data() + CBinXmlHeaderSize, Start.size() - CBinXmlHeaderSize - 1);
         Writer.WriteCount(Catalogue.GetCount());
-        std::string Text;
         for (size_t I = 0; I < Catalogue.GetCount(); ++I) {
-            HeadTextOfFile(Catalogue, I, Text);
             Writer.WriteByte(ntElement);
             Writer.WritePacked(FileID);
             Writer.WritePacked(varString);
-            Writer.WriteAnsi(Text);
+            // The text as HeadTextOfFile gives it, written line by line
+            // straight into the writer's buffer: each LF becomes CR LF.
+            const std::string_view Lines = Catalogue.GetHeadText(I);
+            Writer.WriteCount(Lines.size() + Catalogue.GetHeadLineCount(I));
+            size_t Start = 0;
+            while (Start < Lines.size()) {
+                const size_t End = Lines.find('\n', Start);
+                Writer.WriteBytes(Lines.data() + Start, End - Start);
+                Writer.WriteBytes("\r\n", 2);
+                Start = End + 1;
+            }
             Writer.WritePacked(1);
             Writer.WritePacked(NameID);
             Writer.WritePacked(varString);
