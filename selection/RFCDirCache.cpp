@@ -62,7 +62,7 @@ public:
             FPlain = false;
             return;
         }
-        FText = Value.StringValue();
+        FValue = std::move(Value);
     }
     void StartInstruction(int32_t, std::string) override
     {
@@ -104,7 +104,10 @@ private:
     void AddEntry()
     {
         FCatalogue.AddEntry(std::move(*FName));
-        AddHeadLines(FText, FCatalogue);
+        // The lines this program writes end in CR LF and are taken at
+        // once; a text of another form is split line by line.
+        if (!FCatalogue.AddCrLfHeadLines(FValue.StringValue()))
+            AddHeadLines(FValue.StringValue(), FCatalogue);
     }
 
     const int32_t FFileID;
@@ -116,7 +119,7 @@ private:
     bool FInFile = false;
     bool FPlain = true;
     std::optional<std::string> FName;
-    std::string FText;
+    Variant FValue;
 };
 
 // True when the cache file holds the binary form: it is longer than the
@@ -319,8 +322,8 @@ void ReadRFCDirCache(const std::string& CachePath, TRFCDirCatalogue& Catalogue)
     // The head lines take up most of the file, and room reserved but not
     // used costs no memory that is touched.
     const int64_t Size = Stream.GetSize();
-    if (Size > 0)
-        Catalogue.Reserve(static_cast<size_t>(Size));
+    const std::unique_ptr<TRoomPages> Pages =
+        Catalogue.ReserveAndPrepare(Size > 0 ? static_cast<size_t>(Size) : size_t(0));
     const size_t Before = Catalogue.GetCount();
     if (StartsBinary(Stream)) {
         TStmXmlReader Reader(Stream, CBinXmlBlockSize);

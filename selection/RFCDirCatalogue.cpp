@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <sys/mman.h>
 #include <utility>
 
@@ -168,6 +170,78 @@ void FreeCatalogueBlock(void* Block, size_t Bytes) noexcept
         ::munmap(Block, RoundedBlockBytes(Bytes));
 }
 
+namespace {
+
+// The whole pages within [Begin, End).
+bool PageRange(char*& Begin, char*& End)
+{
+    const uintptr_t Page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (Page == 0 || static_cast<long>(Page) < 0)
+        return false;
+    const uintptr_t B = (reinterpret_cast<uintptr_t>(Begin) + Page - 1) / Page * Page;
+    const uintptr_t E = reinterpret_cast<uintptr_t>(End) / Page * Page;
+    if (B >= E)
+        return false;
+    Begin = reinterpret_cast<char*>(B);
+    End = reinterpret_cast<char*>(E);
+    return true;
+}
+
+// Asks that the mapped block at Begin of Bytes be kept in small pages.
+void KeepInSmallPages(void* Begin, size_t Bytes)
+{
+#if defined(MADV_NOHUGEPAGE)
+    if (Bytes >= CLargeBlockBytes)
+        ::madvise(Begin, RoundedBlockBytes(Bytes), MADV_NOHUGEPAGE);
+#else
+    (void)Begin;
+    (void)Bytes;
+#endif
+}
+
+// How many bytes the thread of TRoomPages asks for at a time, between looks
+// at whether to stop.
+constexpr size_t CRoomStepBytes = size_t(2) << 20;
+
+} // namespace
+
+TRoomPages::TRoomPages(std::vector<std::pair<char*, char*>> Ranges)
+{
+#if defined(MADV_POPULATE_WRITE)
+    if (UsableProcessors() < 2)
+        return;
+    std::vector<std::pair<char*, char*>> Pages;
+    for (std::pair<char*, char*> Range : Ranges)
+        if (PageRange(Range.first, Range.second))
+            Pages.push_back(Range);
+    if (Pages.empty())
+        return;
+    try {
+        FThread = std::thread([this, Pages = std::move(Pages)] {
+            // Only asks: pages the system will not give now are taken by
+            // the writes as usual.
+            for (const auto& [Begin, End] : Pages)
+                for (char* At = Begin; At < End && !FStop.load(std::memory_order_relaxed); At += CRoomStepBytes) {
+                    const size_t Bytes = std::min<size_t>(CRoomStepBytes, static_cast<size_t>(End - At));
+                    if (::madvise(At, Bytes, MADV_POPULATE_WRITE) != 0)
+                        return;
+                }
+        });
+    } catch (const std::system_error&) {
+        // Without the thread the writes take the pages.
+    }
+#else
+    (void)Ranges;
+#endif
+}
+
+TRoomPages::~TRoomPages()
+{
+    FStop = true;
+    if (FThread.joinable())
+        FThread.join();
+}
+
 std::string_view TRFCDirCatalogue::GetHeadLine(size_t Index, size_t Line) const
 {
     const size_t L = FEntryFirstLine[Index] + Line;
@@ -248,6 +322,26 @@ void TRFCDirCatalogue::Reserve(size_t TextBytes)
     FLineStarts.reserve(TextBytes / 32 + 1);
 }
 
+std::unique_ptr<TRoomPages> TRFCDirCatalogue::ReserveAndPrepare(size_t TextBytes)
+{
+    Reserve(TextBytes);
+    const size_t Room = FText.capacity() - FText.size();
+    if (Room < CPreparedRoomBytes)
+        return std::make_unique<TRoomPages>();
+    KeepInSmallPages(FText.data(), FText.capacity() + 1);
+    KeepInSmallPages(FLineStarts.data(), FLineStarts.capacity() * sizeof(size_t));
+    // The text takes nearly all of the room a cache file's size gives it
+    // (the file also holds each line's CR and each entry's name): its last
+    // sixteenth is left to the writes, so that no page is taken for nothing.
+    // Head lines average over 50 bytes, so the line starts of at most a
+    // 64th of the room's bytes are prepared.
+    char* const Text = FText.data() + FText.size();
+    char* const Lines = reinterpret_cast<char*>(FLineStarts.data() + FLineStarts.size());
+    const size_t LineBytes = std::min(Room / 64, FLineStarts.capacity() - FLineStarts.size()) * sizeof(size_t);
+    return std::make_unique<TRoomPages>(std::vector<std::pair<char*, char*>>{
+        {Text + Room / 3, Text + Room / 16 * 15}, {Lines + LineBytes / 3, Lines + LineBytes}});
+}
+
 void TRFCDirCatalogue::AddEntry(std::string FileName)
 {
     Changing();
@@ -265,6 +359,37 @@ void TRFCDirCatalogue::AddHeadLine(std::string_view Line)
     FText.push_back('\n');
     FLineStarts.push_back(FText.size());
     ++FEntryFirstLine.back();
+}
+
+bool TRFCDirCatalogue::AddCrLfHeadLines(std::string_view Text)
+{
+    if (Text.empty())
+        return true;
+    if (Text.size() < 2 || Text.substr(Text.size() - 2) != "\r\n")
+        return false;
+    Changing();
+    const size_t TextSize = FText.size();
+    const size_t LineCount = FLineStarts.size();
+    const char* Start = Text.data();
+    const char* const End = Text.data() + Text.size();
+    while (Start < End) {
+        const char* const Lf = static_cast<const char*>(std::memchr(Start, '\n', static_cast<size_t>(End - Start)));
+        const size_t Bytes = static_cast<size_t>(Lf - Start);
+        if (Bytes == 0 || Lf[-1] != '\r' || std::memchr(Start, '\r', Bytes - 1) != nullptr) {
+            FText.resize(TextSize);
+            FLineStarts.resize(LineCount);
+            return false;
+        }
+        FText.append(Start, Bytes - 1);
+        FText.push_back('\n');
+        FLineStarts.push_back(FText.size());
+        Start = Lf + 1;
+    }
+    // A judgement made before these lines no longer holds.
+    if (FEncodings.size() >= GetCount())
+        FEncodings.resize(GetCount() - 1);
+    FEntryFirstLine.back() += FLineStarts.size() - LineCount;
+    return true;
 }
 
 size_t TRFCDirCatalogue::LineOfOffset(size_t Offset) const

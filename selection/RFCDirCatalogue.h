@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -29,6 +31,8 @@ inline constexpr size_t CMaxHeadLines = 50;
 // small page, which is most of the time a new program run spends reading
 // its cache. Smaller blocks come from operator new.
 inline constexpr size_t CLargeBlockBytes = size_t(4) << 20;
+// The least room TRFCDirCatalogue::ReserveAndPrepare prepares.
+inline constexpr size_t CPreparedRoomBytes = size_t(64) << 20;
 void* AllocateCatalogueBlock(size_t Bytes);
 void FreeCatalogueBlock(void* Block, size_t Bytes) noexcept;
 
@@ -47,6 +51,26 @@ struct TCatalogueAllocator {
     {
         return true;
     }
+};
+
+// A thread that asks the system for the pages of part of the room a
+// catalogue's text was given while the calling thread fills the catalogue
+// from its start: the system's work of handing out fresh memory (most of the
+// time a load of a large catalogue takes) is then done on two processors at
+// once. Waits for the thread when destroyed; does nothing without a second
+// processor.
+class TRoomPages final {
+public:
+    TRoomPages() = default;
+    // Prepares the whole pages of each range [first, second), in turn.
+    explicit TRoomPages(std::vector<std::pair<char*, char*>> Ranges);
+    TRoomPages(const TRoomPages&) = delete;
+    TRoomPages& operator=(const TRoomPages&) = delete;
+    ~TRoomPages();
+
+private:
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
 };
 
 // File names and head lines of one directory. Text is 8-bit text as read from
@@ -98,10 +122,25 @@ public:
     // Makes room for TextBytes bytes of head lines (their line breaks
     // included) without changing the entries.
     void Reserve(size_t TextBytes);
+    // Reserve for a catalogue filled at once from its start (the title cache
+    // read). Room of at least CPreparedRoomBytes is kept in small pages, and
+    // the returned object prepares the pages of the text's and the line
+    // starts' room from a third of it on meanwhile (TRoomPages); it is kept
+    // until the catalogue is filled. A large page taken anew costs more on
+    // some virtual machines than the small pages it holds, one by one, when
+    // the host has taken the free memory back (a 10x catalogue then loaded
+    // in 350-660 ms instead of 160-210 ms). A smaller catalogue mostly finds
+    // the large pages that programs gave back a moment ago, and the thread
+    // would cost more than it saves.
+    std::unique_ptr<TRoomPages> ReserveAndPrepare(size_t TextBytes);
     // Starts a new entry without head lines.
     void AddEntry(std::string FileName);
     // Appends a head line to the last entry; Line must hold no CR or LF.
     void AddHeadLine(std::string_view Line);
+    // Appends the lines of Text to the last entry as AddHeadLine does one by
+    // one, for a text whose every line ends in CR LF and holds no other CR or
+    // LF (the title cache's form); false, adding nothing, for any other text.
+    bool AddCrLfHeadLines(std::string_view Text);
     void SetComplete(bool Complete) { FComplete = Complete; }
     // Drops the entries from Count on (Count at most GetCount()).
     void Truncate(size_t Count);

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
+#include <functional>
 #include <utility>
 
 #include "platform/AsciiClasses.h"
@@ -255,6 +255,42 @@ void SortNaturally(std::vector<std::string>& Names)
     Names = std::move(Sorted);
 }
 
+// A set of names for look-ups only, in one block: open addressing over
+// views of names that outlive the set, at most half full (a new program
+// run checks ten thousands of names against its cache; a node per name
+// cost more than the look-ups).
+class TNameSet final {
+public:
+    explicit TNameSet(size_t Count)
+    {
+        size_t Slots = 16;
+        while (Slots / 2 < Count)
+            Slots *= 2;
+        FSlots.resize(Slots);
+    }
+    void Insert(std::string_view Name)
+    {
+        std::string_view& Slot = FSlots[Find(Name)];
+        if (Slot.data() == nullptr)
+            Slot = Name;
+    }
+    bool Contains(std::string_view Name) const { return FSlots[Find(Name)].data() != nullptr; }
+
+private:
+    // The slot holding Name, or the empty one where it would go. A name's
+    // view never has a null start (it views a string), an empty slot's has.
+    size_t Find(std::string_view Name) const
+    {
+        const size_t Mask = FSlots.size() - 1;
+        size_t At = std::hash<std::string_view>{}(Name) & Mask;
+        while (FSlots[At].data() != nullptr && FSlots[At] != Name)
+            At = (At + 1) & Mask;
+        return At;
+    }
+
+    std::vector<std::string_view> FSlots;
+};
+
 // Brings Catalogue, read from a cache, up to date with Names (the listing,
 // in any order): entries whose file is gone are dropped, and new files are
 // read and put in before the first kept entry that follows them in natural
@@ -263,23 +299,24 @@ void SortNaturally(std::vector<std::string>& Names)
 // put in natural order.
 bool BringUpToDate(const std::string& Directory, const std::vector<std::string>& Names, TRFCDirCatalogue& Catalogue)
 {
-    std::unordered_set<std::string_view> Cached;
-    Cached.reserve(Catalogue.GetCount());
+    TNameSet Cached(Catalogue.GetCount());
     for (size_t I = 0; I < Catalogue.GetCount(); ++I)
-        Cached.insert(Catalogue.GetFileName(I));
+        Cached.Insert(Catalogue.GetFileName(I));
     std::vector<const std::string*> New;
     for (const std::string& Name : Names)
-        if (Cached.count(Name) == 0)
+        if (!Cached.Contains(Name))
             New.push_back(&Name);
     // The listing's names differ from each other: when there are as many as
     // entries and each is an entry's, the entries are the listed files (the
     // common case of an unchanged directory, told without a second set).
     if (New.empty() && Names.size() == Catalogue.GetCount())
         return false;
-    const std::unordered_set<std::string_view> Listed(Names.begin(), Names.end());
+    TNameSet Listed(Names.size());
+    for (const std::string& Name : Names)
+        Listed.Insert(Name);
     size_t Kept = 0;
     for (size_t I = 0; I < Catalogue.GetCount(); ++I)
-        if (Listed.count(Catalogue.GetFileName(I)) != 0)
+        if (Listed.Contains(Catalogue.GetFileName(I)))
             ++Kept;
     if (Kept == Catalogue.GetCount() && New.empty())
         return false;
@@ -290,7 +327,7 @@ bool BringUpToDate(const std::string& Directory, const std::vector<std::string>&
     size_t Next = 0;
     for (size_t I = 0; I <= Catalogue.GetCount(); ++I) {
         const bool End = I == Catalogue.GetCount();
-        if (!End && Listed.count(Catalogue.GetFileName(I)) == 0)
+        if (!End && !Listed.Contains(Catalogue.GetFileName(I)))
             continue;
         while (Next < New.size() && (End || NaturalNameLess(*New[Next], Catalogue.GetFileName(I))))
             Changed |= AddFile(Directory, *New[Next++], Fresh);

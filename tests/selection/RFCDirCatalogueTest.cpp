@@ -265,6 +265,56 @@ TEST(RFCDirCatalogueText, UpperCasedLinesMatchTheCodePageMapping)
     }
 }
 
+TEST(RFCDirCatalogueText, CrLfHeadLinesAreThoseOfTheLineByLineSplit)
+{
+    // Texts of the title cache's form are taken at once; any other is
+    // refused untouched (and then split line by line by the reader).
+    const struct {
+        std::string Text;
+        bool Taken;
+    } Cases[] = {
+        {"", true},
+        {"\r\n", true},
+        {"one\r\n", true},
+        {"one\r\ntwo\r\n", true},
+        {"one\r\n\r\nthree after an empty line\r\n", true},
+        {"\r\n\r\n", true},
+        {std::string(70000, 'x') + "\r\n\xE0\xFF\t tab and high bytes\r\n", true},
+        {"no line end", false},
+        {"one\r\ntwo", false},
+        {"one\ntwo\r\n", false},
+        {"\none\r\n", false},
+        {"one\rtwo\r\n", false},
+        {"one\r\r\n", false},
+        {"one\r\ntwo\r", false},
+        {"one\r\ntwo\n", false},
+        {"\r", false},
+        {"\n", false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text.substr(0, 40));
+        TRFCDirCatalogue Catalogue;
+        Catalogue.AddEntry("before.txt");
+        Catalogue.AddHeadLine("kept");
+        Catalogue.AddEntry("a.txt");
+        Catalogue.AddHeadLine("first");
+        ASSERT_EQ(Catalogue.AddCrLfHeadLines(Case.Text), Case.Taken);
+        TLines Expected{"first"};
+        if (Case.Taken)
+            ForEachLine(Case.Text, [&](std::string_view Line) { Expected.emplace_back(Line); });
+        EXPECT_EQ(Catalogue.GetHeadLines(1), Expected);
+        EXPECT_EQ(Catalogue.GetHeadLines(0), TLines{"kept"});
+        std::string Text;
+        for (const std::string& Line : Expected)
+            Text += Line + "\n";
+        EXPECT_EQ(Catalogue.GetHeadText(1), Text);
+        // The next entry starts where these lines end.
+        Catalogue.AddEntry("b.txt");
+        Catalogue.AddHeadLine("next");
+        EXPECT_EQ(Catalogue.GetHeadLines(2), TLines{"next"});
+    }
+}
+
 TEST(RFCDirCatalogueText, HeadTextEncodingIsJudgedOnAllHeadLinesOfAnEntry)
 {
     const struct {
