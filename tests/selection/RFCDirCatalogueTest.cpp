@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -313,6 +314,34 @@ TEST(RFCDirCatalogueText, CrLfHeadLinesAreThoseOfTheLineByLineSplit)
         Catalogue.AddHeadLine("next");
         EXPECT_EQ(Catalogue.GetHeadLines(2), TLines{"next"});
     }
+}
+
+TEST(RFCDirCatalogueText, PreparedRoomHoldsWhatIsWrittenWhileItIsPrepared)
+{
+    // A room large enough for the second thread: lines written while it
+    // asks for the pages, and after it, read back as written.
+    TRFCDirCatalogue Catalogue;
+    Catalogue.AddEntry("before.txt");
+    Catalogue.AddHeadLine("kept");
+    std::vector<std::string> Lines;
+    {
+        const std::unique_ptr<TRoomPages> Pages = Catalogue.ReserveAndPrepare(CPreparedRoomBytes + (size_t(1) << 20));
+        for (size_t I = 0; I < 20000; ++I) {
+            if (I % 50 == 0)
+                Catalogue.AddEntry("rfc" + std::to_string(I) + ".txt");
+            Lines.push_back(std::string(I % 97, static_cast<char>('a' + I % 26)) + std::to_string(I));
+            Catalogue.AddHeadLine(Lines.back());
+        }
+    }
+    Catalogue.AddHeadLine("after");
+    Lines.push_back("after");
+    ASSERT_EQ(Catalogue.GetCount(), 401u);
+    EXPECT_EQ(Catalogue.GetHeadLines(0), TLines{"kept"});
+    size_t Next = 0;
+    for (size_t E = 1; E < Catalogue.GetCount(); ++E)
+        for (size_t L = 0; L < Catalogue.GetHeadLineCount(E); ++L)
+            ASSERT_EQ(Catalogue.GetHeadLine(E, L), Lines[Next++]);
+    EXPECT_EQ(Next, Lines.size());
 }
 
 TEST(RFCDirCatalogueText, HeadTextEncodingIsJudgedOnAllHeadLinesOfAnEntry)
