@@ -168,6 +168,28 @@ private:
     THandleGuard FClose; // (AT_FDCWD and a failed open are below 0: nothing to close)
 };
 
+// Reads File into Buffer as ReadInto does, its raw bytes tested for
+// Matcher piece by piece as they come (NUL bytes and queries whose bytes
+// depend on the encoding leave it to the test of the whole file); MayHit
+// tells whether a hit may lie in them. Returns an error message or empty.
+std::string ReadTested(const TFileToRead& File, std::string& Buffer, std::string_view& Bytes,
+                       const TQueryMatcher& Matcher, bool& MayHit, std::mutex* LargeFiles = nullptr,
+                       std::unique_lock<std::mutex>* LargeFile = nullptr, uint64_t WholeFileBytes = CMaxSearchFileBytes,
+                       const TSearchLargeFunc& SearchLarge = {})
+{
+    TQueryMatcher::TPieceTest Test = TQueryMatcher::TPieceTest::ptNone;
+    std::string Error = ReadInto(
+        File, Buffer, Bytes,
+        [&](std::string_view Read, size_t Tested) {
+            Test = Matcher.TestPiece(Read, Tested);
+            return Test == TQueryMatcher::TPieceTest::ptNone;
+        },
+        LargeFiles, LargeFile, WholeFileBytes, SearchLarge);
+    MayHit = Test == TQueryMatcher::TPieceTest::ptHit ||
+             (Test == TQueryMatcher::TPieceTest::ptWhole && Matcher.MayContain(Bytes));
+    return Error;
+}
+
 } // namespace
 
 std::string ReadSearchFile(const std::string& Path, std::string& Bytes)
@@ -594,10 +616,6 @@ void TRFCTextSearch::Work(TRun& Run)
             break;
         TSearchFileResult Result;
         std::string_view Bytes;
-        // The raw bytes are tested piece by piece as they are read; NUL bytes
-        // and queries whose bytes depend on the encoding leave it to the
-        // test of the whole file.
-        TQueryMatcher::TPieceTest Test = TQueryMatcher::TPieceTest::ptNone;
         const std::string& Name = Run.FileNames[Index];
         std::unique_lock<std::mutex> LargeFile;
         // A file too large to be held whole is searched in blocks as it is
@@ -613,15 +631,9 @@ void TRFCTextSearch::Work(TRun& Run)
             Run.HeldBytes -= BlockBuffer;
             return Reason;
         };
-        Result.Error = ReadInto(
-            Directory.File(Prefix, Name), Buffer, Bytes,
-            [&](std::string_view Read, size_t Tested) {
-                Test = Run.Matcher.TestPiece(Read, Tested);
-                return Test == TQueryMatcher::TPieceTest::ptNone;
-            },
-            &Run.LargeFiles, &LargeFile, Run.WholeFileBytes, SearchLarge);
-        const bool MayHit = Test == TQueryMatcher::TPieceTest::ptHit ||
-                            (Test == TQueryMatcher::TPieceTest::ptWhole && Run.Matcher.MayContain(Bytes));
+        bool MayHit = false;
+        Result.Error = ReadTested(Directory.File(Prefix, Name), Buffer, Bytes, Run.Matcher, MayHit, &Run.LargeFiles,
+                                  &LargeFile, Run.WholeFileBytes, SearchLarge);
         const size_t Held = Run.HeldBytes += Buffer.size();
         for (size_t Peak = Run.PeakHeldBytes; Held > Peak && !Run.PeakHeldBytes.compare_exchange_weak(Peak, Held);)
             ;
@@ -735,4 +747,108 @@ void SearchRFCFiles(const std::string& Directory, std::vector<std::string> FileN
     Search.SetWriter(Write);
     Search.Start(Directory, std::move(FileNames), Query, Sink, Threads);
     Search.Wait();
+}
+
+struct TNoHitPreCheck::TState {
+    TState(std::string Dir, TTextQuery Query) : Directory(std::move(Dir)), Matcher(std::move(Query)) {}
+
+    const std::string Directory;
+    const TQueryMatcher Matcher;
+    std::mutex Mutex;
+    std::condition_variable Listed;
+    // The names given, and how many of them a thread has taken.
+    std::vector<std::string> Names;
+    size_t Next = 0;
+    // Stopped: the threads end once their names are checked; with
+    // AllNames once every name given is.
+    bool Stopped = false;
+    bool AllNames = false;
+    // Each thread's names found hit-free.
+    std::vector<std::vector<std::string>> HitFree;
+};
+
+TNoHitPreCheck::TNoHitPreCheck(std::string Directory, TTextQuery Query, unsigned Threads)
+{
+    if (IsBlankQueryText(Query.Text))
+        return;
+    // The lister keeps a processor of its own.
+    if (Threads == 0)
+        Threads = UsableProcessors() - 1;
+    FState = std::make_unique<TState>(std::move(Directory), std::move(Query));
+    FState->HitFree.resize(Threads);
+    for (unsigned I = 0; I < Threads; ++I)
+        FThreads.emplace_back([this, I] { Check(*FState, FState->HitFree[I]); });
+}
+
+TNoHitPreCheck::~TNoHitPreCheck()
+{
+    Finish();
+}
+
+void TNoHitPreCheck::Add(std::span<const std::string> Names)
+{
+    if (!FState || FThreads.empty())
+        return;
+    {
+        const std::lock_guard<std::mutex> Lock(FState->Mutex);
+        FState->Names.insert(FState->Names.end(), Names.begin(), Names.end());
+    }
+    FState->Listed.notify_all();
+}
+
+std::vector<std::string> TNoHitPreCheck::Finish(bool AllNames)
+{
+    std::vector<std::string> HitFree;
+    if (!FState)
+        return HitFree;
+    {
+        const std::lock_guard<std::mutex> Lock(FState->Mutex);
+        FState->Stopped = true;
+        FState->AllNames = AllNames;
+    }
+    FState->Listed.notify_all();
+    for (std::thread& Thread : FThreads)
+        Thread.join();
+    FThreads.clear();
+    for (std::vector<std::string>& Names : FState->HitFree)
+        for (std::string& Name : Names)
+            HitFree.push_back(std::move(Name));
+    FState.reset();
+    return HitFree;
+}
+
+void TNoHitPreCheck::Check(TState& State, std::vector<std::string>& HitFree)
+{
+    // Names are taken a few at a time, so that the lock is seldom taken.
+    constexpr size_t CTaken = 16;
+    std::string Buffer;
+    Buffer.reserve(CInitialBufferBytes);
+    const std::string Prefix = State.Directory.empty() ? std::string() : State.Directory + "/";
+    const TDirectoryGuard Directory(State.Directory);
+    std::vector<std::string> Taken;
+    for (;;) {
+        Taken.clear();
+        {
+            std::unique_lock<std::mutex> Lock(State.Mutex);
+            State.Listed.wait(Lock, [&] { return State.Stopped || State.Next < State.Names.size(); });
+            if (State.Stopped && (!State.AllNames || State.Next == State.Names.size()))
+                return;
+            const size_t End = std::min(State.Names.size(), State.Next + CTaken);
+            for (; State.Next < End; ++State.Next)
+                Taken.push_back(State.Names[State.Next]);
+        }
+        for (const std::string& Name : Taken) {
+            // A file far larger than any RFC is left to the search (which
+            // holds one such file at a time).
+            std::string_view Bytes;
+            bool MayHit = true;
+            const std::string Error =
+                ReadTested(Directory.File(Prefix, Name), Buffer, Bytes, State.Matcher, MayHit, nullptr, nullptr,
+                           CKeptBufferBytes - 1);
+            if (Error.empty() && !MayHit)
+                HitFree.push_back(Name);
+            if (Buffer.size() > CKeptBufferBytes)
+                std::string().swap(Buffer);
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -254,3 +255,36 @@ private:
 void SearchRFCFiles(const std::string& Directory, std::vector<std::string> FileNames, const TTextQuery& Query,
                     const TRFCTextSearch::TBatchFunc& Sink, unsigned Threads = 0,
                     const TRFCTextSearch::TFinishFunc& Finish = {}, const TRFCTextSearch::TWriteFunc& Write = {});
+
+// Files of a folder in which no hit of a query can lie, found while the
+// folder is still being listed (a search in the listing's natural order
+// cannot start before it ends): the names listed so far are read on
+// threads of their own, each file's raw bytes tested as the search tests
+// them first. A file read whole without error in whose bytes the query
+// cannot lie is hit-free: the search would give no result for it. Any
+// other (a hit may lie in it, it could not be read, it is far larger than
+// an RFC) is left to the search.
+class TNoHitPreCheck final {
+public:
+    // Threads: 0 for one fewer than the usable processors (the lister keeps
+    // one; none on a single processor). A blank query checks nothing.
+    TNoHitPreCheck(std::string Directory, TTextQuery Query, unsigned Threads = 0);
+    ~TNoHitPreCheck();
+    TNoHitPreCheck(const TNoHitPreCheck&) = delete;
+    TNoHitPreCheck& operator=(const TNoHitPreCheck&) = delete;
+
+    // Names of files of the folder just listed: checked in that order, as
+    // the threads come to them.
+    void Add(std::span<const std::string> Names);
+    // Stops checking (the files being read are finished; names not come to
+    // stay unchecked, unless AllNames: then every name given is checked
+    // first) and returns the names found hit-free, in no order.
+    std::vector<std::string> Finish(bool AllNames = false);
+
+private:
+    struct TState;
+    static void Check(TState& State, std::vector<std::string>& HitFree);
+
+    std::unique_ptr<TState> FState;
+    std::vector<std::thread> FThreads;
+};

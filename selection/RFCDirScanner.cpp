@@ -86,8 +86,9 @@ bool AddFile(const std::string& Directory, const std::string& Name, TRFCDirCatal
     return false;
 }
 
-// The names ListRFCDirNames gives, in the directory's own order.
-std::vector<std::string> ListTxtNames(const std::string& Directory)
+// The names ListRFCDirNames gives, in the directory's own order; OnListed
+// (if set) gets them as they come, as ListRFCDirNames tells.
+std::vector<std::string> ListTxtNames(const std::string& Directory, const TListedFunc& OnListed = {})
 {
     std::vector<std::string> Names;
     DIR* const Dir = ::opendir(Directory.c_str());
@@ -105,7 +106,11 @@ std::vector<std::string> ListTxtNames(const std::string& Directory)
                 continue;
         }
         Names.emplace_back(Item->d_name);
+        if (OnListed && Names.size() % CListedStep == 0)
+            OnListed(std::span<const std::string>(Names).last(CListedStep));
     }
+    if (OnListed && Names.size() % CListedStep != 0)
+        OnListed(std::span<const std::string>(Names).last(Names.size() % CListedStep));
     return Names;
 }
 
@@ -476,7 +481,12 @@ bool NaturalNameLess(std::string_view A, std::string_view B)
 
 std::vector<std::string> ListRFCDirNames(const std::string& Directory)
 {
-    std::vector<std::string> Names = ListTxtNames(Directory);
+    return ListRFCDirNames(Directory, {});
+}
+
+std::vector<std::string> ListRFCDirNames(const std::string& Directory, const TListedFunc& OnListed)
+{
+    std::vector<std::string> Names = ListTxtNames(Directory, OnListed);
     SortNaturally(Names);
     return Names;
 }

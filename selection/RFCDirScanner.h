@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,12 @@ bool NaturalNameLess(std::string_view A, std::string_view B);
 // FIFOs, devices and sockets are left out. In natural order; a directory that
 // cannot be listed lists nothing. Reads no file.
 std::vector<std::string> ListRFCDirNames(const std::string& Directory);
+// The same; OnListed gets the names as they are listed, before they are
+// sorted, CListedStep at a time (fewer the last time), each name once (in
+// the directory's own order; the names are valid during the call).
+inline constexpr size_t CListedStep = 256;
+using TListedFunc = std::function<void(std::span<const std::string> Names)>;
+std::vector<std::string> ListRFCDirNames(const std::string& Directory, const TListedFunc& OnListed);
 
 // How many bytes of a file the head lines are looked for in: far more than
 // the head lines of any RFC take, and a bound on the time a file without

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -570,6 +572,78 @@ TEST(RFCTextSearch, WriterTakesTheHitsOfEachDocumentReadWhole)
     EXPECT_EQ(Written.load(), 224);
     EXPECT_EQ(Finished.load(), 1);
     EXPECT_EQ(Rows, Expected);
+}
+
+// The check made while a folder is listed tells a file hit-free only when
+// the search gives no result for it (no hit, no error), on files where the
+// query's bytes are split by NUL bytes, folded, behind a byte-order mark,
+// in Windows-1251, in removed page furniture or nowhere, and on files that
+// cannot be read or are far larger than an RFC; files where the query
+// cannot lie are found hit-free.
+TEST(RFCTextSearch, PreCheckTellsHitFreeOnlyFilesWithoutResult)
+{
+    TTempDir Dir;
+    const std::string Page = "text\n\nAuthor                  [Page 1]\n\f\nRFC 1   Title   May 1990\n\n";
+    const std::vector<std::pair<std::string, std::string>> Files = {
+        {"plain.txt", "nothing to see here\n"},
+        {"empty.txt", ""},
+        {"hit.txt", "a Straße and a gadget\r\n"},
+        {"nul.txt", std::string("spl\0\0it gad\0get\n", 16)},
+        {"bom.txt", "\xEF\xBB\xBFJ\xC3\xB8rgensen, STRASSE\n"},
+        {"cp1251.txt", "\xCF\xF0\xE8\xE2\xE5\xF2 gadget\xA0" "box\n"},
+        {"furniture.txt", Page + "more text\n"},
+        {"upper.txt", "GADGET " + std::string(300000, 'x') + "\n"},
+        {"late.txt", std::string(400000, 'y') + " gadget\n"},
+        {"large.txt", std::string(9 << 20, 'z')},
+    };
+    std::vector<std::string> Names;
+    for (const auto& [Name, Bytes] : Files) {
+        Dir.Write(Name, Bytes);
+        Names.push_back(Name);
+    }
+    fs::create_directory(Dir / "folder.txt");
+    ASSERT_EQ(::mkfifo((Dir / "fifo.txt").c_str(), 0600), 0);
+    Names.push_back("folder.txt");
+    Names.push_back("fifo.txt");
+    const TTextQuery Queries[] = {
+        {u"gadget", true, false},  {u"GADGET", false, false}, {u"split", true, false},
+        {u"strasse", false, false}, {u"J\u00D8RGENSEN", false, false}, {u"\u043F\u0440\u0438\u0432\u0435\u0442", false, false},
+        {u"gadget box", true, false}, {u"Page", true, true}, {u"zzz", true, false}, {u"absent", false, false},
+    };
+    for (const TTextQuery& Query : Queries) {
+        SCOPED_TRACE(Utf16ToUtf8(Query.Text));
+        std::set<std::string> HitFree;
+        {
+            TNoHitPreCheck Check(Dir.Path(), Query, 3);
+            // Given in two steps, as a listing gives them.
+            Check.Add(std::span<const std::string>(Names).first(5));
+            Check.Add(std::span<const std::string>(Names).subspan(5));
+            for (std::string& Name : Check.Finish(true))
+                EXPECT_TRUE(HitFree.insert(std::move(Name)).second);
+        }
+        std::set<std::string> WithResult;
+        SearchRFCFiles(Dir.Path(), Names, Query, [&](std::vector<TSearchFileResult>&& Results, size_t) {
+            for (const TSearchFileResult& Result : Results)
+                WithResult.insert(Result.FileName);
+        });
+        for (const std::string& Name : HitFree)
+            EXPECT_EQ(WithResult.count(Name), 0u) << Name;
+        EXPECT_EQ(HitFree.count("plain.txt"), 1u);
+        EXPECT_EQ(HitFree.count("empty.txt"), 1u);
+        for (const char* Unknown : {"folder.txt", "fifo.txt", "large.txt"})
+            EXPECT_EQ(HitFree.count(Unknown), 0u) << Unknown;
+    }
+    // A blank query checks nothing; Finish without names gives none, and
+    // Finish at once leaves names not come to unchecked.
+    TNoHitPreCheck Blank(Dir.Path(), {u"  ", true, false});
+    Blank.Add(Names);
+    EXPECT_TRUE(Blank.Finish(true).empty());
+    TNoHitPreCheck Idle(Dir.Path(), {u"gadget", true, false}, 2);
+    EXPECT_TRUE(Idle.Finish().empty());
+    const std::vector<std::string> Many(200000, "plain.txt");
+    TNoHitPreCheck Stopped(Dir.Path(), {u"gadget", true, false}, 2);
+    Stopped.Add(Many);
+    EXPECT_LT(Stopped.Finish().size(), Many.size());
 }
 
 // Places where a search of the whole text meets line breaks, removed page

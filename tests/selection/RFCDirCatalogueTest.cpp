@@ -622,6 +622,28 @@ TEST_F(RFCDirCatalogue, ManyNamesAreListedInNaturalOrder)
     EXPECT_EQ(ListRFCDirNames(Dir.Path()), Names);
 }
 
+// A listing tells its names as they come, a step at a time, each once;
+// what it returns is the same names sorted.
+TEST_F(RFCDirCatalogue, ListingTellsItsNamesAsTheyCome)
+{
+    std::vector<std::string> Names;
+    for (size_t I = 0; I < 2 * CListedStep + 40; ++I)
+        Names.push_back("rfc" + std::to_string(I) + ".txt");
+    for (const std::string& Name : Names)
+        Dir.Write(Name, "");
+    Dir.Write("notes.md", "");
+    std::vector<size_t> Steps;
+    std::vector<std::string> Told;
+    const std::vector<std::string> Listed = ListRFCDirNames(Dir.Path(), [&](std::span<const std::string> Step) {
+        Steps.push_back(Step.size());
+        Told.insert(Told.end(), Step.begin(), Step.end());
+    });
+    EXPECT_EQ(Listed, Names);
+    EXPECT_EQ(Steps, (std::vector<size_t>{CListedStep, CListedStep, 40}));
+    std::sort(Told.begin(), Told.end(), [](const std::string& A, const std::string& B) { return NaturalNameLess(A, B); });
+    EXPECT_EQ(Told, Names);
+}
+
 // The order of a listing is NaturalNameLess's for names made of digit runs
 // with and without leading zeros, runs of up to 250 digits, and bytes on
 // either side of the digits (' ', '.', ':', '~', non-ASCII ones).

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -51,8 +53,17 @@ int RunSearchDump(std::span<const std::string> Args)
     // The files and their order are the catalogue's, which follow from the
     // folder's listing alone: no title is needed, so neither the title cache
     // nor any file's head is read. The folder's metadata (its RFC index
-    // among them) is no document to search.
-    std::vector<std::string> FileNames = WithoutMetadataNames(ListRFCDirNames(Directory));
+    // among them) is no document to search. While the folder is listed, the
+    // files listed so far are checked for the query's bytes: those that
+    // cannot hold a hit give no result, and the search leaves them out.
+    TNoHitPreCheck PreCheck(Directory, Query);
+    std::vector<std::string> FileNames = WithoutMetadataNames(
+        ListRFCDirNames(Directory, [&PreCheck](std::span<const std::string> Names) { PreCheck.Add(Names); }));
+    {
+        const std::vector<std::string> HitFree = PreCheck.Finish();
+        const std::unordered_set<std::string_view> Skipped(HitFree.begin(), HitFree.end());
+        std::erase_if(FileNames, [&Skipped](const std::string& Name) { return Skipped.contains(Name); });
+    }
 
     size_t HitLines = 0;
     size_t HitFiles = 0;
