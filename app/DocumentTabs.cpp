@@ -18,6 +18,7 @@
 #include "platform/Guards.h"
 #include "platform/QtErrors.h"
 #include "platform/QtText.h"
+#include "platform/Streams.h"
 #include "references/DocumentNames.h"
 #include "references/RfcFiles.h"
 #include "rfcindex/RFCIndex.h"
@@ -331,6 +332,16 @@ void TDocumentTabs::OpenFileInNewTab(const std::string& Path)
         }
         throw;
     }
+}
+
+void TDocumentTabs::ShowFile(const std::string& Path)
+{
+    for (int I = 0; I < Count(); ++I)
+        if (SameFile(FTabs[static_cast<size_t>(I)].Path, Path)) {
+            Switch(I);
+            return;
+        }
+    OpenFileInNewTab(Path);
 }
 
 void TDocumentTabs::Switch(int Index)

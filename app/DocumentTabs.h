@@ -89,6 +89,9 @@ public:
     void OpenInNewTab(const TReferenceTarget& Target);
     // Opens the file Path in a new tab after the current one; throws as LoadDocument does.
     void OpenFileInNewTab(const std::string& Path);
+    // Shows the file Path: the first tab that holds it becomes the current
+    // one, else the file opens in a new tab; throws as LoadDocument does.
+    void ShowFile(const std::string& Path);
     // Makes tab Index the current one; throws as LoadDocument does.
     void Switch(int Index);
     // Closes tab Index; closing the last one leaves the window without a document.

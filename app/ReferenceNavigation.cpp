@@ -34,12 +34,6 @@ QAction* CreateGoAction(QObject* Parent, const char* Name, const char* Caption, 
     return Action;
 }
 
-bool SameFile(const std::string& A, const std::string& B)
-{
-    std::error_code Error;
-    return A == B || std::filesystem::equivalent(A, B, Error);
-}
-
 // The name a target of the document File goes by: "rfcN" for an RFC's file
 // (a name "rfcN.txt" in any letter case), else the file's name up to its
 // last extension.

@@ -58,14 +58,15 @@ int main(int argc, char** argv)
 
     TMainForm Form(DefaultConfigPath());
     Form.show();
-    // The tabs of the last run come back first; a file named opens beside them.
+    // The tabs of the last run come back first; a file named opens beside
+    // them, or its tab is shown when one of them holds it.
     bool Restored = false;
     RunGuarded(&Form, Form.ShowMessage, [&] { Restored = Form.Tabs().RestoreStored(); });
     if (!Line.FilePaths.empty()) {
         const std::string& Path = Line.FilePaths.front();
         RunGuarded(&Form, Form.ShowMessage, [&] {
             if (Restored)
-                Form.Tabs().OpenFileInNewTab(Path);
+                Form.Tabs().ShowFile(Path);
             else
                 Form.LoadDocument(Path);
         });

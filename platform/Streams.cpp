@@ -91,6 +91,16 @@ bool IsNonDirectory(const std::string& Path)
     return !Path.empty() && ::stat(Path.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
 }
 
+bool SameFile(const std::string& A, const std::string& B)
+{
+    if (A == B)
+        return true;
+    struct stat SA;
+    struct stat SB;
+    return ::stat(A.c_str(), &SA) == 0 && ::stat(B.c_str(), &SB) == 0 && SA.st_dev == SB.st_dev &&
+           SA.st_ino == SB.st_ino;
+}
+
 TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileName(FileName)
 {
     if (Mode == TFileMode::fmOpenReadRegular) {

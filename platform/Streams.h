@@ -66,6 +66,9 @@ bool IsRegularFile(const std::string& Path);
 // Whether something other than a directory is at Path (links followed);
 // false on any error.
 bool IsNonDirectory(const std::string& Path);
+// Whether A and B name the same file: the same text, or the same file found
+// through links or other spellings; false when either is missing.
+bool SameFile(const std::string& A, const std::string& B);
 
 // A whole file as a stream. fmOpenRead opens an existing file for reading
 // (EFOpenError "Cannot open file \"%s\". %s" on failure) without waiting for a

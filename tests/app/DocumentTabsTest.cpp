@@ -2,7 +2,8 @@
 // in a new tab (none made for an RFC that is not here),
 // switching with each tab's place, history and Find text kept,
 // moving, closing (the last leaves the window empty), and the tabs back at
-// the next start with a gone file left out and a damaged place told.
+// the next start with a gone file left out and a damaged place told, and
+// a file named again shown in the tab that holds it.
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -373,6 +374,29 @@ TEST_F(DocumentTabsTest, TheTabsComeBackAtTheNextStartAndAGoneFileIsLeftOut)
     Form = Start();
     EXPECT_FALSE(Form->Tabs().RestoreStored());
     EXPECT_EQ(Tabs().Count(), 0);
+}
+
+// A file named when the viewer starts beside restored tabs: a tab that holds
+// it (under any spelling or link) becomes current; another file gets its own.
+TEST_F(DocumentTabsTest, AFileShownAgainSwitchesToTheTabThatHoldsIt)
+{
+    Form->LoadDocument(File("rfc9110.txt"));
+    Tabs().OpenFileInNewTab(File("rfc9112.txt"));
+    fs::create_symlink(Dir / "rfc9110.txt", Dir / "http-semantics.txt");
+    for (const std::string& Spelling :
+         {File("rfc9110.txt"), (Dir / "." / "rfc9110.txt").string(), File("http-semantics.txt")}) {
+        SCOPED_TRACE(Spelling);
+        Tabs().Switch(1);
+        Tabs().ShowFile(Spelling);
+        EXPECT_EQ(Tabs().Count(), 2);
+        EXPECT_EQ(Tabs().Current(), 0);
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9110.txt"));
+    }
+    Tabs().ShowFile(File("rfc791.txt")); // after the current tab
+    EXPECT_EQ(Tabs().Count(), 3);
+    EXPECT_EQ(Tabs().Current(), 1);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc791.txt"));
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(DocumentTabsTest, AStoredCurrentTabThatIsNoNumberShowsTheFirstAndIsTold)
