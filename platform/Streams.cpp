@@ -46,12 +46,14 @@ std::string UnreadableReason(int Handle)
 
 } // namespace
 
-int OpenRegularFile(const std::string& FileName, int& Error, bool* Directory)
+namespace {
+
+int OpenRegular(int At, const std::string& FileName, int& Error, bool* Directory)
 {
     Error = 0;
     if (Directory != nullptr)
         *Directory = false;
-    const int Handle = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int Handle = ::openat(At, FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Handle < 0) {
         Error = errno;
         return -1;
@@ -67,6 +69,18 @@ int OpenRegularFile(const std::string& FileName, int& Error, bool* Directory)
         *Directory = S_ISDIR(St.st_mode);
     ::close(Handle);
     return -1;
+}
+
+} // namespace
+
+int OpenRegularFile(const std::string& FileName, int& Error, bool* Directory)
+{
+    return OpenRegular(AT_FDCWD, FileName, Error, Directory);
+}
+
+int OpenRegularFileAt(int DirectoryHandle, const std::string& Name, int& Error)
+{
+    return OpenRegular(DirectoryHandle, Name, Error, nullptr);
 }
 
 std::string OpenErrorReason(int Error)

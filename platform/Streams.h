@@ -54,6 +54,10 @@ int64_t SeekHandle(int Handle, int64_t Offset, TSeekOrigin Origin);
 // regular file (a directory, a FIFO, a device, a socket); Directory then
 // says whether it is a directory.
 int OpenRegularFile(const std::string& FileName, int& Error, bool* Directory = nullptr);
+// OpenRegularFile for Name in the directory open as DirectoryHandle (a name
+// looked up there alone, not along a whole path: for many files of one
+// directory).
+int OpenRegularFileAt(int DirectoryHandle, const std::string& Name, int& Error);
 // The reason the messages give for Error as OpenRegularFile sets it: the
 // system's text (SystemErrorText) for an errno, "Not a regular file" for -1.
 std::string OpenErrorReason(int Error);

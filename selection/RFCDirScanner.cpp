@@ -71,13 +71,20 @@ bool EndsWithTxt(const char* Name)
     return N >= 4 && std::memcmp(Name + N - 4, ".txt", 4) == 0;
 }
 
+int ReadHeadLinesOf(int Handle, int Error, TRFCDirCatalogue& Catalogue);
+
 // Adds entry Name of Directory to Catalogue with its head lines; a file that
 // cannot be read is left out and noted, one that is no regular file is left
-// out. True when the entry was added.
-bool AddFile(const std::string& Directory, const std::string& Name, TRFCDirCatalogue& Catalogue)
+// out. True when the entry was added. DirectoryHandle, when not -1, is
+// Directory open, where Name is then opened.
+bool AddFile(const std::string& Directory, int DirectoryHandle, const std::string& Name, TRFCDirCatalogue& Catalogue)
 {
     Catalogue.AddEntry(Name);
-    const int Error = TryReadHeadLines(Directory + "/" + Name, Catalogue);
+    const int Error = DirectoryHandle < 0 ? TryReadHeadLines(Directory + "/" + Name, Catalogue) : [&] {
+        int OpenError = 0;
+        const int Handle = OpenRegularFileAt(DirectoryHandle, Name, OpenError);
+        return ReadHeadLinesOf(Handle, OpenError, Catalogue);
+    }();
     if (Error == 0)
         return true;
     Catalogue.Truncate(Catalogue.GetCount() - 1);
@@ -158,6 +165,10 @@ void AddFiles(const std::string& Directory, const std::vector<std::string>& Name
     // appended to it in place (room never written costs no memory).
     Catalogue.Reserve(Names.size() * CTypicalHeadBytes);
     std::vector<TRFCDirCatalogue> PartCatalogues(Parts);
+    // The files are opened by their names in the directory opened once (the
+    // path to it is looked up once, not for every file).
+    const int DirectoryHandle = ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const THandleGuard DirectoryGuard(DirectoryHandle);
     RunInParts(Parts, [&](size_t Part) {
         TRFCDirCatalogue& Into = Part == 0 ? Catalogue : PartCatalogues[Part];
         const size_t First = Bounds[Part];
@@ -167,7 +178,7 @@ void AddFiles(const std::string& Directory, const std::vector<std::string>& Name
             Into.Reserve((End - First) * CTypicalHeadBytes);
         }
         for (size_t I = First; I < End; ++I)
-            AddFile(Directory, Names[I], Into);
+            AddFile(Directory, DirectoryHandle, Names[I], Into);
     });
     // Part 0 was read into Catalogue itself, and its catalogue stays empty.
     Catalogue.AppendAll(PartCatalogues);
@@ -335,7 +346,7 @@ bool BringUpToDate(const std::string& Directory, const std::vector<std::string>&
         if (!End && !Listed.Contains(Catalogue.GetFileName(I)))
             continue;
         while (Next < New.size() && (End || NaturalNameLess(*New[Next], Catalogue.GetFileName(I))))
-            Changed |= AddFile(Directory, *New[Next++], Fresh);
+            Changed |= AddFile(Directory, -1, *New[Next++], Fresh);
         if (!End)
             Fresh.AddEntryFrom(Catalogue, I);
     }
@@ -491,49 +502,62 @@ std::vector<std::string> ListRFCDirNames(const std::string& Directory, const TLi
     return Names;
 }
 
-int TryReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
+namespace {
+
+// TryReadHeadLines of the file open as Handle, or of the error of its open
+// (Handle -1 with Error).
+int ReadHeadLinesOf(int Handle, int Error, TRFCDirCatalogue& Catalogue)
 {
-    int Error = 0;
-    const int Handle = OpenRegularFile(FileName, Error);
     if (Handle < 0)
         return Error;
     const THandleGuard Guard(Handle);
     // Every byte is looked at once: the search for a line feed goes on from
     // where the last one stopped, and the bytes read stay in one buffer of
-    // at most CMaxHeadBytes.
-    std::string Data;
+    // CMaxHeadBytes, one per thread and kept (a scan reads ten thousands of
+    // files; the buffer is never cleared, only read into).
+    static thread_local const std::unique_ptr<char[]> Buffer(new char[CMaxHeadBytes]);
+    const char* const Data = Buffer.get();
+    size_t Size = 0;
     size_t LineStart = 0;
     size_t SearchFrom = 0;
     size_t Kept = 0;
     bool AtEnd = false;
     std::string Cleaned;
     while (Kept < CMaxHeadLines) {
-        const void* Lf = std::memchr(Data.data() + SearchFrom, '\n', Data.size() - SearchFrom);
+        const void* Lf = std::memchr(Data + SearchFrom, '\n', Size - SearchFrom);
         if (Lf != nullptr) {
-            const size_t At = static_cast<size_t>(static_cast<const char*>(Lf) - Data.data());
-            if (!TakeLine(Data.data() + LineStart, Data.data() + At, Cleaned, Kept, Catalogue))
+            const size_t At = static_cast<size_t>(static_cast<const char*>(Lf) - Data);
+            if (!TakeLine(Data + LineStart, Data + At, Cleaned, Kept, Catalogue))
                 return 0;
             LineStart = SearchFrom = At + 1;
             continue;
         }
-        SearchFrom = Data.size();
-        if (AtEnd || Data.size() >= CMaxHeadBytes) {
-            TakeLine(Data.data() + LineStart, Data.data() + Data.size(), Cleaned, Kept, Catalogue);
+        SearchFrom = Size;
+        if (AtEnd || Size >= CMaxHeadBytes) {
+            TakeLine(Data + LineStart, Data + Size, Cleaned, Kept, Catalogue);
             return 0;
         }
-        const size_t Old = Data.size();
+        const size_t Old = Size;
         const size_t Want = std::min(CReadBlock, CMaxHeadBytes - Old);
-        Data.resize(Old + Want);
         errno = 0;
-        const size_t Got = ReadHandle(Handle, Data.data() + Old, Want);
+        const size_t Got = ReadHandle(Handle, Buffer.get() + Old, Want);
         if (Got < Want && errno != 0)
             return errno;
-        Data.resize(Old + Got);
+        Size = Old + Got;
         AtEnd = Got < Want;
-        if (Old == 0 && Data.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        if (Old == 0 && Size >= 3 && std::memcmp(Data, "\xEF\xBB\xBF", 3) == 0)
             LineStart = SearchFrom = 3;
     }
     return 0;
+}
+
+} // namespace
+
+int TryReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
+{
+    int Error = 0;
+    const int Handle = OpenRegularFile(FileName, Error);
+    return ReadHeadLinesOf(Handle, Error, Catalogue);
 }
 
 void ReadHeadLines(const std::string& FileName, TRFCDirCatalogue& Catalogue)
