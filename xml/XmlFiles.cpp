@@ -36,6 +36,8 @@ public:
         const size_t Written = WriteHandle(FHandle, Buffer, Count);
         if (Written < Count && FError == 0)
             FError = errno != 0 ? errno : EIO;
+        FWritten += static_cast<int64_t>(Written);
+        StartWriteBack();
         return Written;
     }
 
@@ -59,6 +61,25 @@ public:
     }
 
 private:
+    // How many bytes are written before the system is asked to start putting
+    // them on the disk.
+    static constexpr int64_t CWriteBackBytes = int64_t(4) << 20;
+
+    // Asks the system to start writing each whole CWriteBackBytes written so
+    // far to the disk, without waiting: a large file (a title cache of
+    // 250 MB) is then mostly on the disk by the time FlushAndClose waits
+    // for it, instead of all of it being written only then. Only asks:
+    // failures show at the sync.
+    void StartWriteBack()
+    {
+#if defined(SYNC_FILE_RANGE_WRITE)
+        while (FWritten - FStarted >= CWriteBackBytes) {
+            ::sync_file_range(FHandle, FStarted, CWriteBackBytes, SYNC_FILE_RANGE_WRITE);
+            FStarted += CWriteBackBytes;
+        }
+#endif
+    }
+
     void Close()
     {
         if (FHandle >= 0)
@@ -68,6 +89,10 @@ private:
 
     int FHandle;
     int FError = 0;
+    // Bytes written so far, and of them those the system was asked to start
+    // writing to the disk.
+    int64_t FWritten = 0;
+    int64_t FStarted = 0;
 };
 
 std::string WriteErrorMessage(const std::string& FileName, int Error)
