@@ -26,17 +26,18 @@ size_t RoundedBlockBytes(size_t Bytes)
     return (Bytes + CLargePage - 1) / CLargePage * CLargePage;
 }
 
-// The watches that exist, in the order they were made.
+// The watches that exist, in the order they were made. Never destroyed: the
+// program's catalogue may end after the other statics, at the program's end.
 std::mutex& WatchesMutex()
 {
-    static std::mutex Mutex;
-    return Mutex;
+    static std::mutex* const Mutex = new std::mutex;
+    return *Mutex;
 }
 
 std::vector<TRFCDirCatalogueWatch*>& Watches()
 {
-    static std::vector<TRFCDirCatalogueWatch*> List;
-    return List;
+    static std::vector<TRFCDirCatalogueWatch*>* const List = new std::vector<TRFCDirCatalogueWatch*>;
+    return *List;
 }
 
 } // namespace
@@ -316,6 +317,8 @@ void TRFCDirCatalogue::Truncate(size_t Count)
 
 void TRFCDirCatalogue::Reserve(size_t TextBytes)
 {
+    // The text may move.
+    Changing();
     FText.reserve(TextBytes);
     // An RFC's head lines average well over 32 bytes; more lines than that
     // make the starts grow as usual.
@@ -439,6 +442,7 @@ void TRFCDirCatalogue::Append(TRFCDirCatalogue&& Other)
 
 void TRFCDirCatalogue::AppendAll(std::vector<TRFCDirCatalogue>& Others)
 {
+    Changing();
     size_t Names = FFileNames.size();
     size_t Text = FText.size();
     size_t Lines = FLineStarts.size();

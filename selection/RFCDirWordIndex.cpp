@@ -270,6 +270,10 @@ bool TRFCDirWordIndex::Build(std::string_view Text, const size_t* LineStarts, co
     size_t Total = 0;
     uint32_t Next = 0;
     for (size_t I = 0; I < Pieces.size(); ++I) {
+        if ((I & 4095) == 0 && Cancel.load(std::memory_order_relaxed)) {
+            *this = TRFCDirWordIndex();
+            return false;
+        }
         const TPartIndex::TBucket& Bucket = BucketOf(Pieces[I]);
         if (I == 0 || Pieces[I].Key != Pieces[I - 1].Key) {
             FKeys.push_back(Pieces[I].Key);
