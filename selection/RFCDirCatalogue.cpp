@@ -219,11 +219,15 @@ TRoomPages::TRoomPages(std::vector<std::pair<char*, char*>> Ranges)
         return;
     try {
         FThread = std::thread([this, Pages = std::move(Pages)] {
-            // Only asks: pages the system will not give now are taken by
-            // the writes as usual.
+            // From each range's end back to its start, as the writes go
+            // from its start on: the two meet wherever their speeds make
+            // them. Pages the writes took already cost only a look. Only
+            // asks: pages the system will not give now are taken by the
+            // writes as usual.
             for (const auto& [Begin, End] : Pages)
-                for (char* At = Begin; At < End && !FStop.load(std::memory_order_relaxed); At += CRoomStepBytes) {
-                    const size_t Bytes = std::min<size_t>(CRoomStepBytes, static_cast<size_t>(End - At));
+                for (char* At = End; At > Begin && !FStop.load(std::memory_order_relaxed);) {
+                    const size_t Bytes = std::min<size_t>(CRoomStepBytes, static_cast<size_t>(At - Begin));
+                    At -= Bytes;
                     if (::madvise(At, Bytes, MADV_POPULATE_WRITE) != 0)
                         return;
                 }
@@ -341,8 +345,8 @@ std::unique_ptr<TRoomPages> TRFCDirCatalogue::ReserveAndPrepare(size_t TextBytes
     char* const Text = FText.data() + FText.size();
     char* const Lines = reinterpret_cast<char*>(FLineStarts.data() + FLineStarts.size());
     const size_t LineBytes = std::min(Room / 64, FLineStarts.capacity() - FLineStarts.size()) * sizeof(size_t);
-    return std::make_unique<TRoomPages>(std::vector<std::pair<char*, char*>>{
-        {Text + Room / 3, Text + Room / 16 * 15}, {Lines + LineBytes / 3, Lines + LineBytes}});
+    return std::make_unique<TRoomPages>(
+        std::vector<std::pair<char*, char*>>{{Lines, Lines + LineBytes}, {Text, Text + Room / 16 * 15}});
 }
 
 void TRFCDirCatalogue::AddEntry(std::string FileName)

@@ -53,16 +53,17 @@ struct TCatalogueAllocator {
     }
 };
 
-// A thread that asks the system for the pages of part of the room a
-// catalogue's text was given while the calling thread fills the catalogue
-// from its start: the system's work of handing out fresh memory (most of the
+// A thread that asks the system for the pages of the room a catalogue's
+// text was given, from its end back, while the calling thread fills the
+// catalogue from its start: the system's work of handing out fresh memory (most of the
 // time a load of a large catalogue takes) is then done on two processors at
 // once. Waits for the thread when destroyed; does nothing without a second
 // processor.
 class TRoomPages final {
 public:
     TRoomPages() = default;
-    // Prepares the whole pages of each range [first, second), in turn.
+    // Prepares the whole pages of each range [first, second) in turn, each
+    // from its end back.
     explicit TRoomPages(std::vector<std::pair<char*, char*>> Ranges);
     TRoomPages(const TRoomPages&) = delete;
     TRoomPages& operator=(const TRoomPages&) = delete;
@@ -125,7 +126,7 @@ public:
     // Reserve for a catalogue filled at once from its start (the title cache
     // read). Room of at least CPreparedRoomBytes is kept in small pages, and
     // the returned object prepares the pages of the text's and the line
-    // starts' room from a third of it on meanwhile (TRoomPages); it is kept
+    // starts' room from their ends back meanwhile (TRoomPages); it is kept
     // until the catalogue is filled. A large page taken anew costs more on
     // some virtual machines than the small pages it holds, one by one, when
     // the host has taken the free memory back (a 10x catalogue then loaded
