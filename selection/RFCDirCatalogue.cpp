@@ -156,9 +156,9 @@ void* AllocateCatalogueBlock(size_t Bytes)
     const size_t Tail = static_cast<size_t>(Start + Size + CLargePage - (Block + Size));
     if (Tail != 0)
         ::munmap(Block + Size, Tail);
-#if defined(MADV_HUGEPAGE)
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
     // Only advice: without large pages the block is plain memory.
-    ::madvise(Block, Size, MADV_HUGEPAGE);
+    ::madvise(Block, Size, Size < CPreparedRoomBytes ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 #endif
     return Block;
 }

@@ -29,9 +29,16 @@ inline constexpr size_t CMaxHeadLines = 50;
 // the system offers it, backed by large pages: a catalogue's tens of
 // megabytes then come from the system in a few steps instead of one per
 // small page, which is most of the time a new program run spends reading
-// its cache. Smaller blocks come from operator new.
+// its cache. Smaller blocks come from operator new. Blocks of at least
+// CPreparedRoomBytes are kept in small pages instead: on a virtual machine
+// that gives its free memory back to the host, a large page taken anew
+// costs the host's first touch of all of it, and hundreds of megabytes
+// rarely find large pages freed a moment ago (a first scan of 93,000 files
+// in a new program run took 1000-1075 ms in large pages, 660-740 ms in
+// small ones).
 inline constexpr size_t CLargeBlockBytes = size_t(4) << 20;
-// The least room TRFCDirCatalogue::ReserveAndPrepare prepares.
+// The least block kept in small pages, and the least room
+// TRFCDirCatalogue::ReserveAndPrepare prepares.
 inline constexpr size_t CPreparedRoomBytes = size_t(64) << 20;
 void* AllocateCatalogueBlock(size_t Bytes);
 void FreeCatalogueBlock(void* Block, size_t Bytes) noexcept;
