@@ -95,6 +95,9 @@ public:
             Grow();
     }
 
+    // Asks for the memory Add(Key, ...) will look at first.
+    void Prefetch(uint32_t Key) const { __builtin_prefetch(&FSlots[Hash(Key)]); }
+
     // The buckets, each with its last entry.
     std::vector<TBucket>& Buckets()
     {
@@ -159,10 +162,20 @@ bool IndexEntries(std::string_view Text, const size_t* LineStarts, const size_t*
 {
     const TByteClasses& C = Classes();
     const auto* const Bytes = reinterpret_cast<const unsigned char*>(Text.data());
+    // An entry's words are collected first and added with the table's
+    // memory for a later one asked for meanwhile: most of the adding is
+    // waiting for that memory otherwise.
+    struct TWord {
+        uint32_t Key;
+        uint32_t Line;
+    };
+    std::vector<TWord> Words;
+    constexpr size_t CAhead = 8;
     for (size_t E = FirstEntry; E < EndEntry; ++E) {
         if ((E & 63) == 0 && Cancel.load(std::memory_order_relaxed))
             return false;
         const size_t First = EntryFirstLine[E];
+        Words.clear();
         for (size_t L = First; L < EntryFirstLine[E + 1]; ++L) {
             // A line starts at a word start; its LF ends the last word.
             const size_t End = LineStarts[L + 1] - 1;
@@ -170,10 +183,16 @@ bool IndexEntries(std::string_view Text, const size_t* LineStarts, const size_t*
             for (size_t P = LineStarts[L]; P < End; ++P) {
                 const bool Word = C.Word[Bytes[P]];
                 if (Word && !InWord)
-                    Part.Add(KeyOf(C, Bytes + P), static_cast<uint32_t>(E),
-                             static_cast<uint32_t>(L - First));
+                    Words.push_back({KeyOf(C, Bytes + P), static_cast<uint32_t>(L - First)});
                 InWord = Word;
             }
+        }
+        for (size_t W = 0; W < std::min(CAhead, Words.size()); ++W)
+            Part.Prefetch(Words[W].Key);
+        for (size_t W = 0; W < Words.size(); ++W) {
+            if (W + CAhead < Words.size())
+                Part.Prefetch(Words[W + CAhead].Key);
+            Part.Add(Words[W].Key, static_cast<uint32_t>(E), Words[W].Line);
         }
     }
     return true;
