@@ -4,6 +4,7 @@
 #include "selection/RFCDirScanner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -129,9 +130,8 @@ constexpr size_t CFilesPerPart = 256;
 constexpr size_t CTypicalHeadBytes = 4096;
 
 // How many parts the files after part 0 are split into per thread besides
-// the calling one: a thread the system starts late (or that shares a
-// processor for a while) then leaves a small part to the others, not half of
-// the work.
+// the first: a thread the system starts late (or that shares a processor for
+// a while) then leaves a small part to the others, not its whole share.
 constexpr size_t CPartsPerThread = 4;
 
 // The first file of each part of a scan of Count files on Threads threads,
@@ -153,12 +153,15 @@ std::vector<size_t> PartBounds(size_t Count, size_t Threads)
 }
 
 // Adds the files Names of Directory to Catalogue in their order, as AddFile
-// does one by one: the files are read in parts at the same time, each into
-// a catalogue of its own, which are then appended in their order.
+// does one by one: the files are read in parts on as many threads as there
+// are processors, each part into a catalogue of its own, which are then
+// appended in their order. The threads take the parts in turn as they get
+// free (one thread per part would share the processors, and the largest
+// part, part 0, would end alone, long after the others).
 void AddFiles(const std::string& Directory, const std::vector<std::string>& Names, TRFCDirCatalogue& Catalogue)
 {
-    const std::vector<size_t> Bounds =
-        PartBounds(Names.size(), std::min<size_t>(UsableProcessors(), Names.size() / CFilesPerPart + 1));
+    const size_t Threads = std::min<size_t>(UsableProcessors(), Names.size() / CFilesPerPart + 1);
+    const std::vector<size_t> Bounds = PartBounds(Names.size(), Threads);
     const size_t Parts = Bounds.size() - 1;
     // Room for every file's usual head lines, so that part 0, read into
     // Catalogue itself, never moves its text to grow, and the others are
@@ -169,16 +172,19 @@ void AddFiles(const std::string& Directory, const std::vector<std::string>& Name
     // path to it is looked up once, not for every file).
     const int DirectoryHandle = ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const THandleGuard DirectoryGuard(DirectoryHandle);
-    RunInParts(Parts, [&](size_t Part) {
-        TRFCDirCatalogue& Into = Part == 0 ? Catalogue : PartCatalogues[Part];
-        const size_t First = Bounds[Part];
-        const size_t End = Bounds[Part + 1];
-        if (Part != 0) {
-            Into.Reset(Catalogue.GetKey());
-            Into.Reserve((End - First) * CTypicalHeadBytes);
+    std::atomic<size_t> NextPart{0};
+    RunInParts(Threads, [&](size_t) {
+        for (size_t Part = NextPart++; Part < Parts; Part = NextPart++) {
+            TRFCDirCatalogue& Into = Part == 0 ? Catalogue : PartCatalogues[Part];
+            const size_t First = Bounds[Part];
+            const size_t End = Bounds[Part + 1];
+            if (Part != 0) {
+                Into.Reset(Catalogue.GetKey());
+                Into.Reserve((End - First) * CTypicalHeadBytes);
+            }
+            for (size_t I = First; I < End; ++I)
+                AddFile(Directory, DirectoryHandle, Names[I], Into);
         }
-        for (size_t I = First; I < End; ++I)
-            AddFile(Directory, DirectoryHandle, Names[I], Into);
     });
     // Part 0 was read into Catalogue itself, and its catalogue stays empty.
     Catalogue.AppendAll(PartCatalogues);
