@@ -295,8 +295,15 @@ bool TRFCDirCatalogue::FindAcceptedByIndex(const TRFCDirWordIndex& Index, const 
         }
         Candidates.resize(Kept);
     }
-    // The candidates in parts at the same time, each part's matches in order.
     const size_t Count = Candidates.size();
+    if (std::all_of(Candidates.begin(), Candidates.end(), [](const TCandidate& C) { return C.Sure; })) {
+        // No line to read at all.
+        Matches.reserve(Count);
+        for (const TCandidate& Candidate : Candidates)
+            Matches.push_back({Candidate.Entry, Candidate.Line});
+        return true;
+    }
+    // The candidates in parts at the same time, each part's matches in order.
     const size_t Parts = std::min<size_t>(UsableProcessors(), Count / CCandidatesPerPart + 1);
     std::vector<std::vector<TMatch>> PartMatches(Parts);
     RunInParts(Parts, [&](size_t P) {
