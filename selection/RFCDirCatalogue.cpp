@@ -329,6 +329,13 @@ void TRFCDirCatalogue::Reserve(size_t TextBytes)
     FLineStarts.reserve(TextBytes / 32 + 1);
 }
 
+void TRFCDirCatalogue::ReserveInSmallPages(size_t TextBytes)
+{
+    Reserve(TextBytes);
+    KeepInSmallPages(FText.data(), FText.capacity() + 1);
+    KeepInSmallPages(FLineStarts.data(), FLineStarts.capacity() * sizeof(size_t));
+}
+
 std::unique_ptr<TRoomPages> TRFCDirCatalogue::ReserveAndPrepare(size_t TextBytes)
 {
     Reserve(TextBytes);

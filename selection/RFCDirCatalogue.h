@@ -130,6 +130,9 @@ public:
     // Makes room for TextBytes bytes of head lines (their line breaks
     // included) without changing the entries.
     void Reserve(size_t TextBytes);
+    // Reserve with the room kept in small pages (see CPreparedRoomBytes),
+    // for one of the parts of a large scan.
+    void ReserveInSmallPages(size_t TextBytes);
     // Reserve for a catalogue filled at once from its start (the title cache
     // read). Room of at least CPreparedRoomBytes is kept in small pages, and
     // the returned object prepares the pages of the text's and the line

@@ -167,6 +167,10 @@ void AddFiles(const std::string& Directory, const std::vector<std::string>& Name
     // Catalogue itself, never moves its text to grow, and the others are
     // appended to it in place (room never written costs no memory).
     Catalogue.Reserve(Names.size() * CTypicalHeadBytes);
+    // The parts of a scan whose catalogue is kept in small pages are too (a
+    // part's few tens of megabytes would be as costly in large pages taken
+    // anew).
+    const bool SmallPages = Names.size() * CTypicalHeadBytes >= CPreparedRoomBytes;
     std::vector<TRFCDirCatalogue> PartCatalogues(Parts);
     // The files are opened by their names in the directory opened once (the
     // path to it is looked up once, not for every file).
@@ -180,7 +184,10 @@ void AddFiles(const std::string& Directory, const std::vector<std::string>& Name
             const size_t End = Bounds[Part + 1];
             if (Part != 0) {
                 Into.Reset(Catalogue.GetKey());
-                Into.Reserve((End - First) * CTypicalHeadBytes);
+                if (SmallPages)
+                    Into.ReserveInSmallPages((End - First) * CTypicalHeadBytes);
+                else
+                    Into.Reserve((End - First) * CTypicalHeadBytes);
             }
             for (size_t I = First; I < End; ++I)
                 AddFile(Directory, DirectoryHandle, Names[I], Into);
