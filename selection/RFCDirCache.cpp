@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/Streams.h"
@@ -253,6 +258,133 @@ bool HoldsForeignFile(const std::string& Path)
     }
 }
 
+// How many bytes TWriteBehindXmlWriter gives the stream at a time.
+constexpr size_t CWriteBehindBytes = size_t(1) << 20;
+
+// A binary writer whose full buffer is given to the stream by a thread of
+// its own while the next one is filled: the system's work of taking the
+// bytes into the file (a quarter of a large first scan) is then done beside
+// the making of the next ones. Complete only after Finish; without a thread
+// it writes each full buffer itself.
+class TWriteBehindXmlWriter final : public TBinXmlWriter {
+public:
+    TWriteBehindXmlWriter(TStream& Stream, size_t Capacity)
+        : TBinXmlWriter(0, Capacity), FStream(Stream), FOther(new char[Capacity])
+    {
+        WriteHeader();
+        try {
+            FThread = std::thread([this] { Serve(); });
+        } catch (const std::system_error&) {
+            // Written on the calling thread.
+        }
+    }
+    ~TWriteBehindXmlWriter() override { Stop(); }
+
+    // Writes out the rest and waits for it; throws EWriteError "Stream write
+    // error" (as TStream::WriteBuffer does) when a write fell short.
+    void Finish()
+    {
+        HandOver();
+        Stop();
+        // The thread has ended: FFailed is this thread's again.
+        if (FFailed)
+            throw EWriteError("Stream write error");
+    }
+
+protected:
+    void WriteSpilled(const void* Bytes, size_t Count) override
+    {
+        const char* From = static_cast<const char*>(Bytes);
+        for (;;) {
+            const size_t Part = std::min(Count, static_cast<size_t>(FEnd - FPos));
+            std::memcpy(FPos, From, Part);
+            FPos += Part;
+            From += Part;
+            Count -= Part;
+            if (Count == 0)
+                return;
+            HandOver();
+        }
+    }
+
+private:
+    // Gives the filled part of the buffer to the thread, once it has written
+    // the last one, and goes on in that other buffer.
+    void HandOver()
+    {
+        char* const Full = FStart;
+        const size_t Size = static_cast<size_t>(FPos - FStart);
+        bool Failed = false;
+        if (!FThread.joinable()) {
+            if (!FFailed && FStream.Write(Full, Size) != Size)
+                FFailed = true;
+            Failed = FFailed;
+        } else {
+            std::unique_lock<std::mutex> Lock(FMutex);
+            FWritten.wait(Lock, [this] { return FPending == nullptr; });
+            Failed = FFailed;
+            if (!Failed) {
+                FPending = Full;
+                FPendingSize = Size;
+                FReady.notify_one();
+            }
+        }
+        if (Failed)
+            throw EWriteError("Stream write error");
+        char* const Next = Full == FBuffer.get() ? FOther.get() : FBuffer.get();
+        FEnd = Next + (FEnd - FStart);
+        FStart = FPos = Next;
+    }
+
+    void Serve()
+    {
+        std::unique_lock<std::mutex> Lock(FMutex);
+        for (;;) {
+            FReady.wait(Lock, [this] { return FPending != nullptr || FStopping; });
+            if (FPending == nullptr)
+                return;
+            const char* const Bytes = FPending;
+            const size_t Size = FPendingSize;
+            Lock.unlock();
+            bool Short = true;
+            try {
+                Short = FStream.Write(Bytes, Size) != Size;
+            } catch (...) {
+                // Reported as a write that fell short.
+            }
+            Lock.lock();
+            if (Short)
+                FFailed = true;
+            FPending = nullptr;
+            FWritten.notify_one();
+        }
+    }
+
+    // Lets the thread write what it was given and end.
+    void Stop()
+    {
+        if (!FThread.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FStopping = true;
+        }
+        FReady.notify_one();
+        FThread.join();
+    }
+
+    TStream& FStream;
+    std::unique_ptr<char[]> FOther;
+    std::mutex FMutex;
+    std::condition_variable FReady;
+    std::condition_variable FWritten;
+    const char* FPending = nullptr; // under FMutex
+    size_t FPendingSize = 0;
+    bool FStopping = false;
+    bool FFailed = false; // under FMutex once the thread runs
+    std::thread FThread;
+};
+
 // The head lines of entry I as the cache file holds them, in Text: the
 // catalogue's lines end in LF, the file's in CR LF.
 void HeadTextOfFile(const TRFCDirCatalogue& Catalogue, size_t I, std::string& Text)
@@ -377,7 +509,7 @@ void WriteRFCDirCache(const std::string& CachePath, const TRFCDirCatalogue& Cata
     // A link another user plants at the folder's place after the check above
     // is never written through.
     SaveFileReplacing(CachePath, [&](TStream& Stream) {
-        TStmXmlWriter Writer(Stream, 0, CBinXmlBlockSize);
+        TWriteBehindXmlWriter Writer(Stream, CWriteBehindBytes);
         // Without the header the constructor wrote, and without the root's
         // child count (0, one byte).
         Writer.WriteBytes(Start.data() + CBinXmlHeaderSize, Start.size() - CBinXmlHeaderSize - 1);
@@ -403,7 +535,7 @@ void WriteRFCDirCache(const std::string& CachePath, const TRFCDirCatalogue& Cata
             Writer.WriteAnsi(Catalogue.GetFileName(I));
             Writer.WritePacked(0);
         }
-        Writer.Flush();
+        Writer.Finish();
     }, TSaveLinks::slRefuse);
 }
 

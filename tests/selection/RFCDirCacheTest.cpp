@@ -475,11 +475,12 @@ TEST_F(RFCDirCache, RecordByRecordWritingGivesTheDocumentsBytes)
         size_t LineBytes;
     };
     // Counts and lengths on both sides of the packed forms' steps (127,
-    // 32511), entries without lines, high bytes in names and lines.
+    // 32511), entries without lines, high bytes in names and lines; files of
+    // many of the writer's buffers, and a line longer than one.
     const TCase Cases[] = {
         {"empty", 0, 0, 0},         {"one entry without lines", 1, 0, 0}, {"one short line", 1, 1, 5},
         {"127 entries", 127, 2, 20}, {"128 entries", 128, 3, 40},          {"long text", 3, 50, 700},
-        {"40000 entries", 40000, 1, 10},
+        {"40000 entries", 40000, 1, 10}, {"ten megabytes", 3000, 50, 60},  {"a 2.5 MB line", 2, 1, 2621440},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
