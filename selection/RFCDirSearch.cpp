@@ -57,6 +57,18 @@ const std::string& AnchorWord(const std::vector<std::string>& Words)
 // costs more to start than it saves.
 constexpr size_t CPartTextBytes = size_t(256) << 10;
 
+// The parts' matches one after the other, in the parts' order.
+void JoinParts(const std::vector<std::vector<TRFCDirCatalogue::TMatch>>& Parts,
+    std::vector<TRFCDirCatalogue::TMatch>& Matches)
+{
+    size_t Total = 0;
+    for (const std::vector<TRFCDirCatalogue::TMatch>& Part : Parts)
+        Total += Part.size();
+    Matches.reserve(Matches.size() + Total);
+    for (const std::vector<TRFCDirCatalogue::TMatch>& Part : Parts)
+        Matches.insert(Matches.end(), Part.begin(), Part.end());
+}
+
 } // namespace
 
 std::string TRFCDirCatalogue::GetUpperHeadLine(size_t Index, size_t Line) const
@@ -96,12 +108,7 @@ std::vector<TRFCDirCatalogue::TMatch> TRFCDirCatalogue::FindAccepted(const TWord
     }
     std::vector<std::vector<TMatch>> PartMatches(Parts);
     RunInParts(Parts, [&](size_t P) { FindAcceptedIn(Filter, Starts[P], Starts[P + 1], PartMatches[P]); });
-    size_t Total = 0;
-    for (const std::vector<TMatch>& Part : PartMatches)
-        Total += Part.size();
-    Matches.reserve(Total);
-    for (const std::vector<TMatch>& Part : PartMatches)
-        Matches.insert(Matches.end(), Part.begin(), Part.end());
+    JoinParts(PartMatches, Matches);
     return Matches;
 }
 
@@ -332,11 +339,6 @@ bool TRFCDirCatalogue::FindAcceptedByIndex(const TRFCDirWordIndex& Index, const 
             }
         });
     });
-    size_t Total = 0;
-    for (const std::vector<TMatch>& Part : PartMatches)
-        Total += Part.size();
-    Matches.reserve(Total);
-    for (const std::vector<TMatch>& Part : PartMatches)
-        Matches.insert(Matches.end(), Part.begin(), Part.end());
+    JoinParts(PartMatches, Matches);
     return true;
 }

@@ -147,23 +147,32 @@ TEST(RFCTextSearch, UnreadableFilesAreErrorsAndTheSearchGoesOn)
         EXPECT_TRUE(Result.Hits.empty() || Result.Error.empty());
 }
 
+// Files f0.txt .. f<Count-1>.txt, file I with I % Cycle lines "gadgets L"
+// then "end" (file Long, if any, a 3,000-byte line instead), and at list
+// place Missing a directory "missing.txt" that cannot be read.
+std::vector<std::string> WriteGadgetFiles(TTempDir& Dir, int Count, int Cycle, size_t Missing, int Long = -1)
+{
+    std::vector<std::string> Files;
+    for (int I = 0; I < Count; ++I) {
+        const std::string Name = "f" + std::to_string(I) + ".txt";
+        std::string Text;
+        for (int L = 0; L < I % Cycle; ++L)
+            Text += "gadgets " + std::to_string(L) + "\n";
+        Dir.Write(Name, I == Long ? Text + std::string(3000, 'x') + "\n" : Text + "end\n");
+        Files.push_back(Name);
+    }
+    fs::create_directory(Dir / "missing.txt");
+    Files.insert(Files.begin() + static_cast<std::ptrdiff_t>(Missing), "missing.txt");
+    return Files;
+}
+
 // A finisher sees each result with hits on its worker, before it is handed
 // over, with all its hits; errors and files without hits never reach it,
 // and what it leaves in the result is what the batches receive.
 TEST(RFCTextSearch, FinisherTurnsEachResultWithHitsBeforeItIsHandedOver)
 {
     TTempDir Dir;
-    std::vector<std::string> Files;
-    for (int I = 0; I < 400; ++I) {
-        const std::string Name = "f" + std::to_string(I) + ".txt";
-        std::string Text;
-        for (int L = 0; L < I % 5; ++L)
-            Text += "gadgets " + std::to_string(L) + "\n";
-        Dir.Write(Name, Text + "end\n");
-        Files.push_back(Name);
-    }
-    fs::create_directory(Dir / "missing.txt");
-    Files.insert(Files.begin() + 7, "missing.txt");
+    std::vector<std::string> Files = WriteGadgetFiles(Dir, 400, 5, 7);
     std::atomic<int> Finished{0};
     const auto Finish = [&](TSearchFileResult& Result) {
         ++Finished;
@@ -518,17 +527,7 @@ TEST(RFCTextSearch, HitLinesWrittenFromTheHitsAreThoseOfTheRecords)
 TEST(RFCTextSearch, WriterTakesTheHitsOfEachDocumentReadWhole)
 {
     TTempDir Dir;
-    std::vector<std::string> Files;
-    for (int I = 0; I < 300; ++I) {
-        const std::string Name = "f" + std::to_string(I) + ".txt";
-        std::string Text;
-        for (int L = 0; L < I % 4; ++L)
-            Text += "gadgets " + std::to_string(L) + "\n";
-        Dir.Write(Name, I == 150 ? Text + std::string(3000, 'x') + "\n" : Text + "end\n");
-        Files.push_back(Name);
-    }
-    fs::create_directory(Dir / "missing.txt");
-    Files.insert(Files.begin() + 9, "missing.txt");
+    std::vector<std::string> Files = WriteGadgetFiles(Dir, 300, 4, 9, 150);
     std::atomic<int> Written{0};
     std::atomic<int> Finished{0};
     TRFCTextSearch Search;

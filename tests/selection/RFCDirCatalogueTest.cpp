@@ -388,6 +388,19 @@ std::vector<TRFCDirCatalogue::TMatch> NaiveAccepted(const TRFCDirCatalogue& Cata
     return Matches;
 }
 
+// Where two lists of matches part, or "" when they are the same.
+std::string FirstDifference(const std::vector<TRFCDirCatalogue::TMatch>& Found,
+    const std::vector<TRFCDirCatalogue::TMatch>& Expected)
+{
+    const auto Show = [](const std::vector<TRFCDirCatalogue::TMatch>& List, size_t I) {
+        return I < List.size() ? std::to_string(List[I].Entry) + ":" + std::to_string(List[I].Line) : std::string("none");
+    };
+    for (size_t I = 0; I < std::max(Found.size(), Expected.size()); ++I)
+        if (I >= Found.size() || I >= Expected.size() || !(Found[I] == Expected[I]))
+            return "match " + std::to_string(I) + ": " + Show(Found, I) + ", expected " + Show(Expected, I);
+    return "";
+}
+
 TEST_F(RFCDirCatalogue, FindAcceptedGivesEachEntrysFirstAcceptedLine)
 {
     for (const auto& Item : fs::directory_iterator(LEXTANT_SAMPLE_RFCS))
@@ -513,13 +526,7 @@ TEST_F(RFCDirCatalogue, FindAcceptedByTheWordIndexGivesTheSameMatches)
             SCOPED_TRACE(Text);
             TWordsFilter Filter;
             Filter.SetFilterText(Text);
-            const auto Indexed = Catalogue.FindAccepted(Filter);
-            const auto Slow = NaiveAccepted(Catalogue, Filter);
-            ASSERT_EQ(Indexed.size(), Slow.size());
-            for (size_t I = 0; I < Indexed.size(); ++I) {
-                ASSERT_EQ(Indexed[I].Entry, Slow[I].Entry) << I;
-                ASSERT_EQ(Indexed[I].Line, Slow[I].Line) << I;
-            }
+            ASSERT_EQ(FirstDifference(Catalogue.FindAccepted(Filter), NaiveAccepted(Catalogue, Filter)), "");
         }
     }
     // A change drops the index; the search goes on without it.

@@ -43,6 +43,16 @@ std::string Fixture(const std::string& Name)
     return ReadFile(std::string(LEXTANT_TEST_DATA) + "/" + Name);
 }
 
+// The target "Section S of RFC N".
+TReferenceTarget RfcSection(uint32_t Number, const std::string& Section)
+{
+    TReferenceTarget Target;
+    Target.Series = TDocumentSeries::dsRfc;
+    Target.Number = Number;
+    Target.Section = Section;
+    return Target;
+}
+
 class CollectionWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,6 +69,28 @@ protected:
     }
 
     void SetFolder(const std::string& Folder) { Form->Config().ConfigRoot()->SetAttribute(CRFCDirectoryAttribute, Folder); }
+
+    // The server holds rfc9112.txt (returned); rfc100.txt, whose text ends
+    // with Citing, is open from a folder beside an empty collection.
+    std::string OpenDocumentCitingRfc9112(const std::string& Citing)
+    {
+        THttpAnswer Rfc;
+        Rfc.Body = Fixture("rfc/rfc9112.txt");
+        Server.Set("/rfc/rfc9112.txt", Rfc);
+        WriteFile(Root / "doc/rfc100.txt", "Test\n\n1.  Introduction\n\n   " + Citing + "\n");
+        SetFolder(Root / "collection");
+        Form->LoadDocument(Root / "doc/rfc100.txt");
+        return Rfc.Body;
+    }
+
+    // Activates the status bar's Download link and waits for its end.
+    void DownloadOffered()
+    {
+        bool Done = false;
+        QObject::connect(&Form->Collection(), &TCollectionCommands::DownloadDone, [&] { Done = true; });
+        emit Form->StatusLinkLabel()->linkActivated(QStringLiteral("link"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Done; }, 20000));
+    }
 
     TSyncTempDir Root;
     TLocalHttpServer Server;
@@ -388,28 +420,14 @@ TEST_F(CollectionWindow, AMissingRfcIsOfferedDownloadedAndOpened)
 
 TEST_F(CollectionWindow, AMissingRfcAskedForInANewTabIsDownloadedIntoANewTab)
 {
-    THttpAnswer Rfc;
-    Rfc.Body = Fixture("rfc/rfc9112.txt");
-    Server.Set("/rfc/rfc9112.txt", Rfc);
-    WriteFile(Root / "doc/rfc100.txt", "Test\n\n1.  Introduction\n\n   See Section 6 of RFC 9112.\n");
-    const std::string Collection = Root / "collection";
-    SetFolder(Collection);
-    Form->LoadDocument(Root / "doc/rfc100.txt");
-    TReferenceTarget Target;
-    Target.Series = TDocumentSeries::dsRfc;
-    Target.Number = 9112;
-    Target.Section = "6";
+    OpenDocumentCitingRfc9112("See Section 6 of RFC 9112.");
     // The offer, and no tab until there is something to show in it.
-    Form->Navigation().FollowInNewTab(Target);
+    Form->Navigation().FollowInNewTab(RfcSection(9112, "6"));
     EXPECT_EQ(Form->StatusMessage(), QStringLiteral("rfc9112.txt is not here"));
     EXPECT_EQ(Form->Tabs().Count(), 1);
-    QLabel* Link = Form->StatusLinkLabel();
-    ASSERT_TRUE(Link->isVisibleTo(Form.get()));
+    ASSERT_TRUE(Form->StatusLinkLabel()->isVisibleTo(Form.get()));
 
-    bool Done = false;
-    QObject::connect(&Form->Collection(), &TCollectionCommands::DownloadDone, [&] { Done = true; });
-    emit Link->linkActivated(QStringLiteral("link"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Done; }, 20000));
+    DownloadOffered();
     ASSERT_EQ(Form->Tabs().Count(), 2);
     EXPECT_EQ(Form->Tabs().Current(), 1);
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("rfc9112.txt"));
