@@ -26,7 +26,7 @@ for b in build/release/bench/bench_*; do
     [ -x "$b" ] || continue
     echo "=== $(basename "$b") ==="
     case "$(basename "$b")" in
-        bench_catalogue|bench_select_dialog|bench_search)
+        bench_catalogue|bench_select_dialog|bench_search|bench_search_window)
             "$b" ${COLLECTION_ARGS[@]+"${COLLECTION_ARGS[@]}"} ${OTHER_ARGS[@]+"${OTHER_ARGS[@]}"} ;;
         *) "$b" ${OTHER_ARGS[@]+"${OTHER_ARGS[@]}"} ;;
     esac
