@@ -36,6 +36,12 @@ constexpr size_t CProgressStep = 64;
 // back after it, so the memory held stays that of ordinary RFC files.
 constexpr size_t CInitialBufferBytes = size_t(4) << 20;
 constexpr size_t CKeptBufferBytes = size_t(8) << 20;
+// A search's workers read files up to this long into buffers of their own;
+// a longer one (a few in a thousand RFCs) into one of a few buffers they
+// share, one worker at a time each: a page of a buffer once filled stays
+// in the program's memory, and so the memory of a search on many
+// processors is not that of as many of the longest files.
+constexpr size_t COwnBufferBytes = size_t(256) << 10;
 // How much a read buffer grows when a file is longer than its size said.
 constexpr size_t CReadGrowth = size_t(64) << 10;
 // The most bytes of results found and not yet handed over before the workers
@@ -82,12 +88,16 @@ struct TFileToRead {
 // returned false the rest of the file is read at once. Returns an error
 // message or empty. A file larger than WholeFileBytes is not read into
 // Buffer: it is given open to SearchLarge, which returns the system's
-// reason of a failed read or empty (without it, it is an error).
+// reason of a failed read or empty (without it, it is an error). A file
+// of more than COwnBufferBytes (with its byte more) is read into the
+// buffer LongBuffer gives instead, where it is set and gives one.
 using TSearchLargeFunc = std::function<std::string(int Fd)>;
+using TLongBufferFunc = std::function<std::string*()>;
 template <class TPiece>
-std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_view& Bytes, TPiece&& Piece,
+std::string ReadInto(const TFileToRead& File, std::string& OwnBuffer, std::string_view& Bytes, TPiece&& Piece,
                      std::mutex* LargeFiles = nullptr, std::unique_lock<std::mutex>* LargeFile = nullptr,
-                     uint64_t WholeFileBytes = CMaxSearchFileBytes, const TSearchLargeFunc& SearchLarge = {})
+                     uint64_t WholeFileBytes = CMaxSearchFileBytes, const TSearchLargeFunc& SearchLarge = {},
+                     const TLongBufferFunc& LongBuffer = {})
 {
     Bytes = {};
     const int Fd = File.Open(O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -111,6 +121,8 @@ std::string ReadInto(const TFileToRead& File, std::string& Buffer, std::string_v
     // so the memory of a search stays that of the largest such file.
     if (LargeFiles != nullptr && Expected > CKeptBufferBytes)
         *LargeFile = std::unique_lock<std::mutex>(*LargeFiles);
+    std::string* Long = Expected > COwnBufferBytes && LongBuffer ? LongBuffer() : nullptr;
+    std::string& Buffer = Long != nullptr ? *Long : OwnBuffer;
     if (Buffer.size() < Expected)
         Buffer.resize(Expected);
     size_t Got = 0;
@@ -175,7 +187,7 @@ private:
 std::string ReadTested(const TFileToRead& File, std::string& Buffer, std::string_view& Bytes,
                        const TQueryMatcher& Matcher, bool& MayHit, std::mutex* LargeFiles = nullptr,
                        std::unique_lock<std::mutex>* LargeFile = nullptr, uint64_t WholeFileBytes = CMaxSearchFileBytes,
-                       const TSearchLargeFunc& SearchLarge = {})
+                       const TSearchLargeFunc& SearchLarge = {}, const TLongBufferFunc& LongBuffer = {})
 {
     TQueryMatcher::TPieceTest Test = TQueryMatcher::TPieceTest::ptNone;
     std::string Error = ReadInto(
@@ -184,7 +196,7 @@ std::string ReadTested(const TFileToRead& File, std::string& Buffer, std::string
             Test = Matcher.TestPiece(Read, Tested);
             return Test == TQueryMatcher::TPieceTest::ptNone;
         },
-        LargeFiles, LargeFile, WholeFileBytes, SearchLarge);
+        LargeFiles, LargeFile, WholeFileBytes, SearchLarge, LongBuffer);
     MayHit = Test == TQueryMatcher::TPieceTest::ptHit ||
              (Test == TQueryMatcher::TPieceTest::ptWhole && Matcher.MayContain(Bytes));
     return Error;
@@ -533,6 +545,38 @@ struct TRFCTextSearch::TRun {
     std::condition_variable Drained;
     // Held by the worker reading a file larger than CKeptBufferBytes.
     std::mutex LargeFiles;
+    // The buffers for files longer than COwnBufferBytes not lent to a
+    // worker (with LongBuffersMutex); a worker waits on LongBufferFree for one.
+    std::mutex LongBuffersMutex;
+    std::condition_variable LongBufferFree;
+    // (The lists of such a file's search go with its buffer.)
+    struct TLongFileRoom {
+        TLongFileRoom() { Buffer.reserve(CInitialBufferBytes); }
+        std::string Buffer;
+        TDocumentSearchLists Lists;
+    };
+    std::vector<std::unique_ptr<TLongFileRoom>> LongBuffers;
+
+    std::unique_ptr<TLongFileRoom> LendLongBuffer()
+    {
+        std::unique_lock<std::mutex> Lock(LongBuffersMutex);
+        LongBufferFree.wait(Lock, [this] { return !LongBuffers.empty(); });
+        std::unique_ptr<TLongFileRoom> Buffer = std::move(LongBuffers.back());
+        LongBuffers.pop_back();
+        return Buffer;
+    }
+    // Takes back a buffer lent (given back to the system with its lists
+    // when a file far longer than an RFC made it large).
+    void TakeBackLongBuffer(std::unique_ptr<TLongFileRoom> Buffer)
+    {
+        if (Buffer->Buffer.size() > CKeptBufferBytes)
+            Buffer = std::make_unique<TLongFileRoom>();
+        {
+            const std::lock_guard<std::mutex> Lock(LongBuffersMutex);
+            LongBuffers.push_back(std::move(Buffer));
+        }
+        LongBufferFree.notify_one();
+    }
     // The bytes of the workers' read buffers, now and at most.
     std::atomic<size_t> HeldBytes{0};
     std::atomic<size_t> PeakHeldBytes{0};
@@ -559,6 +603,10 @@ void TRFCTextSearch::Start(std::string Directory, std::vector<std::string> FileN
     if (Threads == 0)
         Threads = UsableProcessors();
     Threads = static_cast<unsigned>(std::min<size_t>(Threads, FRun->FileNames.size()));
+    // One buffer for long files per four workers: such files are seldom
+    // read by more at a time.
+    for (unsigned I = 0; I < std::max(1u, (Threads + 3) / 4); ++I)
+        FRun->LongBuffers.push_back(std::make_unique<TRun::TLongFileRoom>());
     FWorkers.reserve(Threads);
     for (unsigned I = 0; I < Threads; ++I)
         FWorkers.emplace_back([Run = FRun] { Work(*Run); });
@@ -599,8 +647,8 @@ bool TRFCTextSearch::IsRunning() const
 
 void TRFCTextSearch::Work(TRun& Run)
 {
-    std::string Buffer;
-    Buffer.reserve(CInitialBufferBytes);
+    std::string OwnBuffer;
+    OwnBuffer.reserve(COwnBufferBytes);
     auto Lists = std::make_unique<TDocumentSearchLists>();
     const std::string Prefix = Run.Directory.empty() ? std::string() : Run.Directory + "/";
     const TDirectoryGuard Directory(Run.Directory);
@@ -631,9 +679,16 @@ void TRFCTextSearch::Work(TRun& Run)
             Run.HeldBytes -= BlockBuffer;
             return Reason;
         };
+        std::unique_ptr<TRun::TLongFileRoom> Lent;
+        const auto LongBuffer = [&] {
+            Lent = Run.LendLongBuffer();
+            return &Lent->Buffer;
+        };
         bool MayHit = false;
-        Result.Error = ReadTested(Directory.File(Prefix, Name), Buffer, Bytes, Run.Matcher, MayHit, &Run.LargeFiles,
-                                  &LargeFile, Run.WholeFileBytes, SearchLarge);
+        Result.Error = ReadTested(Directory.File(Prefix, Name), OwnBuffer, Bytes, Run.Matcher, MayHit,
+                                  &Run.LargeFiles, &LargeFile, Run.WholeFileBytes, SearchLarge, LongBuffer);
+        const std::string& Buffer = Lent ? Lent->Buffer : OwnBuffer;
+        TDocumentSearchLists& UsedLists = Lent ? Lent->Lists : *Lists;
         const size_t Held = Run.HeldBytes += Buffer.size();
         for (size_t Peak = Run.PeakHeldBytes; Held > Peak && !Run.PeakHeldBytes.compare_exchange_weak(Peak, Held);)
             ;
@@ -641,7 +696,7 @@ void TRFCTextSearch::Work(TRun& Run)
         bool Written = false;
         if (!Result.IsError() && MayHit && !InBlocks) {
             if (Run.Write) {
-                const TDocumentHits Hits = FindDocumentHits(Bytes, Run.Matcher, *Lists);
+                const TDocumentHits Hits = FindDocumentHits(Bytes, Run.Matcher, UsedLists);
                 Written = !Hits.Matches.empty();
                 if (Written) {
                     Result.Index = Index;
@@ -650,13 +705,15 @@ void TRFCTextSearch::Work(TRun& Run)
                     Run.Write(Hits, Result);
                 }
             } else {
-                SearchDocumentBytes(Bytes, Run.Matcher, Result, *Lists);
+                SearchDocumentBytes(Bytes, Run.Matcher, Result, UsedLists);
             }
         }
         Run.HeldBytes -= Buffer.size();
-        if (Buffer.size() > CKeptBufferBytes) {
-            std::string().swap(Buffer);
-            Buffer.reserve(CInitialBufferBytes);
+        if (Lent)
+            Run.TakeBackLongBuffer(std::move(Lent));
+        if (OwnBuffer.size() > CKeptBufferBytes) {
+            std::string().swap(OwnBuffer);
+            OwnBuffer.reserve(COwnBufferBytes);
             Lists = std::make_unique<TDocumentSearchLists>();
         }
         if (LargeFile.owns_lock())

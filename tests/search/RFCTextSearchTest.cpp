@@ -882,6 +882,70 @@ TEST(RFCTextSearch, FileLinesCountTheLineEndsOfLongRuns)
 // Files far larger than any RFC are held by one worker at a time, so that a
 // search of several such files needs the memory of one; a file larger than
 // the search reads whole is searched in blocks and held by none.
+// Files longer than an ordinary RFC are read into buffers the workers share
+// (few, so that workers wait for them): every file, short or long, read
+// after one of another length, keeps its own hits, with and without a
+// writer, in list order.
+TEST(RFCTextSearch, LongFilesKeepTheirHitsWhereverTheyAreRead)
+{
+    TTempDir Dir;
+    std::vector<std::string> Names;
+    const size_t Sizes[] = {300 << 10, 1 << 10, 1200 << 10, (256 << 10) - 1, 256 << 10, (256 << 10) + 1,
+                            700 << 10, 90 << 10, 2 << 20, 260 << 10, 5 << 10, 1000 << 10};
+    for (int Copy = 0; Copy < 4; ++Copy)
+        for (size_t I = 0; I < std::size(Sizes); ++I) {
+            // Lines of the file's own text, the query in some of them (more
+            // in a shorter file), a page end with its furniture now and then.
+            const std::string Tag = std::to_string(Copy) + "-" + std::to_string(I);
+            std::string Text;
+            for (size_t Line = 0; Text.size() < Sizes[I]; ++Line) {
+                if (Line % 50 == 49)
+                    Text += "\fRFC " + Tag + "    Page " + std::to_string(Line / 50) + "\r\n";
+                Text += "line " + std::to_string(Line) + " of " + Tag;
+                if ((Line * 7 + I + Copy) % (3 + I) == 0)
+                    Text += " a needle " + std::to_string(Line);
+                Text += Line % 2 == 0 ? "\n" : "\r\n";
+            }
+            Text.resize(Sizes[I]);
+            Names.push_back("f" + Tag + ".txt");
+            Dir.Write(Names.back(), Text);
+        }
+    const TTextQuery Query{u"needle", true, false};
+    std::vector<std::string> Expected;
+    for (const std::string& Name : Names) {
+        std::string Bytes;
+        ASSERT_EQ(ReadSearchFile(Dir / Name, Bytes), "");
+        TSearchFileResult Result;
+        Result.FileName = Name;
+        SearchDocumentBytes(Bytes, TQueryMatcher(Query), Result);
+        std::string Lines;
+        AppendHitLines(Result, false, Lines);
+        if (!Lines.empty())
+            Expected.push_back(Lines);
+    }
+    ASSERT_GE(Expected.size(), Names.size() - 8);
+    for (const bool Writer : {false, true}) {
+        SCOPED_TRACE(Writer ? "writer" : "records");
+        TRFCTextSearch Search;
+        if (Writer)
+            Search.SetWriter([](const TDocumentHits& Hits, TSearchFileResult& Result) {
+                AppendHitLines(Result.FileName, Hits, false, Result.Formatted);
+                Result.FormattedHits = Hits.Matches.size();
+            });
+        std::vector<std::string> Rows;
+        Search.Start(Dir.Path(), Names, Query, [&](std::vector<TSearchFileResult>&& Results, size_t) {
+            for (const TSearchFileResult& Result : Results) {
+                std::string Lines = Result.IsError() ? Result.FileName + ":error\n" : Result.Formatted;
+                if (!Writer)
+                    AppendHitLines(Result, false, Lines);
+                Rows.push_back(Lines);
+            }
+        }, 8);
+        Search.Wait();
+        EXPECT_EQ(Rows, Expected);
+    }
+}
+
 TEST(RFCTextSearch, LargeFilesAreHeldOneAtATime)
 {
     TTempDir Dir;
