@@ -1,6 +1,7 @@
 #include "search/RFCTextSearch.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +180,18 @@ private:
     int FFd;
     THandleGuard FClose; // (AT_FDCWD and a failed open are below 0: nothing to close)
 };
+
+// Gives the calling thread a table of open files of its own (a copy of the
+// process's): the files it opens and closes then take no lock that the
+// other threads wait for (opening and closing tens of thousands of files
+// on every processor otherwise spends most of its time there). Where the
+// system refuses, the thread goes on with the process's table.
+void UseOwnFileTable()
+{
+#if defined(__linux__)
+    ::unshare(CLONE_FILES);
+#endif
+}
 
 // Reads File into Buffer as ReadInto does, its raw bytes tested for
 // Matcher piece by piece as they come (NUL bytes and queries whose bytes
@@ -521,6 +534,7 @@ struct TRFCTextSearch::TRun {
     const TBatchFunc OnBatch;
     TFinishFunc Finish;
     TWriteFunc Write;
+    bool OwnFileTables = false;
     std::atomic<size_t> Next{0};
     std::atomic<bool> Stopped{false};
     std::atomic<bool> Finished{false};
@@ -598,6 +612,7 @@ void TRFCTextSearch::Start(std::string Directory, std::vector<std::string> FileN
     FRun->BlockBytes = FBlockBytes == 0 ? CSearchBlockBytes : FBlockBytes;
     FRun->Finish = FFinish;
     FRun->Write = FWrite;
+    FRun->OwnFileTables = FOwnFileTables;
     // One worker per processor the program may run on: a program kept to
     // two cores of many gets two workers, not one per core of the machine.
     if (Threads == 0)
@@ -647,6 +662,8 @@ bool TRFCTextSearch::IsRunning() const
 
 void TRFCTextSearch::Work(TRun& Run)
 {
+    if (Run.OwnFileTables)
+        UseOwnFileTable();
     std::string OwnBuffer;
     OwnBuffer.reserve(COwnBufferBytes);
     auto Lists = std::make_unique<TDocumentSearchLists>();
@@ -878,6 +895,8 @@ void TNoHitPreCheck::Check(TState& State, std::vector<std::string>& HitFree)
 {
     // Names are taken a few at a time, so that the lock is seldom taken.
     constexpr size_t CTaken = 16;
+    // (The thread opens no file that outlives the one it reads.)
+    UseOwnFileTable();
     std::string Buffer;
     Buffer.reserve(CInitialBufferBytes);
     const std::string Prefix = State.Directory.empty() ? std::string() : State.Directory + "/";

@@ -232,6 +232,13 @@ public:
     void SetFinisher(TFinishFunc Finish) { FFinish = std::move(Finish); }
     // The writer of the searches started after (none: empty).
     void SetWriter(TWriteFunc Write) { FWrite = std::move(Write); }
+    // Whether the workers of the searches started after open and close
+    // their files in tables of open files of their own (copies of the
+    // process's, made as they start, dropped as they end), so that they do
+    // not wait for each other on the process's one table: for a caller whose
+    // calls on the workers open no file that must outlive them, and that
+    // closes no file the workers' copies would keep open meanwhile.
+    void SetOwnFileTables(bool Own) { FOwnFileTables = Own; }
 
 private:
     struct TRun;
@@ -246,6 +253,7 @@ private:
     size_t FBlockBytes = 0; // 0: CSearchBlockBytes
     TFinishFunc FFinish;
     TWriteFunc FWrite;
+    bool FOwnFileTables = false;
 };
 
 // Searches every file of FileNames in Directory on all processors and

@@ -885,7 +885,8 @@ TEST(RFCTextSearch, FileLinesCountTheLineEndsOfLongRuns)
 // Files longer than an ordinary RFC are read into buffers the workers share
 // (few, so that workers wait for them): every file, short or long, read
 // after one of another length, keeps its own hits, with and without a
-// writer, in list order.
+// writer (and workers with tables of open files of their own, as rfcdump
+// runs them), in list order, and no file stays open.
 TEST(RFCTextSearch, LongFilesKeepTheirHitsWhereverTheyAreRead)
 {
     TTempDir Dir;
@@ -926,7 +927,12 @@ TEST(RFCTextSearch, LongFilesKeepTheirHitsWhereverTheyAreRead)
     ASSERT_GE(Expected.size(), Names.size() - 8);
     for (const bool Writer : {false, true}) {
         SCOPED_TRACE(Writer ? "writer" : "records");
+        const auto OpenFiles = [] {
+            return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+        };
+        const auto OpenBefore = OpenFiles();
         TRFCTextSearch Search;
+        Search.SetOwnFileTables(Writer);
         if (Writer)
             Search.SetWriter([](const TDocumentHits& Hits, TSearchFileResult& Result) {
                 AppendHitLines(Result.FileName, Hits, false, Result.Formatted);
@@ -943,6 +949,7 @@ TEST(RFCTextSearch, LongFilesKeepTheirHitsWhereverTheyAreRead)
         }, 8);
         Search.Wait();
         EXPECT_EQ(Rows, Expected);
+        EXPECT_EQ(OpenFiles(), OpenBefore);
     }
 }
 

@@ -82,7 +82,13 @@ int RunSearchDump(std::span<const std::string> Args)
         std::vector<TSearchHit>().swap(Result.Hits);
         std::string().swap(Result.HitText);
     };
-    SearchRFCFiles(
+    // The workers' calls here only write to the standard streams, open
+    // before the search: each worker may open its files in its own table.
+    TRFCTextSearch Search;
+    Search.SetFinisher(Format);
+    Search.SetWriter(Write);
+    Search.SetOwnFileTables(true);
+    Search.Start(
         Directory, std::move(FileNames), Query,
         [&](std::vector<TSearchFileResult>&& Results, size_t) {
             for (const TSearchFileResult& Result : Results) {
@@ -96,8 +102,8 @@ int RunSearchDump(std::span<const std::string> Args)
                 HitLines += Result.FormattedHits;
                 std::fwrite(Result.Formatted.data(), 1, Result.Formatted.size(), stdout);
             }
-        },
-        0, Format, Write);
+        });
+    Search.Wait();
     std::printf("hits %zu in %zu files\n", HitLines, HitFiles);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw Exception("cannot write to standard output");
