@@ -505,7 +505,7 @@ TEST(JoinParagraphsAcrossPageBreaks, DecidesFromTheTextAroundTheBreak)
          true},
         {"a numbered heading after a filled line of text stays a heading",
          {"      Table 6. (2nd of 2 pages) Allocation of procedures within classes"},
-         {"      8  SPECIFICATION FOR CLASS 0. SIMPLE CLASS", "", "      Text."},
+         {"      8  PROCEDURES FOR CLASS 0. SIMPLE CLASS", "", "      Text."},
          false},
         {"an algorithm's steps go on",
          {"        (9)  Correct the header:", "             IHL <- (((OIHL*4)-(length of options not copied))+3)/4;"},
