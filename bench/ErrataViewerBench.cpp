@@ -17,6 +17,7 @@
 
 #include "app/ErrataViews.h"
 #include "app/MainForms.h"
+#include "bench/BenchSupport.h"
 #include "bench/BenchTiming.h"
 #include "bench/ErrataBenchData.h"
 #include "controls/XRichEdits.h"
@@ -43,8 +44,7 @@ double OpenOnce(TMainForm& Form, const std::string& File)
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    OffscreenUnlessChosen();
     QApplication App(argc, argv);
     const fs::path Work = fs::path(LEXTANT_BENCH_WORK_DIR) / "errata-viewer";
     std::string Errata = std::string(LEXTANT_BENCH_WORK_DIR) + "/errata/errata.json";

@@ -17,13 +17,13 @@
 #include "app/FindHighlights.h"
 #include "app/MainForms.h"
 #include "app/TextOverlays.h"
+#include "bench/BenchSupport.h"
 #include "bench/BenchTiming.h"
 #include "controls/XRichEdits.h"
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    OffscreenUnlessChosen();
     QApplication Application(argc, argv);
     TMainForm Form;
     Form.ShowMessage = [](QWidget*, const QString&) {};

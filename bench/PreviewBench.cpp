@@ -14,6 +14,7 @@
 
 #include "app/LinkPreviews.h"
 #include "app/MainForms.h"
+#include "bench/BenchSupport.h"
 #include "bench/BenchTiming.h"
 #include "controls/XRichEdits.h"
 #include "document/DocumentLines.h"
@@ -22,8 +23,7 @@
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    OffscreenUnlessChosen();
     QApplication Application(argc, argv);
     TMainForm Form;
     Form.ShowMessage = [](QWidget*, const QString&) {};

@@ -10,40 +10,23 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/MainForms.h"
+#include "bench/BenchSupport.h"
 #include "bench/RfcCollection.h"
 #include "platform/Parallel.h"
 #include "search/SearchRFCForms.h"
 #include "selection/RFCDirCatalogue.h"
 
-namespace {
-
-// The program's resident memory in MB.
-double ResidentMb()
-{
-    std::ifstream In("/proc/self/statm");
-    long Pages = 0;
-    long Resident = 0;
-    In >> Pages >> Resident;
-    return static_cast<double>(Resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     // As the program does at its start.
     MapLargeBlocksApart();
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    OffscreenUnlessChosen();
     // A configuration of this run's own, in the build folder.
     const std::string Config = std::string(LEXTANT_BENCH_WORK_DIR) + "/search-window-config";
     RfcCollection::fs::create_directories(Config);
@@ -61,7 +44,7 @@ int main(int argc, char** argv)
         Form.MatchCaseCheckBox->setChecked(true);
         GetRFCDirCatalogue(Folder.Path);
         QApplication::processEvents();
-        const double Before = ResidentMb();
+        const double Before = ResidentMegabytes();
         std::printf("folder %s: %.1f MB with the window open and the catalogue loaded\n", Folder.Label.c_str(), Before);
         double FirstEnd = 0;
         double Last = 0;
@@ -70,7 +53,7 @@ int main(int argc, char** argv)
             while (Form.IsSearching())
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             QApplication::processEvents();
-            Last = ResidentMb();
+            Last = ResidentMegabytes();
             if (Search == 1)
                 FirstEnd = Last;
             std::printf("  search %d: %d rows, %.1f MB, %.1f MB above the memory before the search\n", Search,

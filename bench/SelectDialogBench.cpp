@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/BenchTiming.h"
 #include "bench/RfcCollection.h"
 #include "platform/TextFiles.h"
@@ -102,8 +103,7 @@ void MeasureFolder(const std::string& Directory)
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    OffscreenUnlessChosen();
     const std::vector<RfcCollection::TFolder> Folders = RfcCollection::FoldersFromArguments(argc, argv);
     QApplication App(argc, argv);
     const std::string IndexText = ReadFileBytes(std::string(LEXTANT_TEST_DATA) + "/rfcindex/rfc-index.txt");

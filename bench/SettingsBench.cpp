@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/BenchTiming.h"
 #include "settings/MainFormConfigs.h"
 
@@ -70,8 +71,7 @@ double SettingsRound(const std::string& Source, const std::string& Target)
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    OffscreenUnlessChosen();
     QApplication App(argc, argv);
     const std::filesystem::path Directory = std::filesystem::path(LEXTANT_BENCH_WORK_DIR) / "settings";
     std::filesystem::create_directories(Directory);

@@ -7,35 +7,19 @@
 // from /proc/self/statm, the largest of the two documents open in both). A plain program on the offscreen platform.
 #include <QApplication>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/DocumentTabs.h"
 #include "app/MainForms.h"
+#include "bench/BenchSupport.h"
 #include "bench/BenchTiming.h"
-
-namespace {
-
-double ResidentMegabytes()
-{
-    std::ifstream Statm("/proc/self/statm");
-    long Pages = 0;
-    long Resident = 0;
-    Statm >> Pages >> Resident;
-    return static_cast<double>(Resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    OffscreenUnlessChosen();
     QApplication Application(argc, argv);
     const std::string Big = std::string(LEXTANT_SAMPLE_RFCS) + "/rfc8881.txt";
     const std::string Other = std::string(LEXTANT_SAMPLE_RFCS) + "/rfc9110.txt";

@@ -21,6 +21,7 @@
 
 #include "app/MainForms.h"
 #include "app/ReferenceNavigation.h"
+#include "bench/BenchSupport.h"
 #include "bench/RfcBenchFiles.h"
 #include "controls/XRichEdits.h"
 #include "document/DocumentLines.h"
@@ -138,8 +139,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    OffscreenUnlessChosen();
     QApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (LargestRfcFile().empty()) {
