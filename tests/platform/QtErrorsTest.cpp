@@ -92,24 +92,33 @@ TEST(QtErrors, ReporterGuardPutsThePreviousReporterBack)
     EXPECT_EQ(Outer.Reports, (std::vector<TReport>{{nullptr, Q("outer")}}));
 }
 
+// Once a message box is shown modally, Look is given it and the box is
+// accepted.
+void WhenAMessageBoxShows(std::function<void(QMessageBox*)> Look)
+{
+    auto* Poll = new QTimer(qApp);
+    Poll->setInterval(10);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Look = std::move(Look)] {
+        if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            Poll->stop();
+            Poll->deleteLater();
+            Look(Box);
+            Box->accept();
+        }
+    });
+    Poll->start();
+}
+
 TEST(QtErrors, WithoutAReporterAMessageBoxShowsTheText)
 {
     const TMessageBoxFunc Old = SetMessageReporter({});
     QApplication::setApplicationName(Q("Lextant"));
     QString Title, Text, Name;
-    auto* Poll = new QTimer(qApp);
-    Poll->setInterval(10);
-    QObject::connect(Poll, &QTimer::timeout, Poll, [&, Poll] {
-        if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            Poll->stop();
-            Poll->deleteLater();
-            Title = Box->windowTitle();
-            Text = Box->text();
-            Name = Box->objectName();
-            Box->accept();
-        }
+    WhenAMessageBoxShows([&](QMessageBox* Box) {
+        Title = Box->windowTitle();
+        Text = Box->text();
+        Name = Box->objectName();
     });
-    Poll->start();
     Guarded(nullptr, [] { throw Exception("Cannot open file \"x\"."); });
     SetMessageReporter(Old);
     EXPECT_EQ(Title, Q("Lextant"));
@@ -127,23 +136,15 @@ TEST(QtErrors, AMessageBoxShowsItsTitleAndEveryLineWhole)
         int Shown = 0;
         int Needed = 0;
         bool WrappedWhole = false;
-        auto* Poll = new QTimer(qApp);
-        Poll->setInterval(10);
-        QObject::connect(Poll, &QTimer::timeout, Poll, [&, Poll] {
-            if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                Poll->stop();
-                Poll->deleteLater();
-                const auto* Label = Box->findChild<QLabel*>(Q("qt_msgbox_label"));
-                Shown = Label != nullptr ? Label->contentsRect().width() : 0;
-                for (const QString& Line : Text.split(QLatin1Char('\n')))
-                    Needed = std::max(Needed, Label->fontMetrics().horizontalAdvance(Line));
-                Needed = std::max(Needed, 2 * Box->fontMetrics().horizontalAdvance(Box->windowTitle()) + 120);
-                // A line too long for the box is wrapped at its blanks, every row shown.
-                WrappedWhole = Label->wordWrap() && Label->heightForWidth(Shown) <= Label->contentsRect().height();
-                Box->accept();
-            }
+        WhenAMessageBoxShows([&](QMessageBox* Box) {
+            const auto* Label = Box->findChild<QLabel*>(Q("qt_msgbox_label"));
+            Shown = Label != nullptr ? Label->contentsRect().width() : 0;
+            for (const QString& Line : Text.split(QLatin1Char('\n')))
+                Needed = std::max(Needed, Label->fontMetrics().horizontalAdvance(Line));
+            Needed = std::max(Needed, 2 * Box->fontMetrics().horizontalAdvance(Box->windowTitle()) + 120);
+            // A line too long for the box is wrapped at its blanks, every row shown.
+            WrappedWhole = Label->wordWrap() && Label->heightForWidth(Shown) <= Label->contentsRect().height();
         });
-        Poll->start();
         ReportMessage(nullptr, Text);
         EXPECT_TRUE(Shown >= Needed || WrappedWhole) << Shown << " of " << Needed;
     }
