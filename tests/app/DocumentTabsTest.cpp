@@ -37,9 +37,7 @@ protected:
     void SetUp() override
     {
         TConfiguredWindowFixture::SetUp();
-        Dir = Folder.path().toStdString();
-        for (const char* Name : {"rfc9110.txt", "rfc9112.txt", "rfc791.txt"})
-            fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / Name, Dir / Name);
+        Dir = CopySampleRfcs(Folder, {"rfc9110.txt", "rfc9112.txt", "rfc791.txt"});
     }
 
     std::string File(const char* Name) const { return (Dir / Name).string(); }

@@ -24,10 +24,8 @@ protected:
     void SetUp() override
     {
         TMainWindowFixture::SetUp();
-        Dir = Folder.path().toStdString();
+        Dir = CopySampleRfcs(Folder, {"rfc791.txt", "rfc3986.txt", "rfc7230.txt"});
         fs::copy_file(std::string(LEXTANT_TEST_DATA) + "/rfcindex/rfc-index.txt", Dir / "rfc-index.txt");
-        for (const char* Name : {"rfc791.txt", "rfc3986.txt", "rfc7230.txt"})
-            fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / Name, Dir / Name);
         Form->LoadDocument((Dir / "rfc791.txt").string());
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));

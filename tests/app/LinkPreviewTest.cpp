@@ -26,10 +26,8 @@ protected:
     void SetUp() override
     {
         TMainWindowFixture::SetUp();
-        Dir = Folder.path().toStdString();
+        Dir = CopySampleRfcs(Folder, {"rfc9110.txt", "rfc7230.txt", "rfc3986.txt"});
         fs::copy_file(std::string(LEXTANT_TEST_DATA) + "/rfcindex/rfc-index.txt", Dir / "rfc-index.txt");
-        for (const char* Name : {"rfc9110.txt", "rfc7230.txt", "rfc3986.txt"})
-            fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / Name, Dir / Name);
         Form->LoadDocument((Dir / "rfc9110.txt").string());
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));

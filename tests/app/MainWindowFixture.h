@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,15 @@
 inline std::string RfcPath(const char* Name)
 {
     return std::string(LEXTANT_SAMPLE_RFCS) + "/" + Name;
+}
+
+// Copies the real RFC files Names of the test data into Folder; its path.
+inline std::filesystem::path CopySampleRfcs(const QTemporaryDir& Folder, std::initializer_list<const char*> Names)
+{
+    const std::filesystem::path Dir = Folder.path().toStdString();
+    for (const char* Name : Names)
+        std::filesystem::copy_file(RfcPath(Name), Dir / Name);
+    return Dir;
 }
 
 class TMainWindowFixture : public testing::Test {

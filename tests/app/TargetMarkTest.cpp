@@ -62,9 +62,7 @@ TEST_F(TargetMarkTest, TheTargetsLineIsMarkedAndTheMarkFades)
 
 TEST_F(TargetMarkTest, ASectionOfAnotherRfcIsMarkedInItAndOpeningAnotherDocumentClearsIt)
 {
-    const fs::path Dir = Folder.path().toStdString();
-    for (const char* Name : {"rfc9110.txt", "rfc9112.txt"})
-        fs::copy_file(fs::path(LEXTANT_SAMPLE_RFCS) / Name, Dir / Name);
+    const fs::path Dir = CopySampleRfcs(Folder, {"rfc9110.txt", "rfc9112.txt"});
     Form->LoadDocument((Dir / "rfc9110.txt").string());
     TReferenceTarget Target;
     Target.Series = TDocumentSeries::dsRfc;
